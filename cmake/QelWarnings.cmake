@@ -1,0 +1,16 @@
+# Warning and sanitizer flags shared by every target of the project.
+add_library(qel_build_flags INTERFACE)
+target_compile_options(qel_build_flags INTERFACE -Wall -Wextra)
+if(QEL_WERROR)
+    target_compile_options(qel_build_flags INTERFACE -Werror)
+endif()
+if(QEL_SANITIZE)
+    target_compile_options(qel_build_flags INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    target_link_options(qel_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# qel_target_defaults(<target>): the project's flags on a target of its own.
+function(qel_target_defaults target)
+    target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:qel_build_flags>)
+endfunction()

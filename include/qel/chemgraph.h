@@ -1,0 +1,4 @@
+// TChemGraph: the structure display control, its rendering, hit-testing and layout.
+#pragma once
+
+namespace qel {}  // namespace qel

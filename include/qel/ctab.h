@@ -1,0 +1,252 @@
+// TCTab: one chemical structure as a connection table of up to 63 atoms with up to ten
+// neighbours each, held in fixed arrays inside the object (nothing is allocated per atom).
+//
+// TCTab is declared here once; its operations are implemented by area:
+//   src/ctab/      state, per-atom access, edits, notification, CAS number (ctab.cpp),
+//                  formula, weight and hydrogen counting (chemistry.cpp)
+//   src/io/        MDL molfile/CTAB, SD and clear-text readers and writers
+//   src/analysis/  rings, substructure search, fragments, comparison, geometry, assembly
+//
+// Numbering: atoms 1..NAtoms, neighbour slots 1..10, coordinate axes 1..3. Setters ignore an
+// index out of range, getters give 0 for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <qel/array1.h>
+#include <qel/platform.h>
+
+namespace qel {
+
+class TextFile;
+class TStream;
+struct TFormulaRec;
+
+inline constexpr std::int32_t MaxAtoms = 63;  // atoms a table holds, numbered 1..63
+inline constexpr std::int32_t MaxConn = 10;   // neighbour slots per atom, numbered 1..10
+
+// Unit of the coordinates, for the application to set and read.
+enum class CoordUnitType : std::uint8_t { cuUnknown, cuPixel, cuNanoM, cuPicoM, cuAngstrom };
+
+// One atom of a connection table. Bond types in TypConn: 0 none, 1 single, 2 double,
+// 3 triple, 4 aromatic; other values are stored as given.
+struct CTElem {
+    std::uint8_t AtNum = 0;     // atomic number 1..103; 0 = unused or unknown element
+    std::uint8_t AtWeight = 0;  // nominal mass number of the atom's isotope
+    std::uint8_t AtFlag = 0;    // free marker byte
+    std::uint8_t Attrib = 0;    // structural attribute bits (see CalcAttributes)
+    std::int8_t Charge = 0;     // formal charge
+    Array1<std::uint8_t, 10> ConnTo{};   // neighbour atom numbers, 0 = empty slot
+    Array1<std::uint8_t, 10> TypConn{};  // bond type towards the neighbour in the same slot
+    Array1<float, 3> Coords{};           // x, y, z
+    std::uint32_t DispWord = 0x80000000u;  // display word, owned by the display control
+
+    friend bool operator==(const CTElem&, const CTElem&) = default;
+};
+
+// Makes Atom a cleared entry: every field 0, DispWord 0x80000000.
+void ClearCTElem(CTElem& Atom) noexcept;
+
+// ---- ring perception records --------------------------------------------------------------
+
+// One ring as a closed path: Atoms[k] is bonded to Atoms[k+1], Atoms[NAtoms] to Atoms[1].
+struct RingType {
+    std::uint8_t NAtoms = 0;
+    Array1<std::uint8_t, 64> Atoms{};
+};
+
+inline constexpr std::int32_t MaxRings = 100;
+
+// A bounded list of at most 100 rings, in the order they were added.
+struct RingListType {
+    std::int32_t NRings = 0;
+    Array1<RingType, 100> Rings{};
+};
+
+// Attribute bits that CalcAttributes stores in CTElem::Attrib.
+inline constexpr std::uint8_t abChain = 0x01;
+inline constexpr std::uint8_t abRingOther = 0x02;
+inline constexpr std::uint8_t abRing5 = 0x04;
+inline constexpr std::uint8_t abRing6 = 0x08;
+inline constexpr std::uint8_t abBranch = 0x10;
+inline constexpr std::uint8_t abRing = 0x20;
+inline constexpr std::uint8_t abTerminal = 0x40;
+inline constexpr std::uint8_t abMultiRing = 0x80;
+
+// True when List holds a ring with the same atoms as Ring.
+bool RingInRingList(const RingType& Ring, const RingListType& List);
+
+// ---- substructure search records ----------------------------------------------------------
+
+// A bounded list of atom numbers.
+struct AtListType {
+    std::int32_t NAtoms = 0;
+    Array1<std::int32_t, 63> Atoms{};
+};
+
+// Declared for applications; no operation takes it.
+enum class SSSMode : std::uint8_t { smSkeleton, smAtoms, smBonds, smAtomAndBonds };
+
+// ---- functional-group fragments -----------------------------------------------------------
+
+enum class FrgType : std::uint8_t {
+    NSglBnd, NCCSgl, NDblBnd, NCCDbl, NTrplBnd, NCCTrpl, NAroBnd, NBranch, XCnt, COOH,
+    COO, NO2, AnyCO, AroCl, AroBr, AnyOH, PhOH, NH2, NHR, NR2,
+    NCON, CN, CONR2, CHO, COX, AnySO, OCH3, NO, NNH2
+};
+inline constexpr std::int32_t FrgTypeCount = 29;
+
+// The text of a fragment code: the central atom and its neighbours with their bond characters.
+std::string FragmentStr(std::int32_t Code);
+
+// ---- SD file data items -------------------------------------------------------------------
+
+// One data item of an SD record: a recognised tag (at most 15 characters, empty = free entry)
+// and its numeric value.
+struct TPropEntry {
+    std::string PropName;
+    double PropValue = 0.0;
+};
+
+// The data items of one SD record, entries 1..20.
+using TPropRec = Array1<TPropEntry, 20>;
+
+// ---- the connection table -----------------------------------------------------------------
+
+class TCTab : public TComponent {
+public:
+    explicit TCTab(TComponent* AOwner = nullptr);
+    ~TCTab() override = default;
+
+    // -- published and public state
+    TNotifyEvent OnChange;       // the change notification
+    std::int32_t NAtoms = 0;     // atoms 1..NAtoms are the structure
+    std::string StrucName;       // writing it raises no notification
+    CoordUnitType CoordUnit = CoordUnitType::cuUnknown;
+
+    // -- whole table
+    void Clear();                 // empties the table, then Changed
+    void ClearAttributes();       // Attrib := 0 on atoms 1..NAtoms, silently
+    void CopyFrom(const TCTab& Source);  // everything but DispWord and handlers, then Changed
+    void Changed();               // calls OnChange(this) when assigned
+    // Copies another TCTab (as CopyFrom); anything else throws EConvertError.
+    void Assign(TPersistent* Source) override;
+
+    // -- per-atom access (setters that store a value call Changed once)
+    std::uint8_t GetAtNum(std::int32_t Index) const noexcept;
+    void SetAtNum(std::int32_t Index, std::uint8_t Value);  // 1..103 only
+    std::uint8_t GetAtWeight(std::int32_t Index) const noexcept;
+    void SetAtWeight(std::int32_t Index, std::uint8_t Value);
+    std::uint8_t GetAtFlag(std::int32_t Index) const noexcept;
+    void SetAtFlag(std::int32_t Index, std::uint8_t Value);
+    std::uint8_t GetAttrib(std::int32_t Index) const noexcept;
+    void SetAttrib(std::int32_t Index, std::uint8_t Value);
+    std::int8_t GetCharge(std::int32_t Index) const noexcept;
+    void SetCharge(std::int32_t Index, std::int8_t Value);
+    std::uint8_t GetConnTo(std::int32_t Index, std::int32_t Slot) const noexcept;
+    void SetConnTo(std::int32_t Index, std::int32_t Slot, std::uint8_t Value);
+    std::uint8_t GetTypConn(std::int32_t Index, std::int32_t Slot) const noexcept;
+    void SetTypConn(std::int32_t Index, std::int32_t Slot, std::uint8_t Value);
+    float GetCoords(std::int32_t Index, std::int32_t Slot) const noexcept;
+    void SetCoords(std::int32_t Index, std::int32_t Slot, float Value);
+    CTElem GetAtomEntries(std::int32_t Index) const noexcept;
+    void SetAtomEntries(std::int32_t Index, const CTElem& Atom);
+
+    // Read-only view of an atom without a copy; a cleared entry for an index out of range.
+    const CTElem& AtomRef(std::int32_t Index) const noexcept;
+
+    // -- connectivity (all silent)
+    std::int32_t GetNBonds(std::int32_t Index) const noexcept;
+    std::uint8_t CheckConnect(std::int32_t A, std::int32_t B) const noexcept;
+    void EnterConn(std::int32_t A, std::int32_t B, std::int32_t T) noexcept;
+    bool MakeConnection(std::int32_t A, std::int32_t B, std::uint8_t T) noexcept;
+    void MakeSymmetricConnections() noexcept;
+    bool AddAtom(const CTElem& Atom) noexcept;
+    void DeleteAtom(std::int32_t Index) noexcept;
+
+    // -- coordinates present
+    bool GetCoordsPresent() const noexcept;
+    void SetCoordsPresent(bool Value);
+
+    // -- CAS registry number (the stored number, shown in the hyphenated form)
+    static bool CheckCASNr(std::int32_t Number) noexcept;
+    std::string GetCASNr() const;
+    void SetCASNr(const std::string& Value);
+    std::int32_t CASNrValue() const noexcept { return FCASNr; }
+
+    // -- formula, weight and hydrogen counting (src/ctab/chemistry.cpp)
+    std::int32_t NrHAtoms(std::int32_t Index) const noexcept;
+    std::int32_t CalcMissingH() const noexcept;
+    bool CalcMolecularFormula(TFormulaRec& Formula) const;
+    double CalcChemMolWeight() const noexcept;
+    std::int32_t AtomCount(std::uint8_t AtNum) const noexcept;
+    std::int32_t MaxNBonds(std::int32_t& Atom) const noexcept;
+    bool ContainsUnconnectedAtom() const noexcept;
+    void RemoveHydrogen() noexcept;
+
+    // -- MDL connection tables and molfiles (src/io/molfile.cpp)
+    bool ReadFromMDLCTabFile(TextFile& F);
+    bool ReadFromMDLCTabStream(TStream& S);
+    bool ReadFromMDLMolFile(TextFile& F);
+    bool ReadFromMDLMolStream(TStream& S);
+    void WriteToMDLCTabFile(TextFile& F) const;
+    void WriteToMDLCTabStream(TStream& S) const;
+    void WriteToMDLMolFile(TextFile& F, std::string& ShortStr, const std::string& Str1,
+                           std::int32_t Num, const std::string& Str2) const;
+    void WriteToMDLMolStream(TStream& S, std::string& ShortStr, const std::string& Str1,
+                             std::int32_t Num, const std::string& Str2) const;
+    void WriteToClearTextFile(TextFile& F) const;
+    void WriteToMolConnXFile(std::int32_t Num, TextFile& F) const;
+
+    // -- SD files (src/io/sdfile.cpp)
+    bool ReadFromMDLSDFile(TextFile& F, TPropRec* Props);
+
+    // -- clear-text tables (src/io/cleartext.cpp)
+    bool ReadFromClearTextFile(TextFile& F);
+    bool ReadConnTabBody(TextFile& F);
+    bool ReadFromClearTextFileCTABG(TextFile& F);
+
+    // -- rings (src/analysis/rings.cpp)
+    std::int32_t RingsInMolecule() const noexcept;
+    std::int32_t FindShortestRings(std::uint16_t StartAtom, RingListType& List);
+    std::int32_t FindSSSR(RingListType& List);
+    std::int32_t CalcAttributes();
+
+    // -- substructure search (src/analysis/substructure.cpp)
+    bool SumForContained(const TCTab& Other) const noexcept;
+    bool SearchSubStruc(const TCTab& Template, std::uint8_t* Map, bool Bonds);
+    void MatchAtomTemplate(std::int8_t AtNumFilter, std::int8_t ConnFilter,
+                           const Array1<std::uint8_t, 10>& BondTypes, AtListType& List) const;
+
+    // -- functional-group fragments (src/analysis/fragments.cpp)
+    std::int32_t FragmentCount(FrgType Kind) const noexcept;
+    std::int32_t FragmentCode(std::int32_t Atom, std::int32_t& Shells) const noexcept;
+
+    // -- comparison (src/analysis/compare.cpp)
+    std::uint16_t CompareWith(const TCTab& Other) const noexcept;
+
+    // -- geometry (src/analysis/geometry.cpp)
+    void CalcMolCenter(double& X, double& Y, double& Z) const noexcept;
+    std::int32_t FindAtomInBox(double X, double Y, double Z, double DX, double DY,
+                               double DZ) const noexcept;
+    void FindClosestAtom(double X, double Y, double Z, std::int32_t& Atom,
+                         double& Dist) const noexcept;
+    double CalcMolExtents(double& XMin, double& YMin, double& XMax, double& YMax, double& XMean,
+                          double& YMean) const noexcept;
+    void RotateWithPCA();
+
+    // -- fragment assembly (src/analysis/assembly.cpp)
+    void JoinFragment(const TCTab& Fragment);
+    void LinkFragment(const TCTab& Fragment);
+    std::int32_t FindNextEndAtom(std::int32_t StartAtom) const noexcept;
+    std::int32_t StripfromChains();
+
+private:
+    bool InRange(std::int32_t Index) const noexcept { return Index >= 1 && Index <= NAtoms; }
+
+    std::int32_t FCASNr = 0;
+    Array1<CTElem, 63> FAtoms{};
+};
+
+}  // namespace qel

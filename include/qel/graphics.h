@@ -1,0 +1,4 @@
+// Drawing platform: TCanvas, TBitmap, vector canvases on Cairo and TGraphicControl.
+#pragma once
+
+namespace qel {}  // namespace qel

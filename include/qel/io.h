@@ -1,0 +1,4 @@
+// Structure-file helpers beyond the TCTab readers: record framing, property lines, options.
+#pragma once
+
+namespace qel {}  // namespace qel

@@ -1,0 +1,16 @@
+// The whole public API of qel. Includes no third-party header.
+#pragma once
+
+#include <qel/array1.h>
+#include <qel/platform.h>
+#include <qel/textfile.h>
+#include <qel/streams.h>
+#include <qel/support.h>
+#include <qel/elements.h>
+#include <qel/ctab.h>
+#include <qel/formula.h>
+#include <qel/io.h>
+#include <qel/analysis.h>
+#include <qel/graphics.h>
+#include <qel/chemgraph.h>
+#include <qel/version.h>

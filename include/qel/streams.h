@@ -1,0 +1,4 @@
+// Byte streams: TStream, TMemoryStream, TStringStream, TFileStream.
+#pragma once
+
+namespace qel {}  // namespace qel

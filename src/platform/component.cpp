@@ -1,0 +1,57 @@
+#include <qel/platform.h>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace qel {
+
+void TPersistent::Assign(TPersistent* Source) {
+    if (Source == nullptr) throw EConvertError("Cannot assign a nil object");
+    Source->AssignTo(this);
+}
+
+void TPersistent::AssignTo(TPersistent* Dest) {
+    std::string dest = Dest ? typeid(*Dest).name() : "nil";
+    throw EConvertError("Cannot assign a " + std::string(typeid(*this).name()) + " to a " + dest);
+}
+
+TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
+    if (owner_ != nullptr) owner_->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    destroying_ = true;
+    // Delete the owned components, last created first; each leaves the list as it goes.
+    while (!components_.empty()) {
+        TComponent* c = components_.back();
+        components_.pop_back();
+        c->owner_ = nullptr;
+        delete c;
+    }
+    if (owner_ != nullptr) owner_->RemoveComponent(this);
+}
+
+TComponent* TComponent::Components(std::int32_t i) const noexcept {
+    if (i < 0 || i >= ComponentCount()) return nullptr;
+    return components_[static_cast<std::size_t>(i)];
+}
+
+void TComponent::InsertComponent(TComponent* c) { components_.push_back(c); }
+
+void TComponent::RemoveComponent(TComponent* c) noexcept {
+    if (destroying_) return;
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) components_.erase(it);
+}
+
+TShiftState KeysToShiftState(std::uint16_t Keys) noexcept {
+    TShiftState s;
+    if (Keys & MK_SHIFT) s.Include(ssShift);
+    if (Keys & MK_CONTROL) s.Include(ssCtrl);
+    if (Keys & MK_LBUTTON) s.Include(ssLeft);
+    if (Keys & MK_RBUTTON) s.Include(ssRight);
+    if (Keys & MK_MBUTTON) s.Include(ssMiddle);
+    return s;
+}
+
+}  // namespace qel

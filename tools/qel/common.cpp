@@ -1,0 +1,39 @@
+#include "common.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace qel::tool {
+
+void Error(const std::string& message) { std::cerr << "qel: " << message << '\n'; }
+
+void Warning(const std::string& message) { std::cerr << "qel: warning: " << message << '\n'; }
+
+Input::Input(const std::string& name, bool binary) : name_(name) {
+    if (name == "-") {
+        stream_ = &std::cin;
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        Error("cannot read '" + name + "': is a directory");
+        return;
+    }
+    auto mode = binary ? std::ios::in | std::ios::binary : std::ios::in;
+    file_ = std::make_unique<std::ifstream>(name, mode);
+    if (!*file_) {
+        Error("cannot open '" + name + "'");
+        file_.reset();
+        return;
+    }
+    const auto size = std::filesystem::file_size(name, ec);
+    if (!ec) size_ = static_cast<long long>(size);
+    stream_ = file_.get();
+}
+
+bool StderrIsTerminal() noexcept { return ::isatty(2) != 0; }
+bool StdoutIsTerminal() noexcept { return ::isatty(1) != 0; }
+
+}  // namespace qel::tool

@@ -1,0 +1,39 @@
+// Conventions shared by the subcommands of the qel tool: input from a file or "-" (stdin),
+// results on stdout, messages on stderr prefixed with "qel: ".
+#pragma once
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace qel::tool {
+
+// Prints "qel: <message>" on stderr.
+void Error(const std::string& message);
+void Warning(const std::string& message);
+
+// An input named on the command line: a file path, or "-" for standard input.
+class Input {
+public:
+    // Opens the input; on failure Ok() is false and an error has been printed.
+    explicit Input(const std::string& name, bool binary = true);
+    bool Ok() const noexcept { return stream_ != nullptr; }
+    std::istream& Stream() { return *stream_; }
+    const std::string& Name() const noexcept { return name_; }
+    bool IsStdin() const noexcept { return name_ == "-"; }
+    // Size in bytes of a regular file, or -1 (stdin, pipes).
+    long long Size() const noexcept { return size_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<std::ifstream> file_;
+    std::istream* stream_ = nullptr;
+    long long size_ = -1;
+};
+
+// True when file descriptor 2 (stderr) or 1 (stdout) is a terminal.
+bool StderrIsTerminal() noexcept;
+bool StdoutIsTerminal() noexcept;
+
+}  // namespace qel::tool
