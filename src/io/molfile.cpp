@@ -50,7 +50,10 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
             result = false;
             t = 1;
         }
-        Tab.EnterConn(first, second, t);
+        // A bond must join two different atoms of the block; anything else would leave
+        // neighbours in the table that are no atoms of it.
+        if (first >= 1 && first <= a && second >= 1 && second <= a && first != second)
+            Tab.EnterConn(first, second, t);
         if (j == b) complete = true;
     }
 

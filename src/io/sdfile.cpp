@@ -217,6 +217,13 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
                          "bond " + std::to_string(v[0]) + "-" + std::to_string(v[1]) +
                              " dropped: an atom has ten connections already");
                 }
+                if (v[0] < 1 || v[0] > a || v[1] < 1 || v[1] > a || v[0] == v[1]) {
+                    Note(x, cur.LineNumber(),
+                         "bond " + std::to_string(v[0]) + "-" + std::to_string(v[1]) +
+                             " names no atom of the record; ignored");
+                    x.Complete = false;
+                    continue;
+                }
                 Tab.EnterConn(v[0], v[1], t);
             }
             if (j < b) {
