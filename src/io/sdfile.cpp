@@ -177,6 +177,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
             x.SawText = true;
             const AtomFields f = CutAtomLine(line);
             if (!f.Numeric) NotANumber(cur.LineNumber(), "a field of the atom line", {});
+            if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
             xyz[k] = {f.X, f.Y, f.Z};
             StoreAtom(f, atoms[k]);
             if (k == a) break;

@@ -114,8 +114,8 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
     std::int32_t nChg = 0, nIso = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& e = Tab.AtomRef(i);
-        std::string sym = CElemSymb(e.AtNum);
-        if (sym.empty()) sym = "*";
+        const std::string sym = CElemSymb(e.AtNum);
+        const char* symbol = sym.empty() ? "*" : sym.c_str();
         const std::int32_t nominal = IntAtWeight(e.AtNum);
         std::int32_t d = 0;
         if (e.AtNum == 0) {
@@ -129,7 +129,7 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
         if (e.Charge != 0) ++nChg;
         AppendF(out, "%10.4f%10.4f%10.4f %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n",
                 Written(e.Coords[1], k), Written(e.Coords[2], k), Written(e.Coords[3], k),
-                sym.c_str(), d, CodeFromCharge(e.Charge));
+                symbol, d, CodeFromCharge(e.Charge));
     }
     for (std::int32_t i = 0; i < nb; ++i) {
         AppendF(out, "%3d%3d%3d  0\n", local[i].A, local[i].B, local[i].Type);

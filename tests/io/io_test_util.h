@@ -54,6 +54,13 @@ inline std::string ReadFileText(const std::string& path) {
     return s.str();
 }
 
+// A text file over a string that it owns (TextFile::FromText reads its text in place).
+struct OwnedText {
+    std::string text;
+    TextFile file;
+    explicit OwnedText(std::string t) : text(std::move(t)), file(TextFile::FromText(text)) {}
+};
+
 inline bool ReadMol(TCTab& t, const std::string& text) {
     TextFile f = TextFile::FromText(text);
     return t.ReadFromMDLMolFile(f);

@@ -132,9 +132,13 @@ TEST(MolFile, BondLinesNamingNoAtomOfTheBlockAreIgnored) {
                 EXPECT_TRUE(n == 0 || (n >= 1 && n <= t.NAtoms && n != i))
                     << c.a << "-" << c.b << ": atom " << i << " slot " << k << " names " << n;
             }
-            if (i > t.NAtoms) EXPECT_EQ(t.GetAtomEntries(i), CTElem{});
+            if (i > t.NAtoms) {
+                EXPECT_EQ(t.GetAtomEntries(i), CTElem{});
+            }
         }
-        if (c.t < 0) EXPECT_EQ(t.CheckConnect(1, 3), 1);
+        if (c.t < 0) {
+            EXPECT_EQ(t.CheckConnect(1, 3), 1);
+        }
     }
 }
 
