@@ -10,6 +10,7 @@
 // always a complete one-to-one embedding and the map marks exactly its structure atoms.
 #include <qel/analysis.h>
 #include <qel/ctab.h>
+#include <qel/support.h>
 
 #include <algorithm>
 #include <array>
@@ -110,8 +111,6 @@ std::uint8_t BondType(const TCTab& tab, std::int32_t x, std::int32_t y) noexcept
     listed(y, x, type);
     return type;
 }
-
-const char* TraceBool(bool b) noexcept { return b ? "TRUE" : "FALSE"; }
 
 // One buffered trace stream for one search; the file is opened at the first line.
 class TraceWriter {
@@ -248,7 +247,7 @@ private:
         }
         bool closure = false;
         bool ok = PairFits(sp, tp, s, t, closure);
-        if (trace_.Enabled()) trace_.Line(std::string(TraceBool(ok)) + " " + TraceBool(closure));
+        if (trace_.Enabled()) trace_.Line(BoolToStr(ok, 1) + " " + BoolToStr(closure, 1));
         if (ok) {
             usedT_ |= Bit(t);
             usedS_ |= Bit(s);
@@ -263,7 +262,7 @@ private:
             }
         }
         if (trace_.Enabled()) {
-            trace_.Line(std::string("final: ") + TraceBool(ok));
+            trace_.Line("final: " + BoolToStr(ok, 1));
             trace_.Line("--------------");
         }
         return ok;

@@ -234,9 +234,12 @@ TEST(RingLists, LargeCagesFinishAndStayInBounds) {
             ASSERT_GE(list.NRings, 1);
             ASSERT_LE(list.NRings, MaxRings);
         }
+        mol->FindSSSR(list);
+        ExpectClosedPaths(*mol, list);
+        EXPECT_EQ(list.Overflow, atoms == 63);  // the ladder's 30 squares fit
         const std::int32_t n = mol->CalcAttributes();
-        EXPECT_GE(n, 1);
-        EXPECT_LE(n, MaxRings);
+        EXPECT_EQ(n, list.NRings);
+        if (list.Overflow) continue;  // atoms past the 100th ring stay chain atoms
         for (std::int32_t a = 1; a <= mol->NAtoms; ++a) EXPECT_TRUE(mol->GetAttrib(a) & abRing);
     }
 }

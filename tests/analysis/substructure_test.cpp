@@ -359,7 +359,8 @@ TEST(MatchAtomTemplate, FiltersByElementConnectionsAndBondTypes) {
     };
     using V = std::vector<std::int32_t>;
     EXPECT_EQ(list(8, 0, {}), (V{3, 4}));
-    EXPECT_EQ(list(-6, 1, {}), (V{4}));
+    EXPECT_EQ(list(-6, 1, {}), (V{3}));   // a positive count keeps exactly that count
+    EXPECT_EQ(list(-6, -1, {}), (V{4}));  // a negative one drops it
     EXPECT_EQ(list(0, -1, {}), (V{2, 4}));
     EXPECT_EQ(list(0, 3, {}), (V{2}));
     EXPECT_EQ(list(0, 0, {2}), (V{2, 3}));
