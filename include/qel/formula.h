@@ -46,6 +46,11 @@ struct TFormulaSearchParams {
     // Skip branches of the enumeration whose lightest and heaviest completions cannot reach
     // the target. The formulas found and their order are the same either way.
     bool Prune = true;
+    // Most combinations (plain) or branches and combinations (pruned) one call may visit;
+    // 0 = no limit. A call that runs out returns false with SearchStopped() true and the
+    // position on the next combination not yet tested, so that the next call goes on from
+    // there. An exact search among many wide candidates can take very long without it.
+    std::uint64_t MaxSteps = 0;
 };
 
 // Colour as 0x00BBGGRR, or 0xFF0000ii for system colour ii.
@@ -109,6 +114,8 @@ public:
     // a false result, or after a find on the last combination. A loop that collects formulas
     // stops there (FindAllFormulas does).
     bool SearchWrapped() const noexcept { return FSearchWrapped; }
+    // True when the last FindFormula call ran out of TFormulaSearchParams::MaxSteps.
+    bool SearchStopped() const noexcept { return FSearchStopped; }
     std::int32_t SearchCounter(std::int32_t Index) const noexcept { return FCounters[Index]; }
     double TargetMass() const noexcept { return FTargetMass; }
     double Tolerance() const noexcept { return FTolerance; }
@@ -149,8 +156,6 @@ private:
     void Warn(const std::string& Message) const;
     bool AppendEntry(std::int32_t AtNum, std::int64_t MassNum, std::int64_t Count);
     void ScanParts(const std::string& Text, bool Groups);
-    bool SearchPlain(bool Nominal, bool Check, double Target, double Tol);
-    bool SearchPruned(bool Nominal, bool Check, double Target, double Tol);
     void TakeFound(const Array1<std::int32_t, 20>& Found);
 
     TAlignment FAlignment = taCenter;
@@ -172,12 +177,14 @@ private:
     TFormulaRec FUpperBounds{};
     TFormulaSearchParams FSearchParams{};
     bool FSearchWrapped = false;
+    bool FSearchStopped = false;
 };
 
 // Collects the formulas that fit, one FindFormula call after another, from the control's
 // current search position until the enumeration wraps or Limit formulas are found (0: no
-// limit). Unlike a plain `while (Find...)` loop this also ends when the last combination fits.
-// The control shows the last formula found.
+// limit), or until a call runs out of steps (check SearchStopped()). Unlike a plain
+// `while (Find...)` loop this also ends when the last combination fits. The control shows the
+// last formula found.
 std::vector<TFormulaRec> FindAllFormulas(TMolForm& Form, bool Nominal, bool Check,
                                          std::size_t Limit = 0);
 

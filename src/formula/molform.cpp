@@ -417,6 +417,7 @@ void TMolForm::Assign(TPersistent* Source) {
     FLowerBounds = src->FLowerBounds;
     FUpperBounds = src->FUpperBounds;
     FSearchWrapped = src->FSearchWrapped;
+    FSearchStopped = src->FSearchStopped;
     ShowIt();
 }
 
@@ -455,7 +456,11 @@ std::string HillFormula(const TFormulaRec& Formula) {
         if (z == 1 && m == 2) {
             label = "D";
         } else if (m != IntAtWeight(z)) {
-            label = "[" + std::to_string(m) + CElemSymb(z) + "]";
+            label.reserve(8);
+            label += '[';
+            label += std::to_string(m);
+            label += CElemSymb(z);
+            label += ']';
         } else {
             label = CElemSymb(z);
         }

@@ -103,9 +103,12 @@ struct SearchSpace {
 };
 
 // Depth-first search for the first fitting combination at or after a start position.
+enum class Outcome { Found, NotFound, Stopped };
+
 class PrunedSearch {
 public:
-    PrunedSearch(const SearchSpace& space, bool check) : s_(space), check_(check) {
+    PrunedSearch(const SearchSpace& space, bool check, std::uint64_t maxSteps)
+        : s_(space), check_(check), stepsLeft_(maxSteps), limited_(maxSteps != 0) {
         const double halfWidth = s_.nominal ? 0.5 : s_.tol;
         const double slack = 1e-6 + 1e-12 * std::fabs(s_.target);
         low_ = s_.target - halfWidth - slack;
@@ -119,12 +122,13 @@ public:
         }
     }
 
-    bool Run(const Array1<std::int32_t, 20>& start, Array1<std::int32_t, 20>& found) {
+    // On Found, `at` is the fitting combination; on Stopped, the next one not yet tested.
+    Outcome Run(const Array1<std::int32_t, 20>& start, Array1<std::int32_t, 20>& at) {
         start_ = start;
         cur_ = start;
-        if (!Descend(1, 0.0, true)) return false;
-        found = cur_;
-        return true;
+        const Outcome r = Descend(1, 0.0, true);
+        if (r != Outcome::NotFound) at = cur_;
+        return r;
     }
 
 private:
@@ -137,34 +141,56 @@ private:
         return static_cast<std::int32_t>(q);
     }
 
-    bool Descend(std::int32_t i, double prefix, bool tight) {
+    // False when the step budget is spent; the position then rests on count c of
+    // candidate i with the later candidates at the start of their ranges.
+    bool TakeStep(std::int32_t i, std::int32_t c, bool tight) {
+        if (!limited_) return true;
+        if (stepsLeft_ > 0) {
+            --stepsLeft_;
+            return true;
+        }
+        const std::int32_t first = tight ? start_[i] : s_.mx[static_cast<std::size_t>(i)];
+        const bool stillTight = tight && c == first;
+        // Stopping on the start position would make no progress: go on until a step leaves it.
+        if (stillTight) return true;
+        cur_[i] = c;
+        for (std::int32_t j = i + 1; j <= s_.n; ++j) {
+            cur_[j] = stillTight ? start_[j] : s_.mx[static_cast<std::size_t>(j)];
+        }
+        return false;
+    }
+
+    Outcome Descend(std::int32_t i, double prefix, bool tight) {
         const auto idx = static_cast<std::size_t>(i);
         const std::int32_t first = tight ? start_[i] : s_.mx[idx];
         const double w = s_.w[idx];
         // Counts above `top` make even the lightest completion too heavy.
         std::int32_t top = CapFromAbove(prefix + lo_[idx + 1], w, high_, first);
-        if (top < s_.mn[idx]) return false;
+        if (top < s_.mn[idx]) return Outcome::NotFound;
         if (i == s_.n) {
             // Counts below `bottom` leave the sum under the window.
             std::int32_t bottom = s_.mn[idx];
             if (w > 0.0) {
                 const double q = std::ceil((low_ - prefix) / w);
-                if (q > top) return false;
+                if (q > top) return Outcome::NotFound;
                 if (q > bottom) bottom = static_cast<std::int32_t>(q);
             }
             for (std::int32_t c = top; c >= bottom; --c) {
+                if (!TakeStep(i, c, tight)) return Outcome::Stopped;
                 cur_[i] = c;
-                if (s_.Accepts(cur_, check_)) return true;
+                if (s_.Accepts(cur_, check_)) return Outcome::Found;
             }
-            return false;
+            return Outcome::NotFound;
         }
         for (std::int32_t c = top; c >= s_.mn[idx]; --c) {
             const double sum = prefix + w * c;
             if (sum + hi_[idx + 1] < low_) break;  // smaller counts are lighter still
+            if (!TakeStep(i, c, tight)) return Outcome::Stopped;
             cur_[i] = c;
-            if (Descend(i + 1, sum, tight && c == first)) return true;
+            const Outcome r = Descend(i + 1, sum, tight && c == first);
+            if (r != Outcome::NotFound) return r;
         }
-        return false;
+        return Outcome::NotFound;
     }
 
     const SearchSpace& s_;
@@ -175,6 +201,8 @@ private:
     std::array<double, 22> hi_{};  // heaviest completion of candidates i..n
     Array1<std::int32_t, 20> start_{};
     Array1<std::int32_t, 20> cur_{};
+    std::uint64_t stepsLeft_ = 0;
+    bool limited_ = false;
 };
 
 }  // namespace
@@ -189,6 +217,7 @@ bool TMolForm::InitFindFormula(double TargetMass, double Tolerance, const TFormu
     const std::int32_t n = std::clamp(UpperBounds.NumAtoms, 0, MaxFormulaEntries);
     for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = UpperBounds.AtCnt[i];
     FSearchWrapped = false;
+    FSearchStopped = false;
     return true;
 }
 
@@ -201,6 +230,7 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
     if (n < 1 || n > MaxFormulaEntries) {
         // No candidates, or more than the counters have room for: nothing to enumerate.
         FSearchWrapped = true;
+        FSearchStopped = false;
         ShowIt();
         return false;
     }
@@ -216,21 +246,35 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
 
     bool found = false;
     bool wrapped = false;
+    bool stopped = false;
+    const std::uint64_t maxSteps = FSearchParams.MaxSteps;
     if (space.Hopeless()) {
         wrapped = true;
     } else if (FSearchParams.Prune) {
-        PrunedSearch search(space, Check);
-        Array1<std::int32_t, 20> hit{};
-        if (search.Run(FCounters, hit)) {
-            found = true;
-            TakeFound(hit);
-            FCounters = hit;
-            wrapped = space.Step(FCounters);
-        } else {
-            wrapped = true;
+        PrunedSearch search(space, Check, maxSteps);
+        Array1<std::int32_t, 20> at{};
+        switch (search.Run(FCounters, at)) {
+            case Outcome::Found:
+                found = true;
+                TakeFound(at);
+                FCounters = at;
+                wrapped = space.Step(FCounters);
+                break;
+            case Outcome::Stopped:
+                stopped = true;
+                FCounters = at;
+                break;
+            case Outcome::NotFound:
+                wrapped = true;
+                break;
         }
     } else {
+        std::uint64_t steps = 0;
         do {
+            if (maxSteps != 0 && steps++ == maxSteps) {
+                stopped = true;
+                break;
+            }
             if (space.Accepts(FCounters, Check)) {
                 found = true;
                 TakeFound(FCounters);
@@ -242,6 +286,7 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
         for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = space.mx[static_cast<std::size_t>(i)];
     }
     FSearchWrapped = wrapped;
+    FSearchStopped = stopped;
     ShowIt();
     return found;
 }
