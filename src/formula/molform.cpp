@@ -52,17 +52,6 @@ std::int32_t UpperSymbolToAtNum(const std::string& symbol) {
     return 0;
 }
 
-// Stand-in for the support library's decimal scanner until it is available here.
-std::int32_t ScanDecimal(const std::string& S, std::int32_t& Pos) {
-    std::int32_t v = 0;
-    while (Pos >= 1 && static_cast<std::size_t>(Pos) <= S.size() && S[Pos - 1] >= '0' &&
-           S[Pos - 1] <= '9') {
-        if (v < kNumberCap) v = v * 10 + (S[Pos - 1] - '0');
-        ++Pos;
-    }
-    return v;
-}
-
 void AppendDigit(std::int32_t& value, char c) noexcept {
     if (value < kNumberCap) value = value * 10 + (c - '0');
 }

@@ -51,7 +51,8 @@ const std::vector<ParseCase> kParseCases = {
     {"C2 (H2O)2", {{6, 12, 2}}},  // count, blank, parenthesis: the part is empty
     {"C (H2O)2", {{6, 12, 1}, {1, 1, 4}, {8, 16, 2}}},
     {"(H2O)2 C", {{1, 1, 4}, {8, 16, 2}, {6, 12, 1}}},
-    {"(C2H6", {{6, 12, 2}, {1, 1, 6}}},       // no closing parenthesis: multiplier stays
+    {"(C2H6", {{6, 12, 2}, {1, 1, 6}}},
+    {"(O1H1) C", {{8, 16, 1}, {1, 1, 1}, {6, 12, 1}}},  // no number after ')': once       // no closing parenthesis: multiplier stays
     {"C2H6)3 O", {{6, 12, 2}, {1, 1, 6}, {8, 16, 1}}},  // stray ')' and its number skipped
     // Groups do not nest: the inner number applies from the outer '(' on.
     {"C(H2(O1H1)2)3", {{6, 12, 1}, {1, 1, 4}, {8, 16, 2}, {1, 1, 2}}},
