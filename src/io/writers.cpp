@@ -54,7 +54,7 @@ struct Bond {
 
 // Every connection once (from the lower-numbered atom, or from the only side that lists it),
 // between atoms 1..NAtoms.
-std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
+std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
     std::int32_t nb = 0;
     const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -71,6 +71,68 @@ std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
             }
         }
     }
+    return nb;
+}
+
+// Position (0-based) of neighbour b in atom a's packed list, or 10.
+std::int32_t SlotOf(const TCTab& Tab, std::int32_t a, std::int32_t b) {
+    const CTElem& e = Tab.AtomRef(a);
+    for (std::int32_t k = 1; k <= MaxConn; ++k) {
+        if (e.ConnTo[k] == b) return k - 1;
+    }
+    return MaxConn;
+}
+
+// The bond lines in an order that the reader turns back into the same neighbour lists, slot
+// for slot. Reading enters each line at its first atom, in line order, and then completes
+// every list in ascending atom order; so each list is a part written from that atom followed
+// by an ascending part that the completion appends. The split of each list is found by moving
+// entries from the written part to the appended part while the other atom still writes the
+// bond. When no split writes every bond exactly once (hand-made or one-sided tables), the
+// plain order is used.
+std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
+    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    std::int32_t len[64] = {}, low[64] = {}, split[64] = {};
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& e = Tab.AtomRef(i);
+        std::int32_t m = 0;
+        while (m < MaxConn && e.ConnTo[m + 1] != 0) ++m;
+        for (std::int32_t k = m + 1; k <= MaxConn; ++k) {
+            if (e.ConnTo[k] != 0) return CollectBondsPlain(Tab, bonds);  // not packed
+        }
+        for (std::int32_t k = 1; k <= m; ++k) {
+            const std::int32_t j = e.ConnTo[k];
+            if (j == i || j > n || SlotOf(Tab, j, i) == MaxConn ||
+                Tab.AtomRef(j).TypConn[SlotOf(Tab, j, i) + 1] != e.TypConn[k])
+                return CollectBondsPlain(Tab, bonds);  // one-sided, foreign or mistyped
+        }
+        std::int32_t t = m;  // start of the longest ascending tail
+        while (t > 0 && (t == m || e.ConnTo[t] < e.ConnTo[t + 1])) --t;
+        len[i] = m;
+        low[i] = t;
+        split[i] = m;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            while (split[i] > low[i]) {
+                const std::int32_t j = Tab.AtomRef(i).ConnTo[split[i]];
+                if (SlotOf(Tab, j, i) >= split[j]) break;  // j does not write it
+                --split[i];
+                changed = true;
+            }
+        }
+    }
+    std::int32_t nb = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& e = Tab.AtomRef(i);
+        for (std::int32_t k = 1; k <= split[i]; ++k) {
+            const std::int32_t j = e.ConnTo[k];
+            if (SlotOf(Tab, j, i) < split[j]) return CollectBondsPlain(Tab, bonds);  // twice
+            bonds[nb++] = {i, j, e.TypConn[k]};
+        }
+    }
+    (void)len;
     return nb;
 }
 
@@ -172,12 +234,13 @@ bool HasZ(const TCTab& Tab) {
 
 void AppendMolFile(const TCTab& Tab, std::string& out, std::string& Name,
                    const std::string& Program, const std::string& Comment) {
-    Name = OneLine(Name.empty() ? std::string_view(Tab.StrucName) : std::string_view(Name), 80);
+    Name = OneLine(Name.empty() ? std::string_view(Tab.StrucName) : std::string_view(Name),
+                   std::string::npos);
     out += Name;
     out.push_back('\n');
     std::string prog = OneLine(Program.empty() ? std::string_view("qel") : Program, 8);
     AppendF(out, "  %-8s          %s\n", prog.c_str(), HasZ(Tab) ? "3D" : "2D");
-    out += OneLine(Comment, 80);
+    out += OneLine(Comment, std::string::npos);
     out.push_back('\n');
     AppendCTab(Tab, out);
 }
@@ -206,7 +269,7 @@ void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,
     for (const auto& item : Items) {
         if (cas && (EqualsNoCase(item.Name, "CAS_RN") || EqualsNoCase(item.Name, "CASREGNR")))
             continue;
-        out += "> <" + OneLine(item.Name, 200) + ">\n";
+        out += "> <" + OneLine(item.Name, std::string::npos) + ">\n";
         if (!item.Value.empty()) {
             // Value lines as given; a blank one would end the item, so it becomes one blank.
             std::string_view v = item.Value;
