@@ -81,8 +81,7 @@ bool ConvertStrToCASNr(const std::string& Text, std::int32_t& Number) noexcept;
 
 // The K, L and M line energies (keV) of one element; each 0 when the table has no such line.
 // Returns -1 (all three 0) outside beryllium (4) to uranium (92), else how many are above 0.
-std::int32_t GetEDXLines(std::int32_t AtNum, double& KLine, double& LLine,
-                         double& MLine) noexcept;
+std::int32_t GetEDXLines(std::int32_t AtNum, double& KLine, double& LLine, double& MLine) noexcept;
 // Every line with LowerBound <= energy <= UpperBound (keV), sorted by ascending energy, with
 // the atomic number of the emitting element at the same index. Returns the number of lines,
 // which is also the length of both arrays.

@@ -1,6 +1,5 @@
 // The element-data subcommands of the qel tool: output and exit codes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cctype>
@@ -79,8 +78,8 @@ TEST(ElementTool, OutputAndExitCodes) {
 TEST(ElementTool, NamesRoundTripLineByLineThroughStdin) {
     if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
     const std::string names = std::string(QEL_TEST_DATA_DIR) + "/names.txt";
-    const ToolResult r = RunTool("name compress < " + names + " | " + QEL_TOOL_PATH +
-                                 " name decompress -");
+    const ToolResult r =
+        RunTool("name compress < " + names + " | " + QEL_TOOL_PATH + " name decompress -");
     EXPECT_EQ(r.code, 0);
     std::ifstream in(names);
     std::string expected;
