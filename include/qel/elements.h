@@ -1,7 +1,7 @@
 // Element data, CAS registry numbers, X-ray emission lines and chemical-name compression.
 //
-// Free routines over constant tables; none keeps state, allocates beyond its result string,
-// or throws. An atomic number outside a table gives "", 0 or 0.0.
+// Free routines over constant tables. They keep no state and report no errors: an atomic
+// number outside a table gives "", 0 or 0.0, and every input string is accepted.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qel {
+#include <qel/support.h>
 
-// Zero-based dynamic arrays used for the results of the X-ray window query.
-using TIntArray = std::vector<std::int32_t>;
-using TDoubleArray = std::vector<double>;
+namespace qel {
 
 // ---- element tables -----------------------------------------------------------------------
 

@@ -1,10 +1,9 @@
 // Characteristic X-ray emission lines (K, L, M) for energy-dispersive analysis.
 #include <qel/elements.h>
+#include <qel/support.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <numeric>
 
 namespace qel {
 namespace {
@@ -128,32 +127,31 @@ std::int32_t GetEDXLines(std::int32_t AtNum, double& KLine, double& LLine, doubl
 
 std::int32_t GetEDXLines(double LowerBound, double UpperBound, TDoubleArray& Energies,
                          TIntArray& AtNums) {
-    TDoubleArray energies;
-    TIntArray atnums;
-    energies.reserve(kMaxXRayLines);
-    atnums.reserve(kMaxXRayLines);
+    Energies.clear();
+    AtNums.clear();
+    Energies.reserve(kMaxXRayLines);
+    AtNums.reserve(kMaxXRayLines);
     for (std::int32_t z = kFirstXRayElement; z <= kLastXRayElement; ++z) {
         const auto& lines = kXRayLines[static_cast<std::size_t>(z - kFirstXRayElement)];
         for (const double e : {lines.K, lines.L, lines.M}) {
             if (e > 0.0 && LowerBound <= e && e <= UpperBound) {
-                energies.push_back(e);
-                atnums.push_back(z);
+                Energies.push_back(e);
+                AtNums.push_back(z);
             }
         }
     }
 
-    // Ascending by energy; lines of equal energy keep table order.
-    std::vector<std::size_t> order(energies.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return energies[a] < energies[b]; });
-    Energies.resize(order.size());
-    AtNums.resize(order.size());
-    for (std::size_t p = 0; p < order.size(); ++p) {
-        Energies[p] = energies[order[p]];
-        AtNums[p] = atnums[order[p]];
+    // Ascending by energy; Index[p] is the 1-based former position of the line now at p.
+    TIntArray index;
+    SortArray(true, Energies, index);
+    const TIntArray unsorted = AtNums;
+    for (std::size_t p = 0; p < AtNums.size() && p < index.size(); ++p) {
+        const std::int32_t from = index[p] - 1;
+        if (from >= 0 && static_cast<std::size_t>(from) < unsorted.size()) {
+            AtNums[p] = unsorted[static_cast<std::size_t>(from)];
+        }
     }
-    return static_cast<std::int32_t>(order.size());
+    return static_cast<std::int32_t>(Energies.size());
 }
 
 }  // namespace qel
