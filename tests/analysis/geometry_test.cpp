@@ -170,6 +170,19 @@ TEST(RotateWithPCA, WholeNumbersAndIndependentOfZ) {
     EXPECT_GT(xspan, yspan);
 }
 
+TEST(RotateWithPCA, HalvesRoundToTheEvenNeighbour) {
+    TCTab t;
+    Place(t, {{-3.5f, 0, 0}, {-2.5f, 0, 0}, {2.5f, 0, 0}, {3.5f, 0, 0}});
+    t.RotateWithPCA();
+    std::vector<float> xs;
+    for (const auto& p : Coordinates(t)) {
+        xs.push_back(std::fabs(p.x));
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.z, 0.0f);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{4, 2, 2, 4}));
+}
+
 TEST(RotateWithPCA, DegenerateTablesStayFinite) {
     const std::vector<std::vector<P>> tables = {
         {}, {{3, 4, 5}}, {{2, 2, 0}, {2, 2, 0}, {2, 2, 0}}, {{1e30f, -1e30f, 0}, {-1e30f, 1e30f, 0}}};
