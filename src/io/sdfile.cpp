@@ -342,7 +342,11 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     } catch (const EInOutError& e) {
         threw = true;
         Rec.Result = false;
-        x.Problem = e.what();
+        // The message names its line; the record keeps the line apart.
+        std::string_view msg = e.what();
+        if (msg.rfind("line ", 0) == 0 && msg.find(": ") != msg.npos)
+            msg.remove_prefix(msg.find(": ") + 2);
+        x.Problem = std::string(msg);
         x.ProblemLine = cur.LineNumber();
         x.SawText = true;
         // Go on after this record's "$$$$" (unless the failing read was that line).

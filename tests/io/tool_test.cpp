@@ -1,0 +1,98 @@
+// The structure-file subcommands of the qel tool: info, convert, props.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "io_test_util.h"
+
+namespace {
+
+struct ToolResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolResult RunTool(const std::string& args) {
+    ToolResult r;
+    const std::string errPath =
+        (std::filesystem::temp_directory_path() / ("qel_io_tool_err_" + std::to_string(::getpid())))
+            .string();
+    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>" + errPath;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = qel::testing_io::ReadFileText(errPath);
+    std::filesystem::remove(errPath);
+    return r;
+}
+
+std::string Example(const char* name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
+std::string Fixture(const char* name) { return std::string(QEL_TEST_DATA_DIR) + "/io/" + name; }
+
+TEST(InfoTool, RowsExitCodesAndBadRecords) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const struct {
+        std::string args;
+        int code;
+        const char* out;  // expected in stdout
+        const char* err;  // expected in stderr
+    } cases[] = {
+        {"info --tsv " + Example("drugs.sdf"), 0,
+         "1\tcaffeine\t14\t15\tC8H10N4O2\t194.19", ""},
+        {"info --tsv " + Example("drugs.sdf"), 0, "3\tibuprofen\t15\t15\tC13H18O2\t206.", ""},
+        {"info --tsv - < " + Example("paclitaxel.mol"), 0, "1\tpaclitaxel\t62\t", ""},
+        {"info --json " + Example("aspirin.mol"), 0, "\"formula\":\"C9H8O4\"", ""},
+        {"info --tsv " + Fixture("bad_between_good.sdf"), 1, "3\tibuprofen", "record 2 (line"},
+        {"info --json " + Fixture("counts_out_of_range.sdf"), 1, "{\"error\":", "announces 64"},
+        {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", "warning"},
+        {"info --tsv " + Fixture("truncated.sdf"), 1, "caffeine", "record 2"},
+        {"info " + Fixture("io"), 1, "", "is a directory"},
+        {"info /nonexistent.sdf", 1, "", "cannot open"},
+        {"info --tsv - < /dev/null", 1, "", "not a structure file"},
+        {"info", 2, "", ""},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(ConvertTool, SdRoundTripKeepsRecordsAndDataItems) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("qel_io_convert_" + std::to_string(::getpid()) + ".sdf"))
+                                .string();
+    ToolResult r = RunTool("convert " + Fixture("bad_between_good.sdf") + " " + out);
+    EXPECT_EQ(r.code, 1);  // the bad record is reported, the good ones written
+    const ToolResult info = RunTool("info --tsv " + out);
+    EXPECT_EQ(info.code, 0);
+    EXPECT_NE(info.out.find("1\tcaffeine\t14\t15\tC8H10N4O2\t194.19"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("2\tibuprofen"), std::string::npos) << info.out;
+    const ToolResult props = RunTool("props " + out);
+    EXPECT_NE(props.out.find("1\tcaffeine\tMELTP\t235\n"), std::string::npos) << props.out;
+    EXPECT_NE(props.out.find("2\tibuprofen\tSOURCE\tqel examples\n"), std::string::npos);
+    std::filesystem::remove(out);
+
+    // Several records into a molfile: the first is written, the rest reported.
+    r = RunTool("convert " + Example("drugs.sdf") + " - --format mol");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.rfind("caffeine\n", 0), 0u) << r.out;
+    EXPECT_NE(r.err.find("2 more not written"), std::string::npos) << r.err;
+    // A clear-text table in, an SD record out.
+    r = RunTool("convert - - < " + Fixture("ethane_contab.txt"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Ethane\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("$$$$\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Reading structure files for the subcommands: the format from the content, records one after
+// another (an SD file streams), bad records reported on stderr, a progress bar for long files.
+#pragma once
+
+#include <qel/qel.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qel::tool {
+
+struct StructureRecord {
+    std::int64_t Index = 0;
+    TCTab* Table = nullptr;
+    const TPropRec* Props = nullptr;               // SD input only
+    const std::vector<SDDataItem>* Items = nullptr;  // SD input with CollectDataItems
+};
+
+struct StructureReadOptions {
+    bool CollectDataItems = false;
+    bool Quiet = false;  // no progress bar
+    // Called for every bad record after its message went to stderr (for error rows).
+    std::function<void(std::int64_t Index, const std::string& Problem)> OnBadRecord;
+};
+
+struct StructureReadResult {
+    bool Opened = false;  // the input could be opened and its format recognised
+    std::int64_t Records = 0;
+    std::int64_t Bad = 0;
+};
+
+// Reads every record of the named input ("-" for stdin) and calls OnRecord for each good one.
+StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
+                                     const std::function<void(const StructureRecord&)>& OnRecord);
+
+// Bonds of a table (each connection counted once).
+std::int32_t BondCount(const TCTab& Tab);
+
+}  // namespace qel::tool
