@@ -53,7 +53,7 @@ TEST(InfoTool, RowsExitCodesAndBadRecords) {
         {"info --json " + Fixture("counts_out_of_range.sdf"), 1, "{\"error\":", "announces 64"},
         {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", "warning"},
         {"info --tsv " + Fixture("truncated.sdf"), 1, "caffeine", "record 2"},
-        {"info " + Fixture("io"), 1, "", "is a directory"},
+        {"info " + std::string(QEL_TEST_DATA_DIR), 1, "", "is a directory"},
         {"info /nonexistent.sdf", 1, "", "cannot open"},
         {"info --tsv - < /dev/null", 1, "", "not a structure file"},
         {"info", 2, "", ""},
