@@ -2,6 +2,7 @@
 // bench/rdkit_rings.py times RDKit's GetSSSR and HasSubstructMatch on the same records.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ const std::string kQueryDir = std::string(QEL_EXAMPLES_DIR) + "/../tests/data/ri
 std::vector<std::unique_ptr<TCTab>>& Records() {
     static std::vector<std::unique_ptr<TCTab>> mols = [] {
         std::vector<std::unique_ptr<TCTab>> v;
-        for (auto& r : test::LoadSD(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf")) {
+        const char* env = std::getenv("QEL_SHARED_DATA_DIR");
+        const std::string shared = env != nullptr ? env : QEL_SHARED_DATA_DIR;
+        for (auto& r : test::LoadSD(shared + "/bench/nci5k.sdf")) {
             if (r.mol) v.push_back(std::move(r.mol));
         }
         for (auto& m : v) m->CalcAttributes();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <qel/ctab.h>
+#include <qel/io.h>
 #include <qel/platform.h>
 #include <qel/textfile.h>
 
@@ -47,35 +48,23 @@ inline std::unique_ptr<TCTab> LoadGroupQuery(const GroupQuery& q, const std::str
 
 // One record of an SD file: its 1-based number and its table (null when the reader refused
 // it, e.g. more than 63 atoms).
-struct SDRecord {
+struct LoadedRecord {
     std::int32_t index = 0;
     std::unique_ptr<TCTab> mol;
 };
 
-// Reads every record, each framed at its "$$$$" line and read on its own.
-inline std::vector<SDRecord> LoadSD(const std::string& path) {
+// Reads every record of an SD file.
+inline std::vector<LoadedRecord> LoadSD(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::vector<SDRecord> records;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find("\n$$$$", pos);
-        end = end == std::string::npos ? text.size() : text.find('\n', end + 1);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view block(text.data() + pos, end - pos);
-        pos = end + 1;
-        if (block.find_first_not_of(" \r\n\t") == std::string_view::npos) continue;
-        SDRecord r;
-        r.index = static_cast<std::int32_t>(records.size()) + 1;
+    SDFileReader reader(in);
+    std::vector<LoadedRecord> records;
+    for (;;) {
+        LoadedRecord r;
         auto mol = std::make_unique<TCTab>();
-        TPropRec props;
-        try {
-            auto f = TextFile::FromText(block);
-            if (mol->ReadFromMDLSDFile(f, &props)) r.mol = std::move(mol);
-        } catch (const Exception&) {
-        }
+        qel::SDRecord rec;
+        if (!reader.ReadNext(*mol, rec)) break;
+        r.index = static_cast<std::int32_t>(rec.Index);
+        if (rec.Good) r.mol = std::move(mol);
         records.push_back(std::move(r));
     }
     return records;

@@ -1,5 +1,6 @@
 // Structure records of a molfile or SD file, read one at a time from an input stream: each
-// record is framed at its "$$$$" line (a molfile is one record) and loaded with the SD reader.
+// record is framed at its "$$$$" line (a molfile is one record), kept as text, and loaded with
+// the SD reader.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 #include <string>
 
 #include <qel/ctab.h>
+#include <qel/io.h>
 #include <qel/platform.h>
-#include <qel/textfile.h>
 
 namespace qel::tool {
 
@@ -32,11 +33,16 @@ public:
         ++index_;
         Ok = false;
         Error.clear();
-        TPropRec props;
         try {
-            auto f = TextFile::FromText(text_);
-            Ok = Mol.ReadFromMDLSDFile(f, &props);
-            if (!Ok) Error = "cannot read the structure (more than 63 atoms, or a bad bond type)";
+            SDFileReader reader(text_);
+            SDRecord rec;
+            Mol.Clear();
+            if (reader.ReadNext(Mol, rec)) {
+                Ok = rec.Good;
+                if (!Ok) Error = rec.Problem.empty() ? "cannot read the structure" : rec.Problem;
+            } else {
+                Error = "empty record";
+            }
         } catch (const Exception& e) {
             Error = e.what();
         }
