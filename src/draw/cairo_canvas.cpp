@@ -311,6 +311,17 @@ void ThinLine(CairoCanvasImpl& D, std::int64_t X1, std::int64_t Y1, std::int64_t
 
 // ---- TCairoCanvas -------------------------------------------------------------------------
 
+namespace {
+TCanvasOptions& DefaultOptionsStore() noexcept {
+    static TCanvasOptions options;
+    return options;
+}
+}  // namespace
+
+const TCanvasOptions& DefaultCanvasOptions() noexcept { return DefaultOptionsStore(); }
+
+void SetDefaultCanvasOptions(const TCanvasOptions& Value) noexcept { DefaultOptionsStore() = Value; }
+
 TCairoCanvas::TCairoCanvas(std::unique_ptr<detail::CairoCanvasImpl> Impl)
     : impl_(std::move(Impl)) {}
 
@@ -565,6 +576,7 @@ void TCairoCanvas::CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Sou
     }
 
     // Vector surface: the copied pixels become an image; the bitwise modes become blends.
+    if ((ax.hi - ax.lo) * (ay.hi - ay.lo) > TBitmap::MaxPixels) return;
     const auto iw = static_cast<int>(ax.hi - ax.lo);
     const auto ih = static_cast<int>(ay.hi - ay.lo);
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);

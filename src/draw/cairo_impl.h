@@ -43,7 +43,7 @@ struct CairoCanvasImpl {
     bool finished = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    TCanvasOptions options{};
+    TCanvasOptions options = DefaultCanvasOptions();
 
     CairoCanvasImpl() = default;
     CairoCanvasImpl(const CairoCanvasImpl&) = delete;
