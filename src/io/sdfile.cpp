@@ -244,6 +244,12 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
     // Data part.
     for (auto& entry : props) entry.PropName.clear();
     ItemCollector collector;
+    // The collector lives in this frame: the cursor must not call it once the frame is left,
+    // also not when a number that is not a number ends the record early.
+    struct ObserverGuard {
+        Cursor<Source>& c;
+        ~ObserverGuard() { c.Observe(nullptr, nullptr); }
+    } guard{cur};
     if (x.Items != nullptr) {
         collector.Items = x.Items;
         cur.Observe(&ItemCollector::OnLine, &collector);
@@ -289,7 +295,6 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
                      " dropped: twenty numeric items are kept");
         }
     }
-    cur.Observe(nullptr, nullptr);
     Tab.Changed();
     return result;
 }

@@ -282,6 +282,24 @@ TEST(SDFileReader, CollectsEveryDataItem) {
     EXPECT_EQ(reader.BytesConsumed(), static_cast<std::int64_t>(text.size()));
 }
 
+TEST(SDFileReader, BadValueWhileCollectingItemsGoesOnAtTheNextRecord) {
+    SDReaderParams params;
+    params.CollectDataItems = true;
+    const std::string text = Record("bad", "> <NAME>\nfoo\n\n> <MELTP>\nabc\n\n> <MORE>\nbar\n\n") +
+                             Record("good", "> <NAME>\nbaz\n\n");
+    SDFileReader reader(text, params);
+    TCTab t;
+    SDRecord rec;
+    ASSERT_TRUE(reader.ReadNext(t, rec));
+    EXPECT_FALSE(rec.Good);
+    EXPECT_NE(rec.Problem.find("'abc' is not a number"), std::string::npos) << rec.Problem;
+    ASSERT_TRUE(reader.ReadNext(t, rec));
+    EXPECT_TRUE(rec.Good);
+    EXPECT_EQ(t.StrucName, "good");
+    ASSERT_EQ(rec.DataItems.size(), 1u);
+    EXPECT_EQ(rec.DataItems[0].Value, "baz");
+}
+
 TEST(FormatDetection, FromContent) {
     const std::string mol = ReadFileText(std::string(QEL_EXAMPLES_DIR) + "/caffeine.mol");
     const std::string sdf = ReadFileText(std::string(QEL_EXAMPLES_DIR) + "/drugs.sdf");
