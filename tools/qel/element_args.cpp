@@ -1,0 +1,54 @@
+#include "element_args.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <qel/elements.h>
+
+namespace qel::tool {
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::int32_t ParseElementArg(const std::string& text) {
+    if (text.empty()) return 0;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        std::int32_t z = 0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), z);
+        if (res.ec != std::errc{} || z < 1 || z > NumElements) return 0;
+        return z;
+    }
+    if (const std::int32_t z = AtomicNumber(text); z != 0) return z;
+    std::string folded;
+    for (const char c : text) folded.push_back(Lower(c));
+    if (folded.size() <= 2) {
+        folded[0] = Upper(folded[0]);
+        return AtomicNumber(folded);
+    }
+    for (std::int32_t z = 1; z <= NumElements; ++z) {
+        if (CElemName(z) == folded) return z;
+    }
+    return 0;
+}
+
+std::optional<double> ParseDoubleArg(const std::string& text) {
+    double value = 0.0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto res = std::from_chars(first, last, value);
+    if (res.ec != std::errc{} || res.ptr != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string FormatNumber(double value) {
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace qel::tool
