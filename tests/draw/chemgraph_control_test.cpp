@@ -245,7 +245,7 @@ TEST(ChemGraphControl, ZeroDrawScaleDoesNotPoisonTheMouseMapping) {
 }
 
 TEST(ChemGraphControl, SixteenPixelControlKeepsAUsableTransform) {
-    for (const auto [w, h] : {std::pair{16, 200}, std::pair{300, 16}, std::pair{10, 10}}) {
+    for (const auto& [w, h] : {std::pair{16, 200}, std::pair{300, 16}, std::pair{10, 10}}) {
         TChemGraph g;
         g.SetWidth(w);
         g.SetHeight(h);

@@ -46,7 +46,7 @@ void Naphthalene(TCTab& mol) {
 TEST(FindRingNextToCursor, BenzeneIsFoundNearAnyOfItsAtoms) {
     TChemGraph g;
     BuildRing(g.Structure(), 6, 20.0f, 100.0f, 100.0f, 4);
-    for (const auto [x, y] : {std::pair{121.f, 100.f}, std::pair{80.f, 99.f},
+    for (const auto& [x, y] : {std::pair{121.f, 100.f}, std::pair{80.f, 99.f},
                               std::pair{100.f, 100.f}, std::pair{112.f, 118.f}}) {
         RingType ring;
         g.FindRingNextToCursor(x, y, ring);

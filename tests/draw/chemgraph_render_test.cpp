@@ -75,7 +75,7 @@ TEST(ChemGraphRender, BondTypesDrawTheirLines) {
 
 TEST(ChemGraphRender, DoubleBondLinesAreParallelForEveryDirection) {
     // The two lines of a double bond lie on either side of the axis whatever its direction.
-    for (const auto [dx, dy] : {std::pair{20, 0}, std::pair{0, 20}, std::pair{14, 14},
+    for (const auto& [dx, dy] : {std::pair{20, 0}, std::pair{0, 20}, std::pair{14, 14},
                                 std::pair{-14, 14}, std::pair{14, -14}, std::pair{-20, -5}}) {
         TChemGraph g;
         Build(g.Structure(), {{6, 50, 50}, {6, 50.0f + dx, 50.0f + dy}}, {{1, 2, 2}});
