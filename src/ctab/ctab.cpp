@@ -1,10 +1,417 @@
 // TCTab state, per-atom access, edits, notification and CAS number.
 #include <qel/ctab.h>
+#include <qel/support.h>
+
+#include <charconv>
+#include <system_error>
 
 namespace qel {
 
+namespace {
+
+constexpr std::uint8_t kMaxAtNum = 103;
+
+const CTElem& ClearedEntry() noexcept {
+    static const CTElem cleared{};
+    return cleared;
+}
+
+bool SlotInRange(std::int32_t Slot) noexcept { return Slot >= 1 && Slot <= MaxConn; }
+bool AxisInRange(std::int32_t Axis) noexcept { return Axis >= 1 && Axis <= 3; }
+
+// Copies every field but DispWord.
+void CopyAtomData(CTElem& Dest, const CTElem& Src) noexcept {
+    const std::uint32_t disp = Dest.DispWord;
+    Dest = Src;
+    Dest.DispWord = disp;
+}
+
+// Keeps the first entry of each neighbour, packs the list towards slot 1 in its order and
+// empties the freed slots at the end. Conn/Typ hold Count entries (0 = empty); at most
+// MaxConn survivors are written to Atom.
+void PackUnique(CTElem& Atom, const std::uint8_t* Conn, const std::uint8_t* Typ,
+                std::int32_t Count) noexcept {
+    std::uint8_t outConn[MaxConn] = {};
+    std::uint8_t outTyp[MaxConn] = {};
+    std::int32_t n = 0;
+    for (std::int32_t k = 0; k < Count && n < MaxConn; ++k) {
+        const std::uint8_t c = Conn[k];
+        if (c == 0) continue;
+        bool seen = false;
+        for (std::int32_t m = 0; m < n; ++m) {
+            if (outConn[m] == c) {
+                seen = true;
+                break;
+            }
+        }
+        if (seen) continue;
+        outConn[n] = c;
+        outTyp[n] = Typ[k];
+        ++n;
+    }
+    for (std::int32_t s = 1; s <= MaxConn; ++s) {
+        Atom.ConnTo[s] = outConn[s - 1];
+        Atom.TypConn[s] = outTyp[s - 1];
+    }
+}
+
+bool ParseCASDigits(const std::string& Text, std::int32_t& Value) noexcept {
+    const char* first = Text.data();
+    const char* last = first + Text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '-') return false;
+    auto [p, ec] = std::from_chars(first, last, Value);
+    return ec == std::errc() && p == last;
+}
+
+}  // namespace
+
 void ClearCTElem(CTElem& Atom) noexcept { Atom = CTElem{}; }
 
-TCTab::TCTab(TComponent* AOwner) : TComponent(AOwner) {}
+TCTab::TCTab(TComponent* AOwner) : TComponent(AOwner) {
+    for (auto& atom : FAtoms) ClearCTElem(atom);
+}
+
+// ---- whole table --------------------------------------------------------------------------
+
+void TCTab::Clear() {
+    NAtoms = 0;
+    StrucName.clear();
+    FCASNr = 0;
+    CoordUnit = CoordUnitType::cuUnknown;
+    for (auto& atom : FAtoms) ClearCTElem(atom);
+    Changed();
+}
+
+void TCTab::ClearAttributes() {
+    for (std::int32_t i = 1; i <= NAtoms; ++i) FAtoms[i].Attrib = 0;
+}
+
+void TCTab::CopyFrom(const TCTab& Source) {
+    if (&Source != this) {
+        NAtoms = Source.NAtoms;
+        StrucName = Source.StrucName;
+        CoordUnit = Source.CoordUnit;
+        FCASNr = Source.FCASNr;
+        for (std::int32_t i = 1; i <= MaxAtoms; ++i) CopyAtomData(FAtoms[i], Source.FAtoms[i]);
+    }
+    Changed();
+}
+
+void TCTab::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+void TCTab::Assign(TPersistent* Source) {
+    if (auto* other = dynamic_cast<TCTab*>(Source)) {
+        CopyFrom(*other);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+// ---- per-atom access ----------------------------------------------------------------------
+
+std::uint8_t TCTab::GetAtNum(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].AtNum : 0;
+}
+
+void TCTab::SetAtNum(std::int32_t Index, std::uint8_t Value) {
+    if (!InRange(Index) || Value < 1 || Value > kMaxAtNum) return;
+    FAtoms[Index].AtNum = Value;
+    Changed();
+}
+
+std::uint8_t TCTab::GetAtWeight(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].AtWeight : 0;
+}
+
+void TCTab::SetAtWeight(std::int32_t Index, std::uint8_t Value) {
+    if (!InRange(Index)) return;
+    FAtoms[Index].AtWeight = Value;
+    Changed();
+}
+
+std::uint8_t TCTab::GetAtFlag(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].AtFlag : 0;
+}
+
+void TCTab::SetAtFlag(std::int32_t Index, std::uint8_t Value) {
+    if (!InRange(Index)) return;
+    FAtoms[Index].AtFlag = Value;
+    Changed();
+}
+
+std::uint8_t TCTab::GetAttrib(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].Attrib : 0;
+}
+
+void TCTab::SetAttrib(std::int32_t Index, std::uint8_t Value) {
+    if (!InRange(Index)) return;
+    FAtoms[Index].Attrib = Value;
+    Changed();
+}
+
+std::int8_t TCTab::GetCharge(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].Charge : 0;
+}
+
+void TCTab::SetCharge(std::int32_t Index, std::int8_t Value) {
+    if (!InRange(Index)) return;
+    FAtoms[Index].Charge = Value;
+    Changed();
+}
+
+std::uint8_t TCTab::GetConnTo(std::int32_t Index, std::int32_t Slot) const noexcept {
+    return InRange(Index) && SlotInRange(Slot) ? FAtoms[Index].ConnTo[Slot] : 0;
+}
+
+void TCTab::SetConnTo(std::int32_t Index, std::int32_t Slot, std::uint8_t Value) {
+    if (!InRange(Index) || !SlotInRange(Slot)) return;
+    FAtoms[Index].ConnTo[Slot] = Value;
+    Changed();
+}
+
+std::uint8_t TCTab::GetTypConn(std::int32_t Index, std::int32_t Slot) const noexcept {
+    return InRange(Index) && SlotInRange(Slot) ? FAtoms[Index].TypConn[Slot] : 0;
+}
+
+void TCTab::SetTypConn(std::int32_t Index, std::int32_t Slot, std::uint8_t Value) {
+    if (!InRange(Index) || !SlotInRange(Slot)) return;
+    FAtoms[Index].TypConn[Slot] = Value;
+    Changed();
+}
+
+float TCTab::GetCoords(std::int32_t Index, std::int32_t Slot) const noexcept {
+    return InRange(Index) && AxisInRange(Slot) ? FAtoms[Index].Coords[Slot] : 0.0f;
+}
+
+void TCTab::SetCoords(std::int32_t Index, std::int32_t Slot, float Value) {
+    if (!InRange(Index) || !AxisInRange(Slot)) return;
+    FAtoms[Index].Coords[Slot] = Value;
+    Changed();
+}
+
+CTElem TCTab::GetAtomEntries(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index] : ClearedEntry();
+}
+
+void TCTab::SetAtomEntries(std::int32_t Index, const CTElem& Atom) {
+    if (!InRange(Index)) return;
+    FAtoms[Index] = Atom;
+    Changed();
+}
+
+const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index] : ClearedEntry();
+}
+
+// ---- connectivity -------------------------------------------------------------------------
+
+std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
+    if (!InRange(Index)) return 0;
+    std::int32_t n = 0;
+    for (const std::uint8_t c : FAtoms[Index].ConnTo) n += c != 0 ? 1 : 0;
+    return n;
+}
+
+std::uint8_t TCTab::CheckConnect(std::int32_t A, std::int32_t B) const noexcept {
+    if (!InRange(A)) return 0;
+    const CTElem& a = FAtoms[A];
+    const std::int32_t n = GetNBonds(A);
+    std::uint8_t type = 0;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        if (a.ConnTo[k] == B) type = a.TypConn[k];
+    }
+    return type;
+}
+
+void TCTab::EnterConn(std::int32_t A, std::int32_t B, std::int32_t T) noexcept {
+    if (A < 1 || A > MaxAtoms || B < 1 || B > MaxAtoms) return;
+    CTElem& a = FAtoms[A];
+    std::int32_t k = 1;
+    while (k < MaxConn && a.ConnTo[k] != 0 && a.ConnTo[k] != B) ++k;
+    if (a.ConnTo[k] == B) {
+        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
+    } else if (a.ConnTo[k] == 0) {
+        a.ConnTo[k] = static_cast<std::uint8_t>(B);
+        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
+    }
+    // Otherwise slot 10 holds another neighbour: the list is full and B is dropped.
+}
+
+namespace {
+// Removes every entry naming Neighbour from Atom's list, packing the rest towards slot 1.
+bool RemoveNeighbour(CTElem& Atom, std::uint8_t Neighbour) noexcept {
+    bool removed = false;
+    std::int32_t out = 1;
+    for (std::int32_t k = 1; k <= MaxConn; ++k) {
+        if (Atom.ConnTo[k] == Neighbour) {
+            removed = true;
+            continue;
+        }
+        Atom.ConnTo[out] = Atom.ConnTo[k];
+        Atom.TypConn[out] = Atom.TypConn[k];
+        ++out;
+    }
+    for (; out <= MaxConn; ++out) {
+        Atom.ConnTo[out] = 0;
+        Atom.TypConn[out] = 0;
+    }
+    return removed;
+}
+}  // namespace
+
+bool TCTab::MakeConnection(std::int32_t A, std::int32_t B, std::uint8_t T) noexcept {
+    if (!InRange(A) || !InRange(B)) return false;
+    if (T != 0) {
+        // An atom is never bonded to itself.
+        if (A == B) return false;
+        EnterConn(A, B, T);
+        EnterConn(B, A, T);
+        return true;
+    }
+    const bool fromA = RemoveNeighbour(FAtoms[A], static_cast<std::uint8_t>(B));
+    const bool fromB = RemoveNeighbour(FAtoms[B], static_cast<std::uint8_t>(A));
+    return fromA || fromB;
+}
+
+void TCTab::MakeSymmetricConnections() noexcept {
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        for (std::int32_t k = 1; k <= MaxConn; ++k) {
+            const std::uint8_t n = FAtoms[i].ConnTo[k];
+            if (n != 0) EnterConn(n, i, FAtoms[i].TypConn[k]);
+        }
+    }
+}
+
+bool TCTab::AddAtom(const CTElem& Atom) noexcept {
+    if (NAtoms >= MaxAtoms) return false;
+    ++NAtoms;
+    const std::int32_t n = NAtoms;
+    CTElem& e = FAtoms[n];
+    e.AtNum = Atom.AtNum;
+    e.Coords = Atom.Coords;
+    e.Charge = Atom.Charge;
+    e.AtWeight = Atom.AtWeight;
+    e.AtFlag = Atom.AtFlag;
+    e.Attrib = Atom.Attrib;
+    for (std::int32_t k = 1; k <= MaxConn; ++k) {
+        if (Atom.ConnTo[k] != 0) EnterConn(n, Atom.ConnTo[k], Atom.TypConn[k]);
+    }
+    return true;
+}
+
+void TCTab::DeleteAtom(std::int32_t Index) noexcept {
+    if (!InRange(Index)) return;
+    const std::int32_t D = Index;
+    const std::int32_t L = NAtoms;
+    const CTElem deleted = FAtoms[D];  // read, never changed, while the gap is bridged
+
+    // Each list is worked on in a wide buffer: bridging may want more than ten entries before
+    // the duplicates go. Of what is left after cleaning, the first ten are kept.
+    constexpr std::int32_t kWide = MaxConn + MaxConn * MaxConn;
+    std::uint8_t conn[kWide];
+    std::uint8_t typ[kWide];
+    for (std::int32_t i = 1; i <= L; ++i) {
+        if (i == D) continue;  // entry D is overwritten by L or cleared below
+        CTElem& atom = FAtoms[i];
+        for (std::int32_t k = 0; k < kWide; ++k) {
+            conn[k] = k < MaxConn ? atom.ConnTo[k + 1] : 0;
+            typ[k] = k < MaxConn ? atom.TypConn[k + 1] : 0;
+        }
+        // Bridge: an entry naming D is emptied and D's other neighbours are entered instead,
+        // each into the first empty slot, with the type D had towards them.
+        std::int32_t firstFree = 0;
+        for (std::int32_t j = 0; j < MaxConn; ++j) {
+            if (conn[j] != D) continue;
+            conn[j] = 0;
+            typ[j] = 0;
+            for (std::int32_t k = 1; k <= MaxConn; ++k) {
+                const std::uint8_t n = deleted.ConnTo[k];
+                if (n == 0 || n == i) continue;
+                firstFree = 0;
+                while (firstFree < kWide && conn[firstFree] != 0) ++firstFree;
+                if (firstFree == kWide) break;
+                conn[firstFree] = n;
+                typ[firstFree] = deleted.TypConn[k];
+            }
+        }
+        // The last atom takes number D.
+        if (D != L) {
+            for (std::int32_t k = 0; k < kWide; ++k) {
+                if (conn[k] == L) conn[k] = static_cast<std::uint8_t>(D);
+            }
+        }
+        PackUnique(atom, conn, typ, kWide);
+    }
+    if (D != L) CopyAtomData(FAtoms[D], FAtoms[L]);
+    NAtoms = L - 1;
+    ClearCTElem(FAtoms[L]);
+}
+
+// ---- coordinates present ------------------------------------------------------------------
+
+bool TCTab::GetCoordsPresent() const noexcept {
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        for (const float c : FAtoms[i].Coords) {
+            if (c != 0.0f) return true;
+        }
+    }
+    return false;
+}
+
+void TCTab::SetCoordsPresent(bool Value) {
+    if (Value) return;
+    for (std::int32_t i = 1; i <= NAtoms; ++i) FAtoms[i].Coords.fill(0.0f);
+    Changed();
+}
+
+// ---- CAS registry number ------------------------------------------------------------------
+
+bool TCTab::CheckCASNr(std::int32_t Number) noexcept {
+    if (Number < 0) return false;
+    const std::int32_t check = Number % 10;
+    std::int32_t body = Number / 10;
+    std::int32_t sum = 0;
+    std::int32_t weight = 1;
+    do {
+        sum += (body % 10) * weight;
+        body /= 10;
+        ++weight;
+    } while (body > 0);
+    return sum % 10 == check;
+}
+
+std::string TCTab::GetCASNr() const {
+    std::string s = std::to_string(FCASNr);
+    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
+    s.insert(s.size() - 3, 1, '-');
+    s.insert(s.size() - 1, 1, '-');
+    return s;
+}
+
+void TCTab::SetCASNr(const std::string& Value) {
+    const std::string s = StripLTBlanks(Value);
+    std::size_t dashes = 0;
+    std::size_t p1 = 0;
+    std::size_t p2 = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '-') continue;
+        ++dashes;
+        if (dashes == 1) p1 = i;
+        if (dashes == 2) p2 = i;
+    }
+    if (dashes == 2 && p2 - p1 == 3 && s.size() == p2 + 2) {
+        std::string digits;
+        digits.reserve(s.size());
+        for (const char c : s) {
+            if (c != '-') digits.push_back(c);
+        }
+        std::int32_t number = 0;
+        if (ParseCASDigits(digits, number) && CheckCASNr(number)) FCASNr = number;
+    }
+    Changed();
+}
 
 }  // namespace qel

@@ -1,0 +1,259 @@
+// TStream and its memory, string and file streams.
+#include <qel/streams.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel {
+
+namespace {
+
+// Largest size a memory or string stream may reach; keeps position arithmetic from overflowing.
+constexpr std::int64_t kMaxMemorySize = std::int64_t{1} << 40;
+
+std::int64_t NewPosition(std::int64_t Offset, TSeekOrigin Origin, std::int64_t Pos,
+                         std::int64_t Size) {
+    std::int64_t base = 0;
+    switch (Origin) {
+        case soBeginning: base = 0; break;
+        case soCurrent: base = Pos; break;
+        case soEnd: base = Size; break;
+    }
+    if ((Offset > 0 && base > std::numeric_limits<std::int64_t>::max() - Offset) ||
+        base + Offset < 0) {
+        throw EInOutError("Seek outside the stream");
+    }
+    return base + Offset;
+}
+
+// Makes room for Count bytes at Pos in a byte container; returns false when that is too much.
+template <typename Container>
+void GrowFor(Container& Data, std::int64_t Pos, std::int64_t Count) {
+    if (Pos > kMaxMemorySize || Count > kMaxMemorySize - Pos) {
+        throw EInOutError("Stream too large");
+    }
+    const auto need = static_cast<std::size_t>(Pos + Count);
+    if (need > Data.size()) {
+        try {
+            Data.resize(need);
+        } catch (const std::bad_alloc&) {
+            throw EInOutError("Out of memory for stream");
+        }
+    }
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+}  // namespace
+
+// ---- TStream --------------------------------------------------------------------------------
+
+std::int64_t TStream::Size() {
+    const std::int64_t pos = Seek(0, soCurrent);
+    const std::int64_t size = Seek(0, soEnd);
+    Seek(pos, soBeginning);
+    return size;
+}
+
+void TStream::ReadBuffer(void* Buffer, std::int64_t Count) {
+    if (Count <= 0) return;
+    if (Read(Buffer, Count) != Count) throw EInOutError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
+    if (Count <= 0) return;
+    if (Write(Buffer, Count) != Count) throw EInOutError("Stream write error");
+}
+
+std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
+    if (Count == 0) {
+        Source.SetPosition(0);
+        Count = Source.Size();
+    }
+    char buf[64 * 1024];
+    std::int64_t done = 0;
+    while (done < Count) {
+        const std::int64_t n = std::min<std::int64_t>(Count - done, sizeof buf);
+        Source.ReadBuffer(buf, n);
+        WriteBuffer(buf, n);
+        done += n;
+    }
+    return done;
+}
+
+// ---- TMemoryStream ----------------------------------------------------------------------------
+
+std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
+    const auto size = static_cast<std::int64_t>(data_.size());
+    if (Count <= 0 || pos_ >= size) return 0;
+    const std::int64_t n = std::min(Count, size - pos_);
+    std::memcpy(Buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
+    if (Count <= 0) return 0;
+    GrowFor(data_, pos_, Count);
+    std::memcpy(data_.data() + pos_, Buffer, static_cast<std::size_t>(Count));
+    pos_ += Count;
+    return Count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
+    pos_ = NewPosition(Offset, Origin, pos_, Size());
+    return pos_;
+}
+
+void TMemoryStream::SetSize(std::int64_t NewSize) {
+    if (NewSize < 0) NewSize = 0;
+    GrowFor(data_, 0, NewSize);
+    data_.resize(static_cast<std::size_t>(NewSize));
+    if (pos_ > NewSize) pos_ = NewSize;
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    data_.shrink_to_fit();
+    pos_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& Source) {
+    Source.SetPosition(0);
+    const std::int64_t size = Source.Size();
+    SetSize(size);
+    pos_ = 0;
+    if (size > 0) Source.ReadBuffer(data_.data(), size);
+}
+
+void TMemoryStream::SaveToStream(TStream& Dest) {
+    if (!data_.empty()) Dest.WriteBuffer(data_.data(), Size());
+}
+
+void TMemoryStream::LoadFromFile(const std::string& FileName) {
+    TFileStream f(FileName, fmOpenRead);
+    LoadFromStream(f);
+}
+
+void TMemoryStream::SaveToFile(const std::string& FileName) {
+    TFileStream f(FileName, fmCreate);
+    SaveToStream(f);
+}
+
+// ---- TStringStream ----------------------------------------------------------------------------
+
+std::int64_t TStringStream::Read(void* Buffer, std::int64_t Count) {
+    const auto size = static_cast<std::int64_t>(data_.size());
+    if (Count <= 0 || pos_ >= size) return 0;
+    const std::int64_t n = std::min(Count, size - pos_);
+    std::memcpy(Buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
+    if (Count <= 0) return 0;
+    GrowFor(data_, pos_, Count);
+    std::memcpy(data_.data() + pos_, Buffer, static_cast<std::size_t>(Count));
+    pos_ += Count;
+    return Count;
+}
+
+std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
+    pos_ = NewPosition(Offset, Origin, pos_, Size());
+    return pos_;
+}
+
+std::string TStringStream::ReadString(std::int64_t Count) {
+    const auto size = static_cast<std::int64_t>(data_.size());
+    if (Count <= 0 || pos_ >= size) return {};
+    const std::int64_t n = std::min(Count, size - pos_);
+    std::string s = data_.substr(static_cast<std::size_t>(pos_), static_cast<std::size_t>(n));
+    pos_ += n;
+    return s;
+}
+
+void TStringStream::WriteString(const std::string& AString) {
+    Write(AString.data(), static_cast<std::int64_t>(AString.size()));
+}
+
+// ---- TFileStream ------------------------------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : name_(FileName) {
+    int flags = O_CLOEXEC;
+    if (Mode == fmCreate) {
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+    } else {
+        switch (Mode & 0x0003) {
+            case fmOpenWrite: flags |= O_WRONLY; break;
+            case fmOpenReadWrite: flags |= O_RDWR; break;
+            default: flags |= O_RDONLY; break;
+        }
+    }
+    do {
+        fd_ = ::open(FileName.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        throw EInOutError("Cannot open file \"" + FileName + "\": " + ErrnoText());
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw EInOutError("Cannot open file \"" + FileName + "\": it is a directory");
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
+    std::int64_t done = 0;
+    auto* p = static_cast<char*>(Buffer);
+    while (done < Count) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(Count - done, 1 << 30));
+        const ssize_t n = ::read(fd_, p + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError("Cannot read \"" + name_ + "\": " + ErrnoText());
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Write(const void* Buffer, std::int64_t Count) {
+    std::int64_t done = 0;
+    const auto* p = static_cast<const char*>(Buffer);
+    while (done < Count) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(Count - done, 1 << 30));
+        const ssize_t n = ::write(fd_, p + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError("Cannot write \"" + name_ + "\": " + ErrnoText());
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
+    int whence = SEEK_SET;
+    if (Origin == soCurrent) whence = SEEK_CUR;
+    if (Origin == soEnd) whence = SEEK_END;
+    const off_t r = ::lseek(fd_, static_cast<off_t>(Offset), whence);
+    if (r < 0) throw EInOutError("Seek outside the file \"" + name_ + "\"");
+    return static_cast<std::int64_t>(r);
+}
+
+}  // namespace qel
