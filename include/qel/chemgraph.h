@@ -96,6 +96,8 @@ public:
     // the nearest atom through OnMoveOverStruct. A degenerate transform (scale 0 or not
     // finite) maps the cursor one to one.
     void WMMoveOverStruct(TWMMouseMove& Message);
+    // The platform's mouse-move message reaches WMMoveOverStruct.
+    void WMMouseMove(TWMMouseMove& Message) override { WMMoveOverStruct(Message); }
 
     // ---- rendering
     void Paint() override;
