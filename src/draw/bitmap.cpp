@@ -1,0 +1,188 @@
+// TBitmap: an off-screen raster image on a Cairo image surface, with PNG output.
+#include <qel/graphics.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+#include "draw/cairo_impl.h"
+
+namespace qel {
+
+struct TBitmap::Surface {
+    cairo_surface_t* image = nullptr;  // null when the bitmap has no pixels
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    ~Surface() {
+        if (image != nullptr) cairo_surface_destroy(image);
+    }
+};
+
+namespace {
+
+// A new white image, or null when Cairo cannot make it.
+cairo_surface_t* NewImage(std::int32_t W, std::int32_t H) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (std::int32_t y = 0; y < H; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill(row, row + W, 0x00FFFFFFu);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+std::uint32_t* ImageRow(cairo_surface_t* S, std::int32_t Y) {
+    unsigned char* data = cairo_image_surface_get_data(S);
+    return reinterpret_cast<std::uint32_t*>(
+        data + static_cast<std::ptrdiff_t>(Y) * cairo_image_surface_get_stride(S));
+}
+
+cairo_status_t AppendToVector(void* Closure, const unsigned char* Data, unsigned int Length) {
+    auto* v = static_cast<std::vector<std::uint8_t>*>(Closure);
+    v->insert(v->end(), Data, Data + Length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+TBitmap::TBitmap()
+    : surface_(std::make_unique<Surface>()),
+      canvas_(new TCairoCanvas(std::make_unique<detail::CairoCanvasImpl>())) {
+    canvas_->impl_->raster = true;
+}
+
+TBitmap::TBitmap(std::int32_t W, std::int32_t H) : TBitmap() { SetSize(W, H); }
+
+TBitmap::~TBitmap() = default;
+
+std::int32_t TBitmap::Width() const noexcept { return surface_->width; }
+
+std::int32_t TBitmap::Height() const noexcept { return surface_->height; }
+
+void TBitmap::SetSize(std::int32_t W, std::int32_t H) {
+    W = std::max(W, 0);
+    H = std::max(H, 0);
+    if (W > MaxSide || H > MaxSide || std::int64_t{W} * H > MaxPixels) W = H = 0;
+    if (W == surface_->width && H == surface_->height) return;
+    cairo_surface_t* image = nullptr;
+    if (W > 0 && H > 0) {
+        image = NewImage(W, H);
+        if (image == nullptr) W = H = 0;
+    }
+    cairo_surface_t* old = surface_->image;
+    if (image != nullptr && old != nullptr) {
+        cairo_surface_flush(old);
+        const std::int32_t cw = std::min(W, surface_->width);
+        const std::int32_t ch = std::min(H, surface_->height);
+        for (std::int32_t y = 0; y < ch; ++y)
+            std::memcpy(ImageRow(image, y), ImageRow(old, y), static_cast<std::size_t>(cw) * 4);
+        cairo_surface_mark_dirty(image);
+    }
+    if (old != nullptr) cairo_surface_destroy(old);
+    surface_->image = image;
+    surface_->width = W;
+    surface_->height = H;
+    canvas_->impl_->Bind(image, true, W, H);
+}
+
+TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const noexcept {
+    if (surface_->image == nullptr || X < 0 || Y < 0 || X >= surface_->width ||
+        Y >= surface_->height)
+        return CLR_INVALID;
+    cairo_surface_flush(surface_->image);
+    return detail::PixelToColor(ImageRow(surface_->image, Y)[X] & 0xFFFFFF);
+}
+
+void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor C) noexcept {
+    canvas_->SetPixel(X, Y, C);
+}
+
+void TBitmap::Clear(TColor C) {
+    if (surface_->image == nullptr) return;
+    cairo_surface_flush(surface_->image);
+    const std::uint32_t p = detail::ColorToPixel(C);
+    for (std::int32_t y = 0; y < surface_->height; ++y) {
+        std::uint32_t* row = ImageRow(surface_->image, y);
+        std::fill(row, row + surface_->width, p);
+    }
+    cairo_surface_mark_dirty(surface_->image);
+}
+
+void TBitmap::SaveToFile(const std::string& Path) const {
+    if (surface_->image == nullptr)
+        throw EInOutError("Cannot write an empty bitmap to \"" + Path + "\"");
+    if (Path.empty() || Path.find('\0') != std::string::npos)
+        throw EInOutError("Cannot create file \"" + Path + "\"");
+    cairo_surface_flush(surface_->image);
+    const cairo_status_t status = cairo_surface_write_to_png(surface_->image, Path.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw EInOutError("Cannot write PNG file \"" + Path + "\": " + cairo_status_to_string(status));
+}
+
+std::vector<std::uint8_t> TBitmap::ToPngBytes() const {
+    if (surface_->image == nullptr) throw EInOutError("Cannot write an empty bitmap as PNG");
+    std::vector<std::uint8_t> out;
+    cairo_surface_flush(surface_->image);
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface_->image, AppendToVector, &out);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw EInOutError(std::string("Cannot encode PNG: ") + cairo_status_to_string(status));
+    return out;
+}
+
+void TBitmap::SaveToStream(std::ostream& Out) const {
+    const std::vector<std::uint8_t> png = ToPngBytes();
+    Out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!Out) throw EInOutError("Cannot write PNG to the stream");
+}
+
+void TBitmap::LoadFromFile(const std::string& Path) {
+    if (Path.empty() || Path.find('\0') != std::string::npos)
+        throw EInOutError("Cannot open file \"" + Path + "\"");
+    cairo_surface_t* png = cairo_image_surface_create_from_png(Path.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        const std::string why = cairo_status_to_string(cairo_surface_status(png));
+        cairo_surface_destroy(png);
+        throw EInOutError("Cannot read PNG file \"" + Path + "\": " + why);
+    }
+    const std::int32_t w = cairo_image_surface_get_width(png);
+    const std::int32_t h = cairo_image_surface_get_height(png);
+    SetSize(0, 0);
+    SetSize(w, h);
+    if (surface_->image != nullptr) {
+        // Over the new bitmap's white: transparent parts of the file come out white.
+        cairo_t* cr = cairo_create(surface_->image);
+        cairo_set_source_surface(cr, png, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(png);
+}
+
+void TBitmap::Assign(TPersistent* Source) {
+    auto* b = dynamic_cast<TBitmap*>(Source);
+    if (b == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (b == this) return;
+    SetSize(0, 0);
+    SetSize(b->Width(), b->Height());
+    if (surface_->image == nullptr || b->surface_->image == nullptr) return;
+    cairo_surface_flush(b->surface_->image);
+    cairo_surface_flush(surface_->image);
+    for (std::int32_t y = 0; y < surface_->height; ++y)
+        std::memcpy(ImageRow(surface_->image, y), ImageRow(b->surface_->image, y),
+                    static_cast<std::size_t>(surface_->width) * 4);
+    cairo_surface_mark_dirty(surface_->image);
+}
+
+}  // namespace qel
