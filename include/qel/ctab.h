@@ -58,10 +58,12 @@ struct RingType {
 
 inline constexpr std::int32_t MaxRings = 100;
 
-// A bounded list of at most 100 rings, in the order they were added.
+// A bounded list of at most 100 rings, in the order they were added. The ring searches stop
+// at the 100th ring; Overflow tells that a further ring was found and dropped.
 struct RingListType {
     std::int32_t NRings = 0;
     Array1<RingType, 100> Rings{};
+    bool Overflow = false;
 };
 
 // Attribute bits that CalcAttributes stores in CTElem::Attrib.
@@ -74,7 +76,7 @@ inline constexpr std::uint8_t abRing = 0x20;
 inline constexpr std::uint8_t abTerminal = 0x40;
 inline constexpr std::uint8_t abMultiRing = 0x80;
 
-// True when List holds a ring with the same atoms as Ring.
+// True when every atom of Ring lies in one ring of List (the same ring, or a larger one).
 bool RingInRingList(const RingType& Ring, const RingListType& List);
 
 // ---- substructure search records ----------------------------------------------------------

@@ -239,6 +239,7 @@ std::uint32_t ApplyRop3(TCopyMode Rop, std::uint32_t P, std::uint32_t S, std::ui
 std::uint32_t ApplyRop2(TPenMode Mode, std::uint32_t P, std::uint32_t D) noexcept;
 
 class TBitmap;
+class TStream;
 
 // ---- the canvas ---------------------------------------------------------------------------
 
@@ -401,6 +402,7 @@ public:
     // an empty bitmap (0 pixels) has no PNG form and throws too.
     void SaveToFile(const std::string& Path) const;
     void SaveToStream(std::ostream& Out) const;
+    void SaveToStream(TStream& Out) const;
     std::vector<std::uint8_t> ToPngBytes() const;
     // Reads a PNG file into the bitmap; throws EInOutError when it cannot.
     void LoadFromFile(const std::string& Path);

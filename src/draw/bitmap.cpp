@@ -1,5 +1,6 @@
 // TBitmap: an off-screen raster image on a Cairo image surface, with PNG output.
 #include <qel/graphics.h>
+#include <qel/streams.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +143,12 @@ void TBitmap::SaveToStream(std::ostream& Out) const {
     const std::vector<std::uint8_t> png = ToPngBytes();
     Out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!Out) throw EInOutError("Cannot write PNG to the stream");
+}
+
+void TBitmap::SaveToStream(TStream& Out) const {
+    const std::vector<std::uint8_t> png = ToPngBytes();
+    const auto n = static_cast<std::int64_t>(png.size());
+    if (Out.Write(png.data(), n) != n) throw EInOutError("Cannot write PNG to the stream");
 }
 
 void TBitmap::LoadFromFile(const std::string& Path) {

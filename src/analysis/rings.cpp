@@ -1,0 +1,318 @@
+// Ring perception: ring count, shortest rings through an atom, the smallest set of smallest
+// rings and the per-atom ring/chain attribute bits.
+//
+// The shortest-ring search is a depth-first walk over the connection lists in slot order, so
+// each ring comes out as the path from the start atom in the direction the walk first meets
+// it, and rings are listed in the order the walk finds them. Before walking, breadth-first
+// searches fix the length of the shortest ring through the start atom and the distance of
+// every atom back to it; the walk then only enters atoms from which a ring of that length
+// can still close. This finds exactly the rings a plain exhaustive walk finds, in the same
+// order, without its exponential cost on cages and fused systems.
+#include <qel/ctab.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace qel {
+
+namespace {
+
+using Mask = std::uint64_t;  // bit a stands for atom a (1..63)
+
+constexpr std::uint8_t kRingBits = abRing | abRingOther | abRing5 | abRing6;  // 0x2E
+constexpr std::int32_t kUnreached = 255;
+
+inline Mask Bit(std::int32_t a) noexcept { return Mask{1} << a; }
+
+std::int32_t ClampAtoms(std::int32_t n) noexcept { return std::clamp(n, 0, MaxAtoms); }
+
+// The connection lists as the ring search reads them: slots in order up to the first empty
+// one; neighbours outside 1..n and self references are left out.
+struct RingGraph {
+    std::int32_t n = 0;
+    std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms + 1> nb{};
+    std::array<std::uint8_t, MaxAtoms + 1> deg{};   // entries in nb
+    std::array<Mask, MaxAtoms + 1> pred{};          // atoms whose list names this atom
+    std::array<std::uint8_t, MaxAtoms + 1> nbonds{};  // occupied slots (GetNBonds)
+
+    void Build(const TCTab& tab) noexcept {
+        n = ClampAtoms(tab.NAtoms);
+        for (std::int32_t a = 1; a <= n; ++a) {
+            const CTElem& e = tab.AtomRef(a);
+            std::uint8_t d = 0;
+            std::uint8_t occupied = 0;
+            bool open = true;
+            for (std::int32_t k = 1; k <= MaxConn; ++k) {
+                const std::int32_t b = e.ConnTo[k];
+                if (b == 0) {
+                    open = false;
+                    continue;
+                }
+                ++occupied;
+                if (!open || b > n || b == a) continue;
+                nb[a][d++] = static_cast<std::uint8_t>(b);
+                pred[b] |= Bit(a);
+            }
+            deg[a] = d;
+            nbonds[a] = occupied;
+        }
+    }
+};
+
+// Marks the atoms of a ring as a bit set over atom numbers 0..255.
+struct AtomSet {
+    std::array<Mask, 4> w{};
+    void Add(std::uint8_t a) noexcept { w[a >> 6] |= Mask{1} << (a & 63); }
+    bool Has(std::uint8_t a) const noexcept { return (w[a >> 6] >> (a & 63)) & 1; }
+};
+
+std::int32_t RingLength(const RingType& r) noexcept {
+    return std::min<std::int32_t>(r.NAtoms, static_cast<std::int32_t>(r.Atoms.size()));
+}
+
+Mask RingMask(const RingType& r) noexcept {
+    Mask m = 0;
+    const std::int32_t len = RingLength(r);
+    for (std::int32_t k = 1; k <= len; ++k) m |= Bit(r.Atoms[k] & 63);
+    return m;
+}
+
+// Enumerates the shortest rings through one start atom of a prepared graph.
+class ShortestRingSearch {
+public:
+    ShortestRingSearch(const RingGraph& g, RingListType& list) : g_(g), list_(list) {}
+
+    std::int32_t Run(std::int32_t start) {
+        start_ = start;
+        best_ = ShortestRingLength();
+        if (best_ == 0) return 0;
+        DistancesBack();
+        pathLen_ = 0;
+        onPath_ = 0;
+        stop_ = false;
+        Visit(start, 0);
+        return list_.NRings;
+    }
+
+private:
+    // Length of the shortest ring through the start atom (0 when there is none): for each
+    // neighbour a, a breadth-first search from a back to the start that does not return
+    // along the bond it came by.
+    std::int32_t ShortestRingLength() noexcept {
+        std::int32_t best = 0;
+        std::array<std::uint8_t, MaxAtoms + 1> dist{};
+        std::array<std::uint8_t, MaxAtoms + 1> queue{};
+        for (std::int32_t i = 0; i < g_.deg[start_]; ++i) {
+            const std::int32_t a = g_.nb[start_][i];
+            Mask seen = Bit(a) | Bit(start_);
+            std::int32_t head = 0, tail = 0;
+            queue[tail++] = static_cast<std::uint8_t>(a);
+            dist[a] = 0;
+            bool done = false;
+            while (head < tail && !done) {
+                const std::int32_t x = queue[head++];
+                if (best != 0 && dist[x] + 2 >= best) break;
+                for (std::int32_t j = 0; j < g_.deg[x]; ++j) {
+                    const std::int32_t y = g_.nb[x][j];
+                    if (y == start_) {
+                        if (x == a) continue;  // straight back along the first bond
+                        const std::int32_t len = dist[x] + 2;
+                        if (best == 0 || len < best) best = len;
+                        done = true;
+                        break;
+                    }
+                    if (seen & Bit(y)) continue;
+                    seen |= Bit(y);
+                    dist[y] = static_cast<std::uint8_t>(dist[x] + 1);
+                    queue[tail++] = static_cast<std::uint8_t>(y);
+                }
+            }
+        }
+        return best;
+    }
+
+    // back_[x]: the fewest bonds on a walk from x to the start atom along the lists.
+    void DistancesBack() noexcept {
+        back_.fill(kUnreached);
+        back_[start_] = 0;
+        Mask frontier = Bit(start_);
+        Mask seen = frontier;
+        for (std::int32_t d = 1; frontier != 0 && d < kUnreached; ++d) {
+            Mask next = 0;
+            for (Mask f = frontier; f != 0; f &= f - 1) {
+                next |= g_.pred[std::countr_zero(f)];
+            }
+            next &= ~seen;
+            seen |= next;
+            for (Mask f = next; f != 0; f &= f - 1) {
+                back_[std::countr_zero(f)] = static_cast<std::uint8_t>(d);
+            }
+            frontier = next;
+        }
+    }
+
+    void Visit(std::int32_t cur, std::int32_t prev) {
+        path_[pathLen_++] = static_cast<std::uint8_t>(cur);
+        onPath_ |= Bit(cur);
+        for (std::int32_t i = 0; i < g_.deg[cur] && !stop_; ++i) {
+            const std::int32_t b = g_.nb[cur][i];
+            if (b != prev && !(onPath_ & Bit(b)) && pathLen_ + back_[b] <= best_) {
+                Visit(b, cur);
+            }
+            if (b == start_ && b != prev) {
+                if (pathLen_ == best_) Store();
+                break;
+            }
+        }
+        onPath_ &= ~Bit(cur);
+        --pathLen_;
+    }
+
+    void Store() {
+        const Mask m = onPath_;
+        for (std::int32_t k = 0; k < stored_; ++k) {
+            if (masks_[k] == m) return;
+        }
+        if (list_.NRings >= MaxRings) {
+            list_.Overflow = true;
+            stop_ = true;  // no shorter ring can follow, so the list is final
+            return;
+        }
+        masks_[stored_++] = m;
+        RingType& r = list_.Rings[++list_.NRings];
+        r.NAtoms = static_cast<std::uint8_t>(pathLen_);
+        for (std::int32_t k = 0; k < pathLen_; ++k) r.Atoms[k + 1] = path_[k];
+    }
+
+    const RingGraph& g_;
+    RingListType& list_;
+    std::int32_t start_ = 0;
+    std::int32_t best_ = 0;
+    std::array<std::uint8_t, MaxAtoms + 1> back_{};
+    std::array<std::uint8_t, MaxAtoms + 1> path_{};
+    std::int32_t pathLen_ = 0;
+    Mask onPath_ = 0;
+    bool stop_ = false;
+    std::array<Mask, MaxRings> masks_{};
+    std::int32_t stored_ = 0;
+};
+
+void ResetList(RingListType& list) noexcept {
+    list.NRings = 0;
+    list.Overflow = false;
+}
+
+std::int32_t FindShortestRingsIn(const RingGraph& g, std::int32_t start, RingListType& list) {
+    ResetList(list);
+    if (start < 1 || start > g.n) return 0;
+    ShortestRingSearch search(g, list);
+    return search.Run(start);
+}
+
+std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
+    ResetList(list);
+    std::array<Mask, MaxRings> masks{};
+    Mask covered = 0;
+    RingListType local;
+    for (std::int32_t a = 1; a <= g.n; ++a) {
+        if (covered & Bit(a)) continue;
+        FindShortestRingsIn(g, a, local);
+        if (local.Overflow) list.Overflow = true;
+        for (std::int32_t k = 1; k <= local.NRings; ++k) {
+            const RingType& r = local.Rings[k];
+            const Mask m = RingMask(r);
+            bool inside = false;
+            for (std::int32_t j = 0; j < list.NRings && !inside; ++j) {
+                inside = (m & ~masks[j]) == 0;
+            }
+            if (inside) continue;
+            if (list.NRings >= MaxRings) {
+                list.Overflow = true;
+                return list.NRings;
+            }
+            masks[list.NRings] = m;
+            list.Rings[++list.NRings] = r;
+            const std::int32_t len = RingLength(r);
+            for (std::int32_t j = 1; j <= len; ++j) {
+                const std::int32_t x = r.Atoms[j];
+                if (g.nbonds[x] <= 2) covered |= Bit(x);
+            }
+        }
+    }
+    return list.NRings;
+}
+
+}  // namespace
+
+bool RingInRingList(const RingType& Ring, const RingListType& List) {
+    const std::int32_t nRings = std::clamp(List.NRings, 0, MaxRings);
+    const std::int32_t len = RingLength(Ring);
+    for (std::int32_t k = 1; k <= nRings; ++k) {
+        const RingType& listed = List.Rings[k];
+        AtomSet marks;
+        const std::int32_t listedLen = RingLength(listed);
+        for (std::int32_t j = 1; j <= listedLen; ++j) marks.Add(listed.Atoms[j]);
+        bool all = true;
+        for (std::int32_t j = 1; j <= len && all; ++j) all = marks.Has(Ring.Atoms[j]);
+        if (all) return true;
+    }
+    return false;
+}
+
+std::int32_t TCTab::RingsInMolecule() const noexcept {
+    const std::int32_t n = ClampAtoms(NAtoms);
+    std::int32_t bonds = 0;
+    for (std::int32_t a = 1; a <= n; ++a) bonds += GetNBonds(a);
+    return bonds / 2 - n + 1;
+}
+
+std::int32_t TCTab::FindShortestRings(std::uint16_t StartAtom, RingListType& List) {
+    ResetList(List);
+    if (StartAtom == 0 || StartAtom > NAtoms) return 0;
+    const std::int32_t n = ClampAtoms(NAtoms);
+    for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
+    RingGraph g;
+    g.Build(*this);
+    return FindShortestRingsIn(g, StartAtom, List);
+}
+
+std::int32_t TCTab::FindSSSR(RingListType& List) {
+    const std::int32_t n = ClampAtoms(NAtoms);
+    for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
+    RingGraph g;
+    g.Build(*this);
+    return FindSSSRIn(g, List);
+}
+
+std::int32_t TCTab::CalcAttributes() {
+    for (auto& atom : FAtoms) atom.Attrib = 0;
+    const std::int32_t n = ClampAtoms(NAtoms);
+    for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
+    RingGraph g;
+    g.Build(*this);
+    RingListType rings;
+    const std::int32_t nRings = FindSSSRIn(g, rings);
+    for (std::int32_t k = 1; k <= nRings; ++k) {
+        const RingType& r = rings.Rings[k];
+        const std::int32_t len = RingLength(r);
+        std::uint8_t mark = abRing | abRingOther;
+        if (len == 5) mark = abRing | abRing5;
+        if (len == 6) mark = abRing | abRing6;
+        for (std::int32_t j = 1; j <= len; ++j) {
+            CTElem& atom = FAtoms[r.Atoms[j]];
+            atom.Attrib |= (atom.Attrib & kRingBits) ? static_cast<std::uint8_t>(mark | abMultiRing)
+                                                     : mark;
+        }
+    }
+    for (std::int32_t a = 1; a <= n; ++a) {
+        CTElem& atom = FAtoms[a];
+        const std::int32_t conns = g.nbonds[a];
+        if (atom.Attrib == 0) atom.Attrib = conns == 1 ? (abTerminal | abChain) : abChain;
+        if (conns > 2) atom.Attrib |= abBranch;
+    }
+    return nRings;
+}
+
+}  // namespace qel
