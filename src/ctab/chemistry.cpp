@@ -1,0 +1,194 @@
+// TCTab: hydrogen counting, molecular formula, chemical weight, atom and bond counts.
+#include <array>
+#include <cstdint>
+
+#include <qel/ctab.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+
+namespace qel {
+
+namespace {
+
+// Standard valence by atomic number; 0 for the elements that have none.
+constexpr std::int32_t StandardValence(std::int32_t z) noexcept {
+    switch (z) {
+        case 1: return 1;
+        case 5: return 3;
+        case 6: return 4;
+        case 7: return 3;
+        case 8: return 2;
+        case 9: return 1;
+        case 14: return 4;
+        case 15: return 3;
+        case 16: return 2;
+        case 17: return 1;
+        case 32: return 4;
+        case 35: return 1;
+        case 53: return 1;
+        default: return 0;
+    }
+}
+
+// Elements that lead a molecular formula, in this order; the rest follow as they occur.
+constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
+
+}  // namespace
+
+std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
+    if (!InRange(Index)) return 0;
+    const CTElem& atom = FAtoms[Index];
+    if (atom.AtNum == 1) return 0;
+    const std::int32_t nb = GetNBonds(Index);
+    std::int32_t explicitH = 0;
+    std::int32_t bondSum = 0;
+    std::int32_t aromatic = 0;
+    for (std::int32_t k = 1; k <= nb; ++k) {
+        const std::int32_t nbr = atom.ConnTo[k];
+        if (InRange(nbr) && FAtoms[nbr].AtNum == 1) ++explicitH;
+        const std::int32_t type = atom.TypConn[k];
+        if (type == 4) {
+            bondSum += 1;
+            aromatic = 1;
+        } else {
+            bondSum += type;
+        }
+    }
+    const std::int32_t valence = StandardValence(atom.AtNum);
+    if (valence > bondSum + aromatic) return valence - bondSum - aromatic + explicitH + atom.Charge;
+    std::int32_t r = explicitH;
+    if (atom.AtNum == 7) {
+        // The nitrogen of an isocyanide cancels the hydrogen its terminal carbon receives.
+        for (std::int32_t k = 1; k <= nb; ++k) {
+            const std::int32_t nbr = atom.ConnTo[k];
+            if (atom.TypConn[k] == 3 && InRange(nbr) && FAtoms[nbr].AtNum == 6 &&
+                GetNBonds(nbr) == 1) {
+                r = -1;
+            }
+        }
+    }
+    if (atom.AtNum == 15 && bondSum == 4) ++r;
+    return r;
+}
+
+std::int32_t TCTab::CalcMissingH() const noexcept {
+    std::int32_t h = 0;
+    for (std::int32_t i = 1; i <= NAtoms; ++i) h += NrHAtoms(i);
+    return h;
+}
+
+bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
+    struct Entry {
+        std::uint8_t AtNum;
+        std::uint8_t AtWgt;
+        std::int32_t Count;
+    };
+    std::array<Entry, MaxFormulaEntries> work{};
+    std::int32_t used = 0;
+    bool ok = true;
+    const std::int32_t h = CalcMissingH();
+    if (h > 0) work[used++] = Entry{1, 1, h};
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        const CTElem& atom = FAtoms[i];
+        if (atom.AtNum == 1) continue;
+        bool matched = false;
+        for (std::int32_t k = 0; k < used; ++k) {
+            if (work[k].AtNum == atom.AtNum && work[k].AtWgt == atom.AtWeight) {
+                ++work[k].Count;
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        if (used < MaxFormulaEntries) {
+            work[used++] = Entry{atom.AtNum, atom.AtWeight, 1};
+        } else {
+            ok = false;
+        }
+    }
+    // A count that does not fit the record's byte (only hydrogen can get there, through
+    // charges) is refused like a formula with too many entries, rather than wrapped.
+    for (std::int32_t k = 0; k < used; ++k) {
+        if (work[k].Count > 255) ok = false;
+    }
+    if (!ok) return false;
+
+    std::array<bool, MaxFormulaEntries> written{};
+    Formula.NumAtoms = 0;
+    auto append = [&](std::int32_t k) {
+        const std::int32_t pos = ++Formula.NumAtoms;
+        Formula.AtNum[pos] = work[k].AtNum;
+        Formula.AtWgt[pos] = work[k].AtWgt;
+        Formula.AtCnt[pos] = static_cast<std::uint8_t>(work[k].Count);
+        written[k] = true;
+    };
+    for (const std::uint8_t z : kFormulaOrder) {
+        for (std::int32_t k = 0; k < used; ++k) {
+            if (work[k].AtNum == z) append(k);
+        }
+    }
+    for (std::int32_t k = 0; k < used; ++k) {
+        if (!written[k] && work[k].AtNum != 0) append(k);
+    }
+    return true;
+}
+
+double TCTab::CalcChemMolWeight() const noexcept {
+    double w = CalcMissingH() * ChemAtWeight(1);
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        if (FAtoms[i].AtNum != 1) w += ChemAtWeight(FAtoms[i].AtNum);
+    }
+    return w;
+}
+
+std::int32_t TCTab::AtomCount(std::uint8_t AtNum) const noexcept {
+    std::int32_t n = 0;
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        if (FAtoms[i].AtNum == AtNum) ++n;
+    }
+    return n;
+}
+
+std::int32_t TCTab::MaxNBonds(std::int32_t& Atom) const noexcept {
+    std::int32_t best = 0;
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        std::int32_t n = 0;
+        for (const std::uint8_t nbr : FAtoms[i].ConnTo) {
+            if (nbr != 0) ++n;
+        }
+        if (n > best) {
+            best = n;
+            Atom = i;
+        }
+    }
+    return best;
+}
+
+bool TCTab::ContainsUnconnectedAtom() const noexcept {
+    for (std::int32_t i = 1; i <= NAtoms; ++i) {
+        bool connected = false;
+        for (const std::uint8_t nbr : FAtoms[i].ConnTo) {
+            if (nbr != 0) {
+                connected = true;
+                break;
+            }
+        }
+        if (!connected) return true;
+    }
+    return false;
+}
+
+void TCTab::RemoveHydrogen() noexcept {
+    std::int32_t i = 1;
+    while (i <= NAtoms) {
+        if (FAtoms[i].AtNum == 1) {
+            const std::int32_t before = NAtoms;
+            DeleteAtom(i);
+            if (NAtoms >= before) ++i;  // never loop on an atom that would not go
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace qel

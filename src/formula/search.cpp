@@ -1,0 +1,318 @@
+// TMolForm's search by mass: a resumable count-down odometer over the candidate counts.
+//
+// Both searches visit the combinations in the same order -- candidate 1 slowest, every count
+// from its maximum down to its minimum -- and stop at the first that fits. The plain search
+// tests every combination. The pruned search walks the same order as a depth-first descent
+// and skips a branch when the lightest and the heaviest completion of its prefix both miss
+// the mass window; at the last candidate it solves for the counts that can fit. Each fit is
+// decided by the same sum in the same order, so both find the same formulas.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <qel/elements.h>
+#include <qel/formula.h>
+
+namespace qel {
+
+namespace {
+
+struct SearchSpace {
+    std::int32_t n = 0;
+    std::array<double, 21> w{};          // weight per candidate, index 1..n
+    std::array<std::int32_t, 21> mn{};   // lowest count (the maximum when min > max)
+    std::array<std::int32_t, 21> mx{};   // highest count
+    std::array<std::int32_t, 21> atNum{};
+    bool nominal = false;
+    double target = 0.0;  // rounded in nominal mode
+    double tol = 0.0;
+
+    void Load(const TFormulaRec& lower, const TFormulaRec& upper, bool nominalMode) {
+        n = std::clamp(upper.NumAtoms, 0, MaxFormulaEntries);
+        nominal = nominalMode;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            const auto idx = static_cast<std::size_t>(i);
+            atNum[idx] = upper.AtNum[i];
+            mx[idx] = upper.AtCnt[i];
+            mn[idx] = std::min<std::int32_t>(lower.AtCnt[i], mx[idx]);
+            w[idx] = nominal ? static_cast<double>(upper.AtWgt[i]) : ExactAtWeight(upper.AtNum[i]);
+        }
+    }
+
+    double Sum(const Array1<std::int32_t, 20>& c) const noexcept {
+        double s = 0.0;
+        for (std::int32_t i = 1; i <= n; ++i) s += w[static_cast<std::size_t>(i)] * c[i];
+        return s;
+    }
+
+    bool MassFits(double sum) const noexcept {
+        return nominal ? sum == target : std::fabs(sum - target) < tol;
+    }
+
+    // Hydrogen and halogens at most what carbon and nitrogen can carry: H + F + Cl + Br + I
+    // <= 2 C + N + 2. Candidates of one element (isotopes) are added up.
+    bool PassesCheck(const Array1<std::int32_t, 20>& c) const noexcept {
+        std::int64_t hx = 0;
+        std::int64_t cn = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            switch (atNum[static_cast<std::size_t>(i)]) {
+                case 1:
+                case 9:
+                case 17:
+                case 35:
+                case 53:
+                    hx += c[i];
+                    break;
+                case 6:
+                    cn += 2 * static_cast<std::int64_t>(c[i]);
+                    break;
+                case 7:
+                    cn += c[i];
+                    break;
+                default:
+                    break;
+            }
+        }
+        return hx <= cn + 2;
+    }
+
+    bool Accepts(const Array1<std::int32_t, 20>& c, bool check) const noexcept {
+        return MassFits(Sum(c)) && (!check || PassesCheck(c));
+    }
+
+    // Next combination in visiting order; true when the odometer wrapped to all maxima.
+    bool Step(Array1<std::int32_t, 20>& c) const noexcept {
+        for (std::int32_t i = n; i >= 1; --i) {
+            const auto idx = static_cast<std::size_t>(i);
+            --c[i];
+            if (c[i] < mn[idx]) {
+                c[i] = mx[idx];
+                continue;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // True when no sum can fit at all, whatever the counts.
+    bool Hopeless() const noexcept {
+        if (!std::isfinite(target)) return true;
+        return !nominal && !(tol > 0.0);
+    }
+};
+
+// Depth-first search for the first fitting combination at or after a start position.
+enum class Outcome { Found, NotFound, Stopped };
+
+class PrunedSearch {
+public:
+    PrunedSearch(const SearchSpace& space, bool check, std::uint64_t maxSteps)
+        : s_(space), check_(check), stepsLeft_(maxSteps), limited_(maxSteps != 0) {
+        const double halfWidth = s_.nominal ? 0.5 : s_.tol;
+        const double slack = 1e-6 + 1e-12 * std::fabs(s_.target);
+        low_ = s_.target - halfWidth - slack;
+        high_ = s_.target + halfWidth + slack;
+        lo_.fill(0.0);
+        hi_.fill(0.0);
+        for (std::int32_t i = s_.n; i >= 1; --i) {
+            const auto idx = static_cast<std::size_t>(i);
+            lo_[idx] = lo_[idx + 1] + s_.w[idx] * s_.mn[idx];
+            hi_[idx] = hi_[idx + 1] + s_.w[idx] * s_.mx[idx];
+        }
+    }
+
+    // On Found, `at` is the fitting combination; on Stopped, the next one not yet tested.
+    Outcome Run(const Array1<std::int32_t, 20>& start, Array1<std::int32_t, 20>& at) {
+        start_ = start;
+        cur_ = start;
+        const Outcome r = Descend(1, 0.0, true);
+        if (r != Outcome::NotFound) at = cur_;
+        return r;
+    }
+
+private:
+    // Highest count c <= limit with base + w c <= bound (-1 when none >= 0 exists).
+    static std::int32_t CapFromAbove(double base, double w, double bound, std::int32_t limit) {
+        if (w <= 0.0) return base <= bound ? limit : -1;
+        const double q = std::floor((bound - base) / w);
+        if (q >= limit) return limit;
+        if (q < 0.0) return -1;
+        return static_cast<std::int32_t>(q);
+    }
+
+    // False when the step budget is spent; the position then rests on count c of
+    // candidate i with the later candidates at the start of their ranges.
+    bool TakeStep(std::int32_t i, std::int32_t c, bool tight) {
+        if (!limited_) return true;
+        if (stepsLeft_ > 0) {
+            --stepsLeft_;
+            return true;
+        }
+        const std::int32_t first = tight ? start_[i] : s_.mx[static_cast<std::size_t>(i)];
+        const bool stillTight = tight && c == first;
+        // Stopping on the start position would make no progress: go on until a step leaves it.
+        if (stillTight) return true;
+        cur_[i] = c;
+        for (std::int32_t j = i + 1; j <= s_.n; ++j) {
+            cur_[j] = stillTight ? start_[j] : s_.mx[static_cast<std::size_t>(j)];
+        }
+        return false;
+    }
+
+    Outcome Descend(std::int32_t i, double prefix, bool tight) {
+        const auto idx = static_cast<std::size_t>(i);
+        const std::int32_t first = tight ? start_[i] : s_.mx[idx];
+        const double w = s_.w[idx];
+        // Counts above `top` make even the lightest completion too heavy.
+        std::int32_t top = CapFromAbove(prefix + lo_[idx + 1], w, high_, first);
+        if (top < s_.mn[idx]) return Outcome::NotFound;
+        if (i == s_.n) {
+            // Counts below `bottom` leave the sum under the window.
+            std::int32_t bottom = s_.mn[idx];
+            if (w > 0.0) {
+                const double q = std::ceil((low_ - prefix) / w);
+                if (q > top) return Outcome::NotFound;
+                if (q > bottom) bottom = static_cast<std::int32_t>(q);
+            }
+            for (std::int32_t c = top; c >= bottom; --c) {
+                if (!TakeStep(i, c, tight)) return Outcome::Stopped;
+                cur_[i] = c;
+                if (s_.Accepts(cur_, check_)) return Outcome::Found;
+            }
+            return Outcome::NotFound;
+        }
+        for (std::int32_t c = top; c >= s_.mn[idx]; --c) {
+            const double sum = prefix + w * c;
+            if (sum + hi_[idx + 1] < low_) break;  // smaller counts are lighter still
+            if (!TakeStep(i, c, tight)) return Outcome::Stopped;
+            cur_[i] = c;
+            const Outcome r = Descend(i + 1, sum, tight && c == first);
+            if (r != Outcome::NotFound) return r;
+        }
+        return Outcome::NotFound;
+    }
+
+    const SearchSpace& s_;
+    bool check_;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    std::array<double, 22> lo_{};  // lightest completion of candidates i..n
+    std::array<double, 22> hi_{};  // heaviest completion of candidates i..n
+    Array1<std::int32_t, 20> start_{};
+    Array1<std::int32_t, 20> cur_{};
+    std::uint64_t stepsLeft_ = 0;
+    bool limited_ = false;
+};
+
+}  // namespace
+
+bool TMolForm::InitFindFormula(double TargetMass, double Tolerance, const TFormulaRec& LowerBounds,
+                               const TFormulaRec& UpperBounds) {
+    FTargetMass = TargetMass;
+    FTolerance = Tolerance;
+    FLowerBounds = LowerBounds;
+    FUpperBounds = UpperBounds;
+    FCounters.fill(0);
+    const std::int32_t n = std::clamp(UpperBounds.NumAtoms, 0, MaxFormulaEntries);
+    for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = UpperBounds.AtCnt[i];
+    FSearchWrapped = false;
+    FSearchStopped = false;
+    return true;
+}
+
+bool TMolForm::FindFormulaNominalMass(bool Check) { return FindFormulaIntern(true, Check); }
+
+bool TMolForm::FindFormulaExactMass(bool Check) { return FindFormulaIntern(false, Check); }
+
+bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
+    const std::int32_t n = FUpperBounds.NumAtoms;
+    if (n < 1 || n > MaxFormulaEntries) {
+        // No candidates, or more than the counters have room for: nothing to enumerate.
+        FSearchWrapped = true;
+        FSearchStopped = false;
+        ShowIt();
+        return false;
+    }
+    SearchSpace space;
+    space.Load(FLowerBounds, FUpperBounds, Nominal);
+    space.target = Nominal ? std::nearbyint(FTargetMass) : FTargetMass;
+    space.tol = FTolerance;
+    // A position outside the bounds (bounds changed behind the search's back) is brought in.
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        FCounters[i] = std::clamp(FCounters[i], space.mn[idx], space.mx[idx]);
+    }
+
+    bool found = false;
+    bool wrapped = false;
+    bool stopped = false;
+    const std::uint64_t maxSteps = FSearchParams.MaxSteps;
+    if (space.Hopeless()) {
+        wrapped = true;
+    } else if (FSearchParams.Prune) {
+        PrunedSearch search(space, Check, maxSteps);
+        Array1<std::int32_t, 20> at{};
+        switch (search.Run(FCounters, at)) {
+            case Outcome::Found:
+                found = true;
+                TakeFound(at);
+                FCounters = at;
+                wrapped = space.Step(FCounters);
+                break;
+            case Outcome::Stopped:
+                stopped = true;
+                FCounters = at;
+                break;
+            case Outcome::NotFound:
+                wrapped = true;
+                break;
+        }
+    } else {
+        std::uint64_t steps = 0;
+        do {
+            if (maxSteps != 0 && steps++ == maxSteps) {
+                stopped = true;
+                break;
+            }
+            if (space.Accepts(FCounters, Check)) {
+                found = true;
+                TakeFound(FCounters);
+            }
+            wrapped = space.Step(FCounters);
+        } while (!found && !wrapped);
+    }
+    if (wrapped) {
+        for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = space.mx[static_cast<std::size_t>(i)];
+    }
+    FSearchWrapped = wrapped;
+    FSearchStopped = stopped;
+    ShowIt();
+    return found;
+}
+
+void TMolForm::TakeFound(const Array1<std::int32_t, 20>& Found) {
+    const std::int32_t n = FUpperBounds.NumAtoms;
+    FAtNum.fill(0);
+    FAtWgt.fill(0);
+    FAtCnt.fill(0);
+    FNumAtoms = n;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        FAtNum[i] = FUpperBounds.AtNum[i];
+        FAtWgt[i] = FUpperBounds.AtWgt[i];
+        FAtCnt[i] = static_cast<std::uint8_t>(Found[i]);
+    }
+}
+
+std::vector<TFormulaRec> FindAllFormulas(TMolForm& Form, bool Nominal, bool Check,
+                                         std::size_t Limit) {
+    std::vector<TFormulaRec> out;
+    while (Limit == 0 || out.size() < Limit) {
+        if (!Form.FindFormulaIntern(Nominal, Check)) break;
+        out.push_back(Form.GetFormula());
+        if (Form.SearchWrapped()) break;
+    }
+    return out;
+}
+
+}  // namespace qel
