@@ -41,6 +41,16 @@ inline constexpr std::uint8_t vaBold = 1;
 inline constexpr std::uint8_t vaInverse = 2;
 inline constexpr std::uint8_t vaItalic = 4;
 
+// Drawing options beyond the control's published properties. The defaults draw the
+// control's classic picture.
+struct TChemGraphOptions {
+    // Extra pixels kept free on every side when Paint fits the structure, beyond its margin
+    // of 8, so that labels of the outermost atoms are not cut at the edge. Negative counts
+    // as 0.
+    std::int32_t LabelMargin = 0;
+    friend bool operator==(const TChemGraphOptions&, const TChemGraphOptions&) = default;
+};
+
 class TChemGraph : public TGraphicControl {
 public:
     explicit TChemGraph(TComponent* AOwner = nullptr);
@@ -66,6 +76,10 @@ public:
     void SetSuppressPaint(bool Value);
 
     TMoveOverStructEvent OnMoveOverStruct;
+
+    // Options beyond the published properties; a new value repaints.
+    const TChemGraphOptions& Options() const noexcept { return FOptions; }
+    void SetOptions(const TChemGraphOptions& Value);
 
     // ---- read-only state
     TColor ColorFrameDark() const noexcept { return FColorFrameDark; }
@@ -145,6 +159,7 @@ private:
     TCGDispMode FDisplayMode = dmSkeleton;
     bool FSuppressPaint = true;
     bool FDrawAsIs = false;
+    TChemGraphOptions FOptions{};
     std::unique_ptr<TCTab> FStructure;
 };
 

@@ -85,6 +85,12 @@ void TChemGraph::SetDrawAsIs(bool Value) {
     Paint();
 }
 
+void TChemGraph::SetOptions(const TChemGraphOptions& Value) {
+    if (Value == FOptions) return;
+    FOptions = Value;
+    Paint();
+}
+
 void TChemGraph::SetSuppressPaint(bool Value) {
     if (Value == FSuppressPaint) return;
     FSuppressPaint = Value;

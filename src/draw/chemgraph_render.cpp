@@ -1,5 +1,6 @@
 // TChemGraph rendering: the paint routine with background, frame and fit, the drawing core
 // DrawMolRaw, bonds with their cut-back at labels, atom labels and ShowMoleculeInABox.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -118,15 +119,16 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
     const double B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
     const double cx = (xMin + xMax) / 2.0;
     const double cy = (yMin + yMax) / 2.0;
-    const double sx = xMax == xMin ? W - 16.0 : (W - 16.0) / (xMax - xMin);
-    const double sy = yMax == yMin ? H - 16.0 : (H - 16.0) / (yMax - yMin);
+    const double margin = 16.0 + 2.0 * std::clamp(FOptions.LabelMargin, 0, MaxPaintSide);
+    const double sx = xMax == xMin ? W - margin : (W - margin) / (xMax - xMin);
+    const double sy = yMax == yMin ? H - margin : (H - margin) / (yMax - yMin);
     double s = sx < sy ? sx : sy;
     if (FMaxBondLeng > 0) {
         const double limit = B > 0 ? FMaxBondLeng / B : static_cast<double>(FMaxBondLeng);
         if (limit < s) s = limit;
     }
-    // A control of 16 pixels or less leaves no room inside the margin: the structure is not
-    // drawn and the transform of the last drawing stays.
+    // A control that leaves no room inside the margins (16 pixels or less) gets no structure
+    // drawn, and the transform of the last drawing stays.
     if (!(s > 0.0) || !std::isfinite(s)) return;
     const double offX = (W / 2) - s * cx;
     const double offY = (H / 2) - s * cy;

@@ -132,11 +132,14 @@ TEST(ChemGraphControl, AtomColourAndTextAttributesShareTheDisplayWord) {
     // Each per-atom setter paints for the table's notification and once more itself.
     EXPECT_EQ(g.Paints, before + 4);
 
-    g.SetAtColor(2, 0xFF000005);  // a system colour is stored as its low bits
-    EXPECT_EQ(g.GetAtColor(2), 5u);
+    // A system colour keeps only its low 26 bits: no longer a system colour, it draws as the
+    // red-green-blue value 5.
+    g.SetAtColor(2, 0xFF000005);
+    EXPECT_EQ(g.GetAtColor(2), 0x03000005u);
+    EXPECT_EQ(ColorToRGB(g.GetAtColor(2)), 5u);
     g.SetVisAttrib(2, 5);
     EXPECT_EQ(g.GetVisAttrib(2), 5);
-    EXPECT_EQ(g.Structure().GetAtomEntries(2).DispWord, 0x50000005u);
+    EXPECT_EQ(g.Structure().GetAtomEntries(2).DispWord, 0x53000005u);
     g.SetVisAttrib(3, 2);  // bit 31 (no own colour) stays
     EXPECT_EQ(g.Structure().GetAtomEntries(3).DispWord, 0xA0000000u);
 }

@@ -106,7 +106,7 @@ TEST(ConstructElemSymb, LabelsCarryImplicitHydrogensAndCharges) {
         {17, -1, 0, "Cl-"}, {8, 0, 0, "O"},    {7, 0, 0, "NH3"},  {8, -1, 0, "O"},
         {7, 0, 2, "NH"},   {8, 0, 2, "O"},     {16, 0, 1, "SH"},  {15, 0, 3, "P"},
         {7, 1, 0, "NH4+"}, {7, -1, 1, "NH-"},  {8, -1, 1, "O-"},  {6, 0, 1, "C"},
-        {7, 1, 3, "N+"},   {6, 2, 0, "C"},
+        {7, 1, 3, "NH+"}, {7, 1, 4, "N+"},   {6, 2, 0, "C"},
     };
     for (const Case& c : cases) {
         TChemGraph g;
@@ -297,6 +297,18 @@ TEST(ChemGraphRender, FitLimitsTheMeanBondLength) {
         EXPECT_NEAR(g.DrawScale(), c.scale, 1e-9) << c.name;
         EXPECT_EQ(canvas.Font().Size, c.fontSize) << c.name;
     }
+}
+
+TEST(ChemGraphRender, LabelMarginKeepsOuterLabelsInside) {
+    TChemGraph g;
+    Build(g.Structure(), {{8, 0, 0}, {8, 100, 0}}, {});
+    RecordingCanvas c;
+    g.PaintTo(c, 300, 200);
+    EXPECT_NEAR(g.DrawScale(), 284.0 / 100.0, 1e-12);
+    g.SetOptions(TChemGraphOptions{10});
+    g.PaintTo(c, 300, 200);
+    EXPECT_NEAR(g.DrawScale(), 264.0 / 100.0, 1e-12);
+    EXPECT_NEAR(g.DrawOffsetX(), 150.0 - 2.64 * 50.0, 1e-9);
 }
 
 TEST(ChemGraphRender, EmptyStructureShowsTheCentredMessage) {

@@ -38,6 +38,7 @@ struct Options {
     int limit = 0;
     int frame = 0;
     int maxBond = 30;
+    int labelMargin = 8;
     bool captions = true;
     bool json = false;
 };
@@ -129,13 +130,22 @@ void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TC
     g.SetMolColor(colour);
     g.SetFrameStyle(static_cast<TFrameStyle>(o.frame));
     g.SetMaxbondleng(o.maxBond);
+    g.SetOptions(TChemGraphOptions{o.labelMargin});
+}
+
+// Paints the control once with what it holds now.
+void PaintNow(TChemGraph& g) {
+    if (g.SuppressPaint()) {
+        g.SetSuppressPaint(false);
+    } else {
+        g.Paint();
+    }
 }
 
 // Draws the structure now in the control into a file of the given format.
 void WriteOne(TChemGraph& g, const std::string& path, OutFormat format) {
     if (format == OutFormat::png) {
-        g.SetSuppressPaint(false);
-        g.Paint();
+        PaintNow(g);
         g.Bitmap().SaveToFile(path);
         g.SetSuppressPaint(true);
         return;
@@ -215,8 +225,7 @@ int Run(const Options& o) {
                 ++failed;
                 Warning("record " + std::to_string(index) + " could not be read");
             }
-            g.SetSuppressPaint(false);
-            g.Paint();
+            PaintNow(g);
             auto image = std::make_unique<TBitmap>(cell, cell);
             image->Canvas().Draw(0, 0, g.Bitmap());
             std::string caption = std::to_string(index);
@@ -323,6 +332,10 @@ Subcommand Setup(CLI::App& app) {
         ->check(CLI::Range(0, 255));
     cmd->add_option("--max-bond", o->maxBond, "Longest mean bond in pixels, 0 for no limit")
         ->capture_default_str();
+    cmd->add_option("--label-margin", o->labelMargin,
+                    "Extra pixels kept free at the edges for labels of outer atoms")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000));
     cmd->add_flag("--json", o->json, "Print a machine-readable summary");
     return {cmd, [o] { return Run(*o); }};
 }
