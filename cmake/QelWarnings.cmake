@@ -14,3 +14,11 @@ endif()
 function(qel_target_defaults target)
     target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:qel_build_flags>)
 endfunction()
+
+# Fuzzing: the library and everything linked with it get coverage and sanitizer
+# instrumentation, so that the fuzzers see inside the parsers.
+if(QEL_FUZZ)
+    target_compile_options(qel_build_flags INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+    target_link_options(qel_build_flags INTERFACE -fsanitize=address,undefined)
+endif()

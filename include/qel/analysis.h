@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <qel/array1.h>
 #include <qel/ctab.h>
@@ -37,5 +39,37 @@ bool SearchSubStruc(const TCTab& Structure, const TCTab& Template, std::uint8_t*
 // the thread that searches (e.g. SetDefaultSubStrucOptions({.Trace = false}) to stop the file).
 const SubStrucOptions& DefaultSubStrucOptions() noexcept;
 void SetDefaultSubStrucOptions(const SubStrucOptions& Options);
+
+// ---- fragments, comparison, geometry ------------------------------------------------------
+
+// The name of a fragment kind ("NSglBnd" .. "NNH2"); empty for a value outside 0..28.
+std::string_view FrgTypeName(FrgType Kind) noexcept;
+
+// The difference bits of TCTab::CompareWith.
+inline constexpr std::uint16_t cdNAtoms = 0x0001;
+inline constexpr std::uint16_t cdStrucName = 0x0002;
+inline constexpr std::uint16_t cdCoordUnit = 0x0004;
+inline constexpr std::uint16_t cdCASNr = 0x0008;
+inline constexpr std::uint16_t cdAtNum = 0x0010;
+inline constexpr std::uint16_t cdAtWeight = 0x0020;
+inline constexpr std::uint16_t cdAtFlag = 0x0040;
+inline constexpr std::uint16_t cdAttrib = 0x0080;
+inline constexpr std::uint16_t cdCharge = 0x0100;
+inline constexpr std::uint16_t cdCoordX = 0x0200;
+inline constexpr std::uint16_t cdCoordY = 0x0400;
+inline constexpr std::uint16_t cdCoordZ = 0x0800;
+inline constexpr std::uint16_t cdConnTo = 0x1000;
+inline constexpr std::uint16_t cdTypConn = 0x2000;
+
+// The names of the bits set in a CompareWith result, lowest bit first ("NAtoms", "StrucName",
+// "CoordUnit", "CASNr", "AtNum", "AtWeight", "AtFlag", "Attrib", "Charge", "X", "Y", "Z",
+// "ConnTo", "TypConn"); bits 0x4000 and 0x8000 have no name and are skipped.
+std::vector<std::string> CompareDiffNames(std::uint16_t Bits);
+
+// Principal axes of a structure's atom positions, as RotateWithPCA uses them: the x and y
+// coordinates of atoms 1..NAtoms (z taken as 0) analysed by CalcPrincComp. Axes[k][m] is the
+// weight of input axis m (0 = x, 1 = y, 2 = z) in principal axis k; false when the analysis
+// fails (no atoms, for instance), leaving Axes unchanged.
+bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]);
 
 }  // namespace qel

@@ -22,6 +22,9 @@ namespace qel {
 class TextFile;
 class TStream;
 struct TFormulaRec;
+namespace io_detail {
+struct TabAccess;  // the structure-file readers fill the atom array directly
+}
 
 inline constexpr std::int32_t MaxAtoms = 63;  // atoms a table holds, numbered 1..63
 inline constexpr std::int32_t MaxConn = 10;   // neighbour slots per atom, numbered 1..10
@@ -245,6 +248,7 @@ public:
     std::int32_t StripfromChains();
 
 private:
+    friend struct io_detail::TabAccess;
     bool InRange(std::int32_t Index) const noexcept { return Index >= 1 && Index <= NAtoms; }
 
     std::int32_t FCASNr = 0;

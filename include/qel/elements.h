@@ -1,7 +1,7 @@
 // Element data, CAS registry numbers, X-ray emission lines and chemical-name compression.
 //
-// Free routines over constant tables; none keeps state, allocates beyond its result string,
-// or throws. An atomic number outside a table gives "", 0 or 0.0.
+// Free routines over constant tables. They keep no state and report no errors: an atomic
+// number outside a table gives "", 0 or 0.0, and every input string is accepted.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qel {
+#include <qel/support.h>
 
-// Zero-based dynamic arrays used for the results of the X-ray window query.
-using TIntArray = std::vector<std::int32_t>;
-using TDoubleArray = std::vector<double>;
+namespace qel {
 
 // ---- element tables -----------------------------------------------------------------------
 
@@ -81,8 +79,7 @@ bool ConvertStrToCASNr(const std::string& Text, std::int32_t& Number) noexcept;
 
 // The K, L and M line energies (keV) of one element; each 0 when the table has no such line.
 // Returns -1 (all three 0) outside beryllium (4) to uranium (92), else how many are above 0.
-std::int32_t GetEDXLines(std::int32_t AtNum, double& KLine, double& LLine,
-                         double& MLine) noexcept;
+std::int32_t GetEDXLines(std::int32_t AtNum, double& KLine, double& LLine, double& MLine) noexcept;
 // Every line with LowerBound <= energy <= UpperBound (keV), sorted by ascending energy, with
 // the atomic number of the emitting element at the same index. Returns the number of lines,
 // which is also the length of both arrays.

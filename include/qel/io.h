@@ -1,4 +1,127 @@
-// Structure-file helpers beyond the TCTab readers: record framing, property lines, options.
+// Structure files beyond the TCTab readers and writers: the property lines of a molfile, an SD
+// reader that frames records and reports bad ones, format detection and an SD record writer.
+//
+// The TCTab methods (ReadFromMDLMolFile, ReadFromMDLSDFile, ReadFromClearTextFile, the
+// WriteTo... family) are declared in ctab.h. This header adds what an application that reads
+// whole files needs: one record after another from any std::istream, in one pass and without
+// holding the file in memory, with a reason for every record that could not be loaded.
 #pragma once
 
-namespace qel {}  // namespace qel
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <qel/ctab.h>
+
+namespace qel {
+
+class TextFile;
+class LineReader;
+
+// Reads the property lines that follow a connection table (after ReadFromMDLMolFile or
+// ReadFromMDLCTabFile) up to and including "M  END", and applies "M  CHG" (charges) and
+// "M  ISO" (absolute mass numbers) to atoms 1..NAtoms. The first line of each kind replaces
+// the atom block's values of every atom, as these lines supersede the atom block; "M  RAD"
+// clears the atom block's charges the same way. Entries naming atoms outside 1..NAtoms, charges
+// outside -128..127 and masses outside 1..255 are skipped. Reading stops after "M  END", after
+// a "$$$$" line or at the end of the file. Calls Changed once when a line was applied.
+// Returns true when "M  END" was found.
+bool ReadMDLPropertyLines(TCTab& Tab, TextFile& F);
+
+// One data item of an SD record: the name between "<" and ">" of its header line and its value
+// lines (joined by "\n", without the blank line that ends the item).
+struct SDDataItem {
+    std::string Name;
+    std::string Value;
+};
+
+// A problem met while reading a structure file: the record (1-based), the line of the file
+// (1-based) and a message.
+struct ReadIssue {
+    std::int64_t Record = 0;
+    std::int64_t Line = 0;
+    std::string Message;
+};
+using ReadIssueHandler = std::function<void(const ReadIssue&)>;
+
+struct SDReaderParams {
+    // Apply "M  CHG" and "M  ISO" lines to the table (as ReadFromMDLSDFile does).
+    bool ApplyPropertyLines = true;
+    // Keep every data item of a record in SDRecord::DataItems.
+    bool CollectDataItems = false;
+    // Told about content that a loaded record lost or had repaired (an eleventh connection, a
+    // twenty-first numeric property). Bad records are reported in SDRecord, not here.
+    ReadIssueHandler OnWarning;
+};
+
+// The outcome of one SD record.
+struct SDRecord {
+    std::int64_t Index = 0;      // 1-based number of the record in the file
+    std::int64_t FirstLine = 0;  // line of the file on which the record starts
+    // What ReadFromMDLSDFile returns for the record: the counts line announced 1..63 atoms and
+    // no bond type outside 0..4 was met.
+    bool Result = false;
+    // The record loaded completely: Result is true, every announced atom and bond line was
+    // present and every number was a number. A record that is not good is described by
+    // Problem and ProblemLine; after a rejected counts line the table keeps its old content.
+    bool Good = false;
+    std::string Problem;
+    std::int64_t ProblemLine = 0;
+    std::int32_t AtomsAnnounced = 0;  // from the counts line
+    TPropRec Props;                   // the recognised numeric data items
+    std::vector<SDDataItem> DataItems;  // every data item, with CollectDataItems
+};
+
+// Reads an SD file record by record from a stream. Each record is read as ReadFromMDLSDFile
+// reads it (the atom lines by their fixed columns), but a record with a number that is not a
+// number does not end the file: it is reported in SDRecord and reading goes on after its "$$$$".
+// Memory use does not grow with the file.
+class SDFileReader {
+public:
+    explicit SDFileReader(std::istream& In, SDReaderParams Params = {});
+    // Reads a block of memory in place; Text must outlive the reader.
+    explicit SDFileReader(std::string_view Text, SDReaderParams Params = {});
+    ~SDFileReader();
+    SDFileReader(const SDFileReader&) = delete;
+    SDFileReader& operator=(const SDFileReader&) = delete;
+
+    // Reads the next record into Tab and Rec. False when no record is left (the input is at its
+    // end, or only blank lines remain).
+    bool ReadNext(TCTab& Tab, SDRecord& Rec);
+    // Bytes of the input consumed so far.
+    std::int64_t BytesConsumed() const noexcept;
+    // Records read so far.
+    std::int64_t RecordCount() const noexcept { return records_; }
+
+private:
+    std::unique_ptr<LineReader> reader_;
+    SDReaderParams params_;
+    std::int64_t records_ = 0;
+};
+
+// The kinds of structure file that the readers take.
+enum class StructureFormat : std::uint8_t {
+    Unknown,
+    MolFile,         // one MDL molfile
+    SDFile,          // MDL SD file: molfiles with data items, each ended by "$$$$"
+    ClearText,       // "/CONTAB " clear-text table
+    ClearTextCTABG,  // "/CTABG " clear-text table
+};
+
+// The format of an input from its first bytes. Complete tells whether Head is the whole input;
+// a molfile is recognised only then (a longer input without "$$$$" in its head is taken as an
+// SD file). Input that looks like none of them is Unknown.
+StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept;
+
+// Writes Tab as one SD record: the molfile (as WriteToMDLMolFile writes it), the CAS number as a
+// "CAS_RN" data item when one is set, the named entries of Props (if given), the items of
+// Items, and the "$$$$" line.
+void WriteSDRecord(const TCTab& Tab, TextFile& F, const TPropRec* Props = nullptr,
+                   std::span<const SDDataItem> Items = {});
+
+}  // namespace qel

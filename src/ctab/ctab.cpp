@@ -316,34 +316,38 @@ void TCTab::DeleteAtom(std::int32_t Index) noexcept {
     for (std::int32_t i = 1; i <= L; ++i) {
         if (i == D) continue;  // entry D is overwritten by L or cleared below
         CTElem& atom = FAtoms[i];
-        for (std::int32_t k = 0; k < kWide; ++k) {
-            conn[k] = k < MaxConn ? atom.ConnTo[k + 1] : 0;
-            typ[k] = k < MaxConn ? atom.TypConn[k + 1] : 0;
+        std::int32_t used = MaxConn;  // entries 0..used-1 of the buffer may be occupied
+        for (std::int32_t k = 0; k < MaxConn; ++k) {
+            conn[k] = atom.ConnTo[k + 1];
+            typ[k] = atom.TypConn[k + 1];
         }
         // Bridge: an entry naming D is emptied and D's other neighbours are entered instead,
         // each into the first empty slot, with the type D had towards them.
-        std::int32_t firstFree = 0;
         for (std::int32_t j = 0; j < MaxConn; ++j) {
             if (conn[j] != D) continue;
             conn[j] = 0;
             typ[j] = 0;
+            std::int32_t slot = 0;
             for (std::int32_t k = 1; k <= MaxConn; ++k) {
                 const std::uint8_t n = deleted.ConnTo[k];
                 if (n == 0 || n == i) continue;
-                firstFree = 0;
-                while (firstFree < kWide && conn[firstFree] != 0) ++firstFree;
-                if (firstFree == kWide) break;
-                conn[firstFree] = n;
-                typ[firstFree] = deleted.TypConn[k];
+                while (slot < used && conn[slot] != 0) ++slot;
+                if (slot == kWide) break;
+                if (slot == used) {
+                    conn[used] = 0;
+                    ++used;
+                }
+                conn[slot] = n;
+                typ[slot] = deleted.TypConn[k];
             }
         }
         // The last atom takes number D.
         if (D != L) {
-            for (std::int32_t k = 0; k < kWide; ++k) {
+            for (std::int32_t k = 0; k < used; ++k) {
                 if (conn[k] == L) conn[k] = static_cast<std::uint8_t>(D);
             }
         }
-        PackUnique(atom, conn, typ, kWide);
+        PackUnique(atom, conn, typ, used);
     }
     if (D != L) CopyAtomData(FAtoms[D], FAtoms[L]);
     NAtoms = L - 1;

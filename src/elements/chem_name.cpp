@@ -2,6 +2,7 @@
 #include <qel/elements.h>
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace {
 constexpr int kFirstCode = 128;
 
 // Fragment of code 128 + i; longest first, which is also the order compression tries them.
+// clang-format off
 constexpr std::array<std::string_view, NumChemNameFragments> kFragments = {
     "benzoyl", "deutero", "methoxy", "hydroxy", "bicyclo", "aldehyd", "phospho", "carboxy",  // 128-135
     "mercapt", "salicyl", "benzyl", "methyl", "propyl", "naphth", "ethoxy", "sulfid",  // 136-143
@@ -29,6 +31,7 @@ constexpr std::array<std::string_view, NumChemNameFragments> kFragments = {
     "oyl", "iod", "lin", "sil", "tri", "iso", "oxo", "bis",  // 240-247
     "azo", "yl", "on", "en", "an", "ol", "di", "in",  // 248-255
 };
+// clang-format on
 
 constexpr bool DictionaryWellFormed() {
     for (std::size_t i = 0; i < kFragments.size(); ++i) {
@@ -72,12 +75,27 @@ std::string_view ChemNameFragment(std::int32_t Code) noexcept {
 
 std::string CompressChemName(const std::string& Name) {
     std::string s = Name;
+    // Letter pairs present in the name. Replacing a fragment puts a non-letter between its
+    // neighbours, so no pair ever appears later: a fragment whose first or last pair is
+    // missing cannot occur and is skipped without a scan.
+    std::bitset<26 * 26> pairs;
+    int prev = -1;
     for (char& c : s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const int letter = c >= 'a' && c <= 'z' ? c - 'a' : -1;
+        if (prev >= 0 && letter >= 0) pairs.set(static_cast<std::size_t>(prev * 26 + letter));
+        prev = letter;
     }
+    if (pairs.none()) return s;
+    const auto pair = [](char a, char b) {
+        return static_cast<std::size_t>((a - 'a') * 26 + (b - 'a'));
+    };
     for (std::size_t i = 0; i < kFragments.size(); ++i) {
-        if (s.size() < kFragments[i].size()) continue;
-        ReplaceFragment(s, kFragments[i], static_cast<char>(kFirstCode + static_cast<int>(i)));
+        const std::string_view frag = kFragments[i];
+        if (s.size() < frag.size()) continue;
+        if (!pairs.test(pair(frag[0], frag[1]))) continue;
+        if (!pairs.test(pair(frag[frag.size() - 2], frag[frag.size() - 1]))) continue;
+        ReplaceFragment(s, frag, static_cast<char>(kFirstCode + static_cast<int>(i)));
     }
     return s;
 }

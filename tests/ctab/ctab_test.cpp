@@ -2,7 +2,10 @@
 
 #include <qel/ctab.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -392,6 +395,79 @@ TEST(CTab, CASNumbers) {
         {0, true}, {5, false}, {1, false}, {7732185, true}, {7732186, false}, {64175, true},
         {-7732185, false}, {INT32_MAX, TCTab::CheckCASNr(INT32_MAX)}};
     for (auto [n, ok] : checks) EXPECT_EQ(TCTab::CheckCASNr(n), ok) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// The deletion written out plainly over unbounded lists, step by step, as a reference.
+struct RefTable {
+    std::vector<std::vector<std::pair<int, int>>> lists;  // lists[0] unused
+    void Delete(int D) {
+        const int L = static_cast<int>(lists.size()) - 1;
+        const auto dl = lists[D];
+        for (int i = 1; i <= L; ++i) {
+            auto& li = lists[i];
+            for (std::size_t j = 0; j < li.size(); ++j) {
+                if (li[j].first != D) continue;
+                li[j] = {0, 0};
+                for (auto [n, t] : dl) {
+                    if (n == 0 || n == i) continue;
+                    auto slot = std::find_if(li.begin(), li.end(), [](auto e) { return e.first == 0; });
+                    if (slot != li.end()) *slot = {n, t};
+                    else li.emplace_back(n, t);
+                }
+            }
+        }
+        lists[D] = lists[L];
+        lists.pop_back();
+        for (auto& li : lists) {
+            for (auto& e : li) {
+                if (e.first == L) e.first = D;
+            }
+            std::vector<std::pair<int, int>> packed;
+            for (auto e : li) {
+                if (e.first == 0) continue;
+                if (std::none_of(packed.begin(), packed.end(), [&](auto p) { return p.first == e.first; })) {
+                    packed.push_back(e);
+                }
+            }
+            li = packed;
+        }
+    }
+};
+
+TEST(CTab, DeleteAtomMatchesTheStepByStepReference) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 500; ++round) {
+        const int n = 2 + rnd(11);
+        TCTab t;
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(t.AddAtom(Atom(6)));
+        // Bonds with at most five neighbours per atom, so that no bridged list needs more than
+        // ten slots; some one-sided, some with a different type on the two sides.
+        for (int e = rnd(2 * n); e > 0; --e) {
+            const int a = 1 + rnd(n);
+            const int b = 1 + rnd(n);
+            if (a == b || t.GetNBonds(a) >= 5 || t.GetNBonds(b) >= 5) continue;
+            t.EnterConn(a, b, 1 + rnd(4));
+            if (rnd(4) != 0) t.EnterConn(b, a, 1 + rnd(4));
+        }
+        RefTable ref;
+        ref.lists.resize(static_cast<std::size_t>(n) + 1);
+        for (int i = 1; i <= n; ++i) ref.lists[i] = List(t, i);
+        const int d = 1 + rnd(n);
+        ref.Delete(d);
+        t.DeleteAtom(d);
+        ASSERT_EQ(t.NAtoms, n - 1);
+        for (int i = 1; i <= n - 1; ++i) {
+            ASSERT_EQ(List(t, i), ref.lists[i]) << "round " << round << " atom " << i << " deleting " << d;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <qel/elements.h>
 
 #include <cstdint>
@@ -14,10 +13,10 @@ TEST(CASNumbers, CheckDigit) {
         std::int32_t n;
         bool ok;
     } cases[] = {
-        {7732185, true},    {64175, true},      {7732186, false},  {0, true},
-        {1, false},         {9, false},         {50000, true},     {71432, true},
-        {58082, true},      {2147483647, false}, {2147483640, false}, {-1, false},
-        {-7732185, false},  {INT32_MIN, false},
+        {7732185, true},   {64175, true},       {7732186, false},    {0, true},
+        {1, false},        {9, false},          {50000, true},       {71432, true},
+        {58082, true},     {2147483647, false}, {2147483640, false}, {-1, false},
+        {-7732185, false}, {INT32_MIN, false},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckCASNr(c.n), c.ok) << c.n;
     // The largest valid number below the 32-bit limit: the body 214748364 sums to 173.
@@ -29,9 +28,16 @@ TEST(CASNumbers, FormatPadsToFourDigitsAndInsertsHyphens) {
         std::int32_t n;
         const char* text;
     } cases[] = {
-        {7732185, "7732-18-5"}, {64175, "64-17-5"},   {5, "0-00-5"},
-        {0, "0-00-0"},          {1234, "1-23-4"},     {123, "0-12-3"},
-        {7732186, "7732-18-6"}, {2147483647, "2147483-64-7"}, {-5, ""}, {INT32_MIN, ""},
+        {7732185, "7732-18-5"},
+        {64175, "64-17-5"},
+        {5, "0-00-5"},
+        {0, "0-00-0"},
+        {1234, "1-23-4"},
+        {123, "0-12-3"},
+        {7732186, "7732-18-6"},
+        {2147483647, "2147483-64-7"},
+        {-5, ""},
+        {INT32_MIN, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatCASNr(c.n), c.text) << c.n;
 }

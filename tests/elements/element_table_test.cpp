@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <qel/elements.h>
 
 #include <cstdint>
@@ -93,11 +92,35 @@ TEST(ElementTable, SymbolLookupIsExactCaseSensitiveAndUntrimmed) {
         std::string text;
         std::int32_t z;
     } cases[] = {
-        {"Cl", 17}, {"C", 6}, {"Lr", 103}, {"H", 1}, {"Xx", 0}, {"", 0}, {"h", 0}, {"D", 0},
-        {"cl", 0}, {"CL", 0}, {"Cl ", 0}, {" Cl", 0}, {"C ", 0}, {"Cll", 0}, {"Uuo", 0},
-        {"J", 0}, {"Q", 0}, {"A", 0}, {"Z", 0}, {"@", 0}, {"[", 0}, {"C`", 0}, {"C{", 0},
-        {std::string("C\0", 2), 0}, {std::string("\0", 1), 0}, {"\xC3\x84", 0}, {"C\xFF", 0},
-        {"\xFFl", 0}, {"Carbon", 0},
+        {"Cl", 17},
+        {"C", 6},
+        {"Lr", 103},
+        {"H", 1},
+        {"Xx", 0},
+        {"", 0},
+        {"h", 0},
+        {"D", 0},
+        {"cl", 0},
+        {"CL", 0},
+        {"Cl ", 0},
+        {" Cl", 0},
+        {"C ", 0},
+        {"Cll", 0},
+        {"Uuo", 0},
+        {"J", 0},
+        {"Q", 0},
+        {"A", 0},
+        {"Z", 0},
+        {"@", 0},
+        {"[", 0},
+        {"C`", 0},
+        {"C{", 0},
+        {std::string("C\0", 2), 0},
+        {std::string("\0", 1), 0},
+        {"\xC3\x84", 0},
+        {"C\xFF", 0},
+        {"\xFFl", 0},
+        {"Carbon", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AtomicNumber(c.text), c.z) << '"' << c.text << '"';
@@ -111,8 +134,8 @@ TEST(ElementTable, VanDerWaalsRadiiOnlyUpToIodine) {
     const struct {
         std::int32_t z;
         double r;
-    } cases[] = {{1, 1.2}, {2, 0.0}, {5, 0.98}, {6, 1.8}, {14, 1.38}, {15, 1.9},
-                 {35, 1.95}, {53, 2.15}, {54, 0.0}, {26, 0.0}, {0, 0.0}, {82, 0.0}};
+    } cases[] = {{1, 1.2},   {2, 0.0},   {5, 0.98}, {6, 1.8},  {14, 1.38}, {15, 1.9},
+                 {35, 1.95}, {53, 2.15}, {54, 0.0}, {26, 0.0}, {0, 0.0},   {82, 0.0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(VDWRadius(c.z), c.r) << c.z;
     std::int32_t with_radius = 0;
     for (std::int32_t z = 1; z <= NumElements; ++z) with_radius += VDWRadius(z) > 0.0;
@@ -122,9 +145,9 @@ TEST(ElementTable, VanDerWaalsRadiiOnlyUpToIodine) {
 TEST(ElementTable, PeriodicGridPositions) {
     const struct {
         std::int32_t z, col, row;
-    } cases[] = {{1, 0, 0},   {0, 0, 0},  {2, 17, 0},  {26, 7, 3},  {57, 2, 5},
-                 {58, 4, 7},  {71, 17, 7}, {72, 3, 5}, {89, 2, 6},  {90, 4, 8},
-                 {103, 17, 8}, {5, 12, 1}, {86, 17, 5}, {87, 0, 6}};
+    } cases[] = {{1, 0, 0},    {0, 0, 0},   {2, 17, 0},  {26, 7, 3}, {57, 2, 5},
+                 {58, 4, 7},   {71, 17, 7}, {72, 3, 5},  {89, 2, 6}, {90, 4, 8},
+                 {103, 17, 8}, {5, 12, 1},  {86, 17, 5}, {87, 0, 6}};
     for (const auto& c : cases) {
         std::int32_t col = -1, row = -1;
         PerSysCoord(c.z, col, row);

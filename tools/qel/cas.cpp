@@ -1,11 +1,11 @@
 // qel cas: check, format and parse CAS registry numbers.
+#include <qel/elements.h>
+
 #include <charconv>
 #include <iostream>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
-#include <qel/elements.h>
+#include <string>
 
 #include "command.h"
 #include "common.h"
@@ -37,7 +37,9 @@ int Check(const Options& opts) {
     }
     const bool ok = CheckCASNr(number);
     if (opts.json) {
-        std::cout << nlohmann::json{{"number", number}, {"text", FormatCASNr(number)}, {"valid", ok}}
+        std::cout << nlohmann::json{{"number", number},
+                                    {"text", FormatCASNr(number)},
+                                    {"valid", ok}}
                          .dump()
                   << '\n';
     } else {
@@ -54,7 +56,9 @@ int Format(const Options& opts) {
     }
     const bool ok = CheckCASNr(number);
     if (opts.json) {
-        std::cout << nlohmann::json{{"number", number}, {"text", FormatCASNr(number)}, {"valid", ok}}
+        std::cout << nlohmann::json{{"number", number},
+                                    {"text", FormatCASNr(number)},
+                                    {"valid", ok}}
                          .dump()
                   << '\n';
     } else {

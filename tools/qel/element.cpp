@@ -1,11 +1,11 @@
 // qel element: all data of one element, or the periodic grid.
+#include <qel/elements.h>
+
 #include <iomanip>
 #include <iostream>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
-#include <qel/elements.h>
+#include <string>
 
 #include "command.h"
 #include "common.h"
@@ -31,7 +31,8 @@ int PrintTable(bool json) {
         auto grid = nlohmann::json::array();
         for (std::int32_t row = 0; row < PerSysRows; ++row) {
             auto cells = nlohmann::json::array();
-            for (std::int32_t col = 0; col < PerSysCols; ++col) cells.push_back(PerSysCell(row, col));
+            for (std::int32_t col = 0; col < PerSysCols; ++col)
+                cells.push_back(PerSysCell(row, col));
             grid.push_back(cells);
         }
         std::cout << nlohmann::json{{"grid", grid}}.dump(2) << '\n';
@@ -64,7 +65,8 @@ int PrintElement(const Options& opts) {
 
     if (opts.json) {
         nlohmann::json xray = nullptr;
-        if (has_xray) xray = {{"K", NumberOrNull(k)}, {"L", NumberOrNull(l)}, {"M", NumberOrNull(m)}};
+        if (has_xray)
+            xray = {{"K", NumberOrNull(k)}, {"L", NumberOrNull(l)}, {"M", NumberOrNull(m)}};
         const nlohmann::json out = {
             {"atomic_number", z},
             {"symbol", CElemSymb(z)},
@@ -129,7 +131,8 @@ int Run(const Options& opts) {
 }
 
 Subcommand Setup(CLI::App& app) {
-    auto* cmd = app.add_subcommand("element", "Show the data of one element, or the periodic table");
+    auto* cmd =
+        app.add_subcommand("element", "Show the data of one element, or the periodic table");
     auto opts = std::make_shared<Options>();
     cmd->add_option("element", opts->element, "Symbol (Fe), name (iron) or atomic number (26)");
     cmd->add_flag("--table", opts->table, "Print the periodic table grid");

@@ -1,9 +1,9 @@
 #include "element_args.h"
 
+#include <qel/elements.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <qel/elements.h>
 
 namespace qel::tool {
 

@@ -1,11 +1,11 @@
 // qel name: compress and decompress chemical names with the fragment dictionary.
+#include <qel/elements.h>
+
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-#include <qel/elements.h>
 
 #include "command.h"
 #include "common.h"

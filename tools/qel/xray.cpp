@@ -1,11 +1,11 @@
 // qel xray: X-ray emission lines of one element, or every line in an energy window.
+#include <qel/elements.h>
+
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-#include <qel/elements.h>
 
 #include "command.h"
 #include "common.h"
@@ -73,7 +73,9 @@ int Window(const Options& opts) {
         for (std::int32_t i = 0; i < n; ++i) {
             const auto z = atnums[static_cast<std::size_t>(i)];
             const auto e = energies[static_cast<std::size_t>(i)];
-            out.push_back({{"energy", e}, {"atomic_number", z}, {"symbol", CElemSymb(z)},
+            out.push_back({{"energy", e},
+                           {"atomic_number", z},
+                           {"symbol", CElemSymb(z)},
                            {"shell", ShellOf(z, e)}});
         }
         std::cout << out.dump() << '\n';
@@ -103,7 +105,8 @@ int Run(const Options& opts) {
 }
 
 Subcommand Setup(CLI::App& app) {
-    auto* cmd = app.add_subcommand("xray", "X-ray emission lines (keV) of an element or in a window");
+    auto* cmd =
+        app.add_subcommand("xray", "X-ray emission lines (keV) of an element or in a window");
     auto opts = std::make_shared<Options>();
     cmd->add_option("element", opts->element, "Symbol, name or atomic number");
     cmd->add_option("--window", opts->window, "Lower and upper energy in keV (inclusive)")

@@ -1,0 +1,163 @@
+// Geometry of a structure: centre, extents and mean bond length, atoms near a point, and the
+// rotation onto the principal axes of the atom positions.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <qel/analysis.h>
+#include <qel/ctab.h>
+#include <qel/support.h>
+
+namespace qel {
+
+namespace {
+
+// A double stored as a float: rounded, and held at the largest finite float instead of
+// overflowing.
+float ToSingle(double v) noexcept {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax) return std::numeric_limits<float>::max();
+    if (v < -kMax) return -std::numeric_limits<float>::max();
+    return static_cast<float>(v);
+}
+
+// Loads x, y and 0 of atoms 1..n into a 3 x n matrix and computes its principal components.
+bool AnalysePositions(const TCTab& tab, std::int32_t n, TMatrix& matrix) {
+    matrix.Resize(3, n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        for (std::int32_t k = 1; k <= 3; ++k) matrix.SetVal(k, i, tab.GetCoords(i, k));
+        matrix.SetVal(3, i, 0.0);
+    }
+    return CalcPrincComp(matrix, 1, 3, 1, n, 1);
+}
+
+}  // namespace
+
+void TCTab::CalcMolCenter(double& X, double& Y, double& Z) const noexcept {
+    X = 0.0;
+    Y = 0.0;
+    Z = 0.0;
+    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    if (n == 0) return;
+    double sx = 0.0, sy = 0.0, sz = 0.0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& a = FAtoms[i];
+        sx += a.Coords[1];
+        sy += a.Coords[2];
+        sz += a.Coords[3];
+    }
+    X = sx / n;
+    Y = sy / n;
+    Z = sz / n;
+}
+
+std::int32_t TCTab::FindAtomInBox(double X, double Y, double Z, double DX, double DY,
+                                  double DZ) const noexcept {
+    std::int32_t result = -1;
+    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& a = FAtoms[i];
+        if (std::fabs(static_cast<long double>(a.Coords[1]) - X) <= DX &&
+            std::fabs(static_cast<long double>(a.Coords[2]) - Y) <= DY &&
+            std::fabs(static_cast<long double>(a.Coords[3]) - Z) <= DZ) {
+            result = i;
+        }
+    }
+    return result;
+}
+
+void TCTab::FindClosestAtom(double X, double Y, double Z, std::int32_t& Atom,
+                            double& Dist) const noexcept {
+    Dist = uc_MaxDouble;
+    Atom = 0;
+    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& a = FAtoms[i];
+        const long double dx = X - static_cast<long double>(a.Coords[1]);
+        const long double dy = Y - static_cast<long double>(a.Coords[2]);
+        const long double dz = Z - static_cast<long double>(a.Coords[3]);
+        const auto d = static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
+        if (d < Dist) {
+            Dist = d;
+            Atom = i;
+        }
+    }
+}
+
+double TCTab::CalcMolExtents(double& XMin, double& YMin, double& XMax, double& YMax,
+                             double& XMean, double& YMean) const noexcept {
+    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    if (n < 2) {
+        XMin = 1.0;
+        YMin = 1.0;
+        XMax = 10000.0;
+        YMax = 7000.0;
+        XMean = 5000.0;
+        YMean = 3500.0;
+        return 0.0;
+    }
+    XMin = 10000.0;
+    YMin = 7000.0;
+    XMax = 0.0;
+    YMax = 0.0;
+    float sumX = 0.0f, sumY = 0.0f;
+    double lengths = 0.0;
+    std::int32_t entries = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& a = FAtoms[i];
+        const float x = a.Coords[1];
+        const float y = a.Coords[2];
+        sumX += x;
+        sumY += y;
+        if (x < XMin) XMin = x;
+        if (x > XMax) XMax = x;
+        if (y < YMin) YMin = y;
+        if (y > YMax) YMax = y;
+        for (std::uint8_t nb : a.ConnTo.span()) {
+            if (nb == 0) continue;
+            // A neighbour outside the table reads as a cleared entry at the origin.
+            const CTElem& b = nb <= n ? FAtoms[nb] : FAtoms[0];
+            const long double dx = static_cast<long double>(x) - b.Coords[1];
+            const long double dy = static_cast<long double>(y) - b.Coords[2];
+            lengths += static_cast<double>(std::sqrt(dx * dx + dy * dy));
+            ++entries;
+        }
+    }
+    XMean = static_cast<double>(sumX) / n;
+    YMean = static_cast<double>(sumY) / n;
+    return entries == 0 ? 0.0 : lengths / entries;
+}
+
+void TCTab::RotateWithPCA() {
+    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    if (n == 0) return;
+    TMatrix matrix(nullptr);
+    if (!AnalysePositions(*this, n, matrix)) return;
+    // Every new axis is formed from the matrix values, never from coordinates already
+    // rewritten.
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        const double w1 = GetEigenResult(k, 1);
+        const double w2 = GetEigenResult(k, 2);
+        const double w3 = GetEigenResult(k, 3);
+        for (std::int32_t i = 1; i <= n; ++i) {
+            double s = matrix.GetVal(1, i) * w1;
+            s += matrix.GetVal(2, i) * w2;
+            s += matrix.GetVal(3, i) * w3;
+            FAtoms[i].Coords[k] = ToSingle(std::nearbyint(s));
+        }
+    }
+}
+
+bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]) {
+    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    if (n == 0) return false;
+    TMatrix matrix(nullptr);
+    if (!AnalysePositions(Tab, n, matrix)) return false;
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        for (std::int32_t m = 1; m <= 3; ++m) Axes[k - 1][m - 1] = GetEigenResult(k, m);
+    }
+    return true;
+}
+
+}  // namespace qel

@@ -1,0 +1,216 @@
+// Line sources and a Pascal-style token cursor over them, shared by the structure-file readers.
+//
+// A line source hands out lines as std::string_view (valid until the next line is asked for)
+// and tells whether any input is left. The cursor adds what the readers need on top: whole
+// lines, number tokens that may run across line ends, single characters (a line end reads as
+// '\n'), and skipping the rest of a line.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <qel/textfile.h>
+
+namespace qel::io_detail {
+
+// Lines of a caller's TextFile, read in place.
+class TextFileSource {
+public:
+    explicit TextFileSource(TextFile& F) : f_(F) {}
+    bool ReadLine(std::string_view& Line) { return f_.ReadLnView(Line); }
+    bool AtEnd() { return f_.Eof(); }
+
+private:
+    TextFile& f_;
+};
+
+// Lines of a LineReader (a std::istream, a TStream or a block of memory).
+class LineReaderSource {
+public:
+    explicit LineReaderSource(LineReader& R) : r_(R) {}
+    bool ReadLine(std::string_view& Line) { return r_.NextLine(Line); }
+    bool AtEnd() { return r_.AtEnd(); }
+
+private:
+    LineReader& r_;
+};
+
+inline bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+inline std::string_view StripBlanks(std::string_view s) noexcept {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// 1-based columns First..Last of a line; shorter or empty when the line is short.
+inline std::string_view Columns(std::string_view Line, std::size_t First,
+                                std::size_t Last) noexcept {
+    if (Line.size() < First) return {};
+    return Line.substr(First - 1, Last - First + 1);
+}
+
+// Integer of a fixed field: leading blanks skipped, an optional sign, then the digits that
+// follow. Whatever does not convert gives 0; a value beyond 32 bits saturates.
+inline std::int32_t FieldInt(std::string_view s) noexcept {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    std::int64_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        return (!s.empty() && s.front() == '-') ? INT32_MIN : INT32_MAX;
+    }
+    if (r.ec != std::errc()) return 0;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+// Real of a fixed field, like FieldInt; non-finite or unconvertible text gives 0.
+inline double FieldReal(std::string_view s) noexcept {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || !(s.front() == '-' || s.front() == '.' || (s.front() >= '0' && s.front() <= '9')))
+        return 0.0;
+    double v = 0.0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0.0;
+    return v;
+}
+
+// A whole token as a number; false when it is not one (or does not fit).
+inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty() || t.front() == '+') return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), Value);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+inline bool TokenReal(std::string_view t, double& Value) noexcept {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return false;
+    const char c = t.front();
+    if (!(c == '-' || c == '.' || (c >= '0' && c <= '9'))) return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), Value, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(Value);
+}
+
+enum class TokenStatus : std::uint8_t { Ok, NotNumber, End };
+
+// Pascal-style reading over a line source. The cursor may sit inside a line after a token or
+// character read; ReadLine then gives the rest of that line.
+template <typename Source>
+class Cursor {
+public:
+    explicit Cursor(Source& S, std::int64_t FirstLineNo = 0) : src_(S), lineNo_(FirstLineNo) {}
+
+    // Called with every line taken from the source (optional).
+    using LineObserver = void (*)(void* Context, std::string_view Line);
+    void Observe(LineObserver Fn, void* Context) noexcept {
+        observer_ = Fn;
+        observerCtx_ = Context;
+    }
+    // True when the last line taken from the source was "$$$$".
+    bool LastWasRecordEnd() const noexcept { return lastWasEnd_; }
+
+    // The rest of the current line, or the next line; false when the input is exhausted.
+    bool ReadLine(std::string_view& Line) {
+        if (partial_) {
+            partial_ = false;
+            Line = rest_;
+            return true;
+        }
+        return Pull(Line);
+    }
+    // Drops the rest of the current line (nothing when the cursor is at a line start).
+    void SkipLine() noexcept { partial_ = false; }
+    // True when nothing is left: no character and no line end.
+    bool AtEnd() { return !partial_ && src_.AtEnd(); }
+    std::int64_t LineNumber() const noexcept { return lineNo_; }
+
+    // Skips blanks and line ends, then takes the next token (up to a blank or the line end).
+    // End when the input ends first.
+    TokenStatus Token(std::string_view& Tok) {
+        for (;;) {
+            if (!partial_) {
+                if (!Pull(rest_)) return TokenStatus::End;
+                partial_ = true;
+            }
+            std::size_t i = 0;
+            while (i < rest_.size() && IsBlank(rest_[i])) ++i;
+            if (i == rest_.size()) {
+                partial_ = false;  // the line end is skipped as a blank
+                continue;
+            }
+            std::size_t j = i;
+            while (j < rest_.size() && !IsBlank(rest_[j])) ++j;
+            Tok = rest_.substr(i, j - i);
+            rest_.remove_prefix(j);
+            return TokenStatus::Ok;
+        }
+    }
+    TokenStatus ReadInt(std::int32_t& Value) {
+        std::string_view t;
+        const TokenStatus st = Token(t);
+        if (st != TokenStatus::Ok) {
+            Value = 0;
+            return st;
+        }
+        lastToken_ = t;
+        return TokenInt(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
+    }
+    TokenStatus ReadReal(double& Value) {
+        std::string_view t;
+        const TokenStatus st = Token(t);
+        if (st != TokenStatus::Ok) {
+            Value = 0.0;
+            return st;
+        }
+        lastToken_ = t;
+        return TokenReal(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
+    }
+    // One character; '\n' at a line end; false at the end of the input.
+    bool ReadChar(char& C) {
+        if (!partial_) {
+            if (!Pull(rest_)) return false;
+            partial_ = true;
+        }
+        if (rest_.empty()) {
+            partial_ = false;
+            C = '\n';
+            return true;
+        }
+        C = rest_.front();
+        rest_.remove_prefix(1);
+        return true;
+    }
+    // The last token read by ReadInt/ReadReal (valid until the next read).
+    std::string_view LastToken() const noexcept { return lastToken_; }
+
+private:
+    bool Pull(std::string_view& Line) {
+        if (!src_.ReadLine(Line)) {
+            Line = {};
+            return false;
+        }
+        ++lineNo_;
+        lastWasEnd_ = Line == "$$$$";
+        if (observer_ != nullptr) observer_(observerCtx_, Line);
+        return true;
+    }
+
+    Source& src_;
+    LineObserver observer_ = nullptr;
+    void* observerCtx_ = nullptr;
+    bool lastWasEnd_ = false;
+    std::string_view rest_;
+    std::string_view lastToken_;
+    bool partial_ = false;
+    std::int64_t lineNo_;
+};
+
+}  // namespace qel::io_detail

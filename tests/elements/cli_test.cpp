@@ -1,0 +1,93 @@
+// The element-data subcommands of the qel tool: output and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ToolResult {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the tool through the shell with stderr discarded.
+ToolResult RunTool(const std::string& args) {
+    ToolResult r;
+    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(ElementTool, OutputAndExitCodes) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const struct {
+        const char* args;
+        int code;
+        const char* contains;  // expected in stdout
+    } cases[] = {
+        {"element Fe", 0, "1s2 2s2 2p6 3s2 3p6 3d6 4s2"},
+        {"element fe --json", 0, "\"exact_mass\": 55.934934"},
+        {"element 103", 0, "lawrencium"},
+        {"element flourine", 0, "18.998405"},
+        {"element --table", 0, "Cs Ba La Hf"},
+        {"element Xx", 1, ""},
+        {"element 0", 1, ""},
+        {"element 104", 1, ""},
+        {"element 99999999999999999999", 1, ""},
+        {"element \"$(printf '\\377\\376')\"", 1, ""},
+        {"element ''", 2, ""},
+        {"element", 2, ""},
+        {"cas check 7732185", 0, "7732-18-5: valid"},
+        {"cas check 7732186", 1, "wrong check digit"},
+        {"cas check 7732-18-5", 1, ""},
+        {"cas check 99999999999", 1, ""},
+        {"cas format 64175", 0, "64-17-5"},
+        {"cas format 7732186", 0, "7732-18-6"},
+        {"cas parse ' 7732-18-5 '", 0, "7732185"},
+        {"cas parse 7732-18-6 --json", 1, "\"number\":7732186"},
+        {"cas parse 7732-1-85", 1, ""},
+        {"cas parse 9999999999-99-9", 1, ""},
+        {"cas", 2, ""},
+        {"xray Fe", 0, "Fe\tK\t6.398\nFe\tL\t0.705\n"},
+        {"xray H", 1, ""},
+        {"xray --window 6.3 6.5", 0, "6.398\tFe\tK\n6.494\tDy\tL\n"},
+        {"xray --window 6.5 6.3", 0, ""},
+        {"xray --window 1 nan", 1, ""},
+        {"xray --window 1 abc", 1, ""},
+        {"name compress --hex 'Acetylsalicylic acid'", 0, "9189696320d3\n"},
+        {"name decompress --hex 9189696320d3", 0, "acetylsalicylic acid\n"},
+        {"name decompress --hex 9", 1, ""},
+        {"name compress --hex Ethanol 2-Methylpropan-1-ol", 0, "657468fcfd\n322d8be2fc2d312dfd\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(ElementTool, NamesRoundTripLineByLineThroughStdin) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const std::string names = std::string(QEL_TEST_DATA_DIR) + "/names.txt";
+    const ToolResult r =
+        RunTool("name compress < " + names + " | " + QEL_TOOL_PATH + " name decompress -");
+    EXPECT_EQ(r.code, 0);
+    std::ifstream in(names);
+    std::string expected;
+    for (std::string line; std::getline(in, line);) {
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        expected += line + "\n";
+    }
+    EXPECT_EQ(r.out, expected);
+}
+
+}  // namespace
