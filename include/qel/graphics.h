@@ -329,6 +329,13 @@ struct TCanvasOptions {
     bool Antialias = true;
 };
 
+// The options that every Cairo canvas created from now on starts with (each canvas can still
+// change its own through SetOptions). For tests and batch renderers that need exact pixels
+// from canvases they do not create themselves, such as a control's off-screen bitmaps:
+// SetDefaultCanvasOptions(TCanvasOptions{.Antialias = false}).
+const TCanvasOptions& DefaultCanvasOptions() noexcept;
+void SetDefaultCanvasOptions(const TCanvasOptions& Value) noexcept;
+
 // A canvas that draws through Cairo onto a raster or vector surface. Created by TBitmap
 // (raster) and TVectorCanvas (SVG, PDF); not constructed directly.
 class TCairoCanvas : public TCanvas {

@@ -79,8 +79,8 @@ void TBitmap::SetSize(std::int32_t W, std::int32_t H) {
         if (image == nullptr) W = H = 0;
     }
     cairo_surface_t* old = surface_->image;
+    canvas_->impl_->Flush();
     if (image != nullptr && old != nullptr) {
-        cairo_surface_flush(old);
         const std::int32_t cw = std::min(W, surface_->width);
         const std::int32_t ch = std::min(H, surface_->height);
         for (std::int32_t y = 0; y < ch; ++y)
@@ -98,7 +98,7 @@ TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const noexcept {
     if (surface_->image == nullptr || X < 0 || Y < 0 || X >= surface_->width ||
         Y >= surface_->height)
         return CLR_INVALID;
-    cairo_surface_flush(surface_->image);
+    canvas_->impl_->Flush();
     return detail::PixelToColor(ImageRow(surface_->image, Y)[X] & 0xFFFFFF);
 }
 
@@ -108,7 +108,7 @@ void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor C) noexcept {
 
 void TBitmap::Clear(TColor C) {
     if (surface_->image == nullptr) return;
-    cairo_surface_flush(surface_->image);
+    canvas_->impl_->Flush();
     const std::uint32_t p = detail::ColorToPixel(C);
     for (std::int32_t y = 0; y < surface_->height; ++y) {
         std::uint32_t* row = ImageRow(surface_->image, y);
@@ -122,7 +122,7 @@ void TBitmap::SaveToFile(const std::string& Path) const {
         throw EInOutError("Cannot write an empty bitmap to \"" + Path + "\"");
     if (Path.empty() || Path.find('\0') != std::string::npos)
         throw EInOutError("Cannot create file \"" + Path + "\"");
-    cairo_surface_flush(surface_->image);
+    canvas_->impl_->Flush();
     const cairo_status_t status = cairo_surface_write_to_png(surface_->image, Path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         throw EInOutError("Cannot write PNG file \"" + Path + "\": " + cairo_status_to_string(status));
@@ -131,7 +131,7 @@ void TBitmap::SaveToFile(const std::string& Path) const {
 std::vector<std::uint8_t> TBitmap::ToPngBytes() const {
     if (surface_->image == nullptr) throw EInOutError("Cannot write an empty bitmap as PNG");
     std::vector<std::uint8_t> out;
-    cairo_surface_flush(surface_->image);
+    canvas_->impl_->Flush();
     const cairo_status_t status =
         cairo_surface_write_to_png_stream(surface_->image, AppendToVector, &out);
     if (status != CAIRO_STATUS_SUCCESS)
@@ -166,6 +166,7 @@ void TBitmap::LoadFromFile(const std::string& Path) {
     SetSize(w, h);
     if (surface_->image != nullptr) {
         // Over the new bitmap's white: transparent parts of the file come out white.
+        canvas_->impl_->Flush();
         cairo_t* cr = cairo_create(surface_->image);
         cairo_set_source_surface(cr, png, 0, 0);
         cairo_paint(cr);
@@ -184,8 +185,8 @@ void TBitmap::Assign(TPersistent* Source) {
     SetSize(0, 0);
     SetSize(b->Width(), b->Height());
     if (surface_->image == nullptr || b->surface_->image == nullptr) return;
-    cairo_surface_flush(b->surface_->image);
-    cairo_surface_flush(surface_->image);
+    b->canvas_->impl_->Flush();
+    canvas_->impl_->Flush();
     for (std::int32_t y = 0; y < surface_->height; ++y)
         std::memcpy(ImageRow(surface_->image, y), ImageRow(b->surface_->image, y),
                     static_cast<std::size_t>(surface_->width) * 4);

@@ -30,6 +30,8 @@ void CairoCanvasImpl::Bind(cairo_surface_t* S, bool Raster, std::int32_t W, std:
 }
 
 void CairoCanvasImpl::Release() noexcept {
+    linesPending = false;
+    pendingSegments = 0;
     if (cr != nullptr) cairo_destroy(cr);
     if (surface != nullptr) cairo_surface_destroy(surface);
     cr = nullptr;
@@ -38,6 +40,7 @@ void CairoCanvasImpl::Release() noexcept {
 
 cairo_t* CairoCanvasImpl::Context() {
     if (!Drawable()) return nullptr;
+    StrokePending();
     if (cr == nullptr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         if (cr != nullptr) cairo_destroy(cr);
         cr = cairo_create(surface);
@@ -45,6 +48,38 @@ cairo_t* CairoCanvasImpl::Context() {
     }
     cairo_set_antialias(cr, options.Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     return cr;
+}
+
+void CairoCanvasImpl::StrokePending() noexcept {
+    if (!linesPending) return;
+    linesPending = false;
+    pendingSegments = 0;
+    if (cr != nullptr) cairo_stroke(cr);
+}
+
+void CairoCanvasImpl::AddLine(double X1, double Y1, double X2, double Y2, TColor Color,
+                              std::int32_t Width) {
+    constexpr std::int32_t kMaxBatch = 256;
+    if (linesPending &&
+        (Color != pendingColor || Width != pendingWidth || pendingSegments >= kMaxBatch))
+        StrokePending();
+    if (!linesPending) {
+        cairo_t* c = Context();
+        if (c == nullptr) return;
+        cairo_new_path(c);
+        SetSourceColor(c, Color);
+        cairo_set_line_width(c, Width);
+        cairo_set_line_cap(c, Width == 1 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+        cairo_set_dash(c, nullptr, 0, 0);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        linesPending = true;
+        pendingColor = Color;
+        pendingWidth = Width;
+    }
+    cairo_move_to(cr, X1, Y1);
+    cairo_line_to(cr, X2, Y2);
+    ++pendingSegments;
 }
 
 std::uint32_t* CairoCanvasImpl::Row(std::int32_t Y) const noexcept {
@@ -55,7 +90,8 @@ std::uint32_t* CairoCanvasImpl::Row(std::int32_t Y) const noexcept {
     return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(Y) * stride);
 }
 
-void CairoCanvasImpl::Flush() const noexcept {
+void CairoCanvasImpl::Flush() noexcept {
+    StrokePending();
     if (surface != nullptr) cairo_surface_flush(surface);
 }
 
@@ -193,9 +229,98 @@ void PaintWithMode(CairoCanvasImpl& D, TPenMode Mode, TColor C, ShapeFn Shape) {
     cairo_surface_destroy(mask);
 }
 
+// Blends colour Pixel (Cairo's 0x00RRGGBB) into *P with coverage A in [0, 1].
+inline void Blend(std::uint32_t* P, std::uint32_t Pixel, double A) {
+    if (A >= 0.998) {
+        *P = Pixel;
+        return;
+    }
+    if (A <= 0.002) return;
+    const auto a = static_cast<std::uint32_t>(A * 256.0 + 0.5);
+    const std::uint32_t d = *P;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t dc = (d >> shift) & 0xFF, pc = (Pixel >> shift) & 0xFF;
+        out |= (((pc * a + dc * (256 - a)) >> 8) & 0xFF) << shift;
+    }
+    *P = out;
+}
+
+// A one-pixel solid line straight into the pixels: one pixel (or, anti-aliased, two
+// neighbours sharing the coverage) per step along the major axis, from the start pixel up
+// to the end pixel, which is left out. Steps outside the surface are skipped, so any
+// coordinates cost at most the surface's width or height.
+void ThinLine(CairoCanvasImpl& D, std::int64_t X1, std::int64_t Y1, std::int64_t X2,
+              std::int64_t Y2, TColor Color, bool Antialias) {
+    const std::int64_t dx = X2 - X1, dy = Y2 - Y1;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    // Along the major axis a, the minor axis b moves by db per step.
+    const std::int64_t a1 = xMajor ? X1 : Y1, b1 = xMajor ? Y1 : X1;
+    const std::int64_t da = xMajor ? dx : dy, db = xMajor ? dy : dx;
+    const std::int64_t n = std::llabs(da);
+    if (n == 0) return;
+    const std::int64_t step = da > 0 ? 1 : -1;
+    const std::int64_t aSize = xMajor ? D.width : D.height;
+    const std::int64_t bSize = xMajor ? D.height : D.width;
+    // Steps k in [kLo, kHi) keep a = a1 + k * step inside 0..aSize-1.
+    std::int64_t kLo, kHi;
+    if (step > 0) {
+        kLo = std::max<std::int64_t>(0, -a1);
+        kHi = std::min<std::int64_t>(n, aSize - a1);
+    } else {
+        kLo = std::max<std::int64_t>(0, a1 - aSize + 1);
+        kHi = std::min<std::int64_t>(n, a1 + 1);
+    }
+    if (kLo >= kHi) return;
+    const std::uint32_t pixel = detail::ColorToPixel(Color);
+    const double slope = static_cast<double>(db) / static_cast<double>(n);
+    std::int64_t minA = aSize, maxA = -1, minB = bSize, maxB = -1;
+    auto plot = [&](std::int64_t a, std::int64_t b, double cover) {
+        if (b < 0 || b >= bSize) return;
+        const auto x = static_cast<std::int32_t>(xMajor ? a : b);
+        const auto y = static_cast<std::int32_t>(xMajor ? b : a);
+        Blend(D.Row(y) + x, pixel, cover);
+        minA = std::min(minA, a);
+        maxA = std::max(maxA, a);
+        minB = std::min(minB, b);
+        maxB = std::max(maxB, b);
+    };
+    for (std::int64_t k = kLo; k < kHi; ++k) {
+        const std::int64_t a = a1 + k * step;
+        const double b = static_cast<double>(b1) + slope * static_cast<double>(k);
+        if (Antialias) {
+            const double f = std::floor(b);
+            const double frac = b - f;
+            const auto bi = static_cast<std::int64_t>(f);
+            plot(a, bi, 1.0 - frac);
+            if (frac > 0.002) plot(a, bi + 1, frac);
+        } else {
+            plot(a, static_cast<std::int64_t>(std::floor(b + 0.5)), 1.0);
+        }
+    }
+    if (maxA < 0) return;
+    if (xMajor)
+        D.MarkDirty(static_cast<std::int32_t>(minA), static_cast<std::int32_t>(minB),
+                    static_cast<std::int32_t>(maxA - minA + 1), static_cast<std::int32_t>(maxB - minB + 1));
+    else
+        D.MarkDirty(static_cast<std::int32_t>(minB), static_cast<std::int32_t>(minA),
+                    static_cast<std::int32_t>(maxB - minB + 1), static_cast<std::int32_t>(maxA - minA + 1));
+}
+
 }  // namespace
 
 // ---- TCairoCanvas -------------------------------------------------------------------------
+
+namespace {
+TCanvasOptions& DefaultOptionsStore() noexcept {
+    static TCanvasOptions options;
+    return options;
+}
+}  // namespace
+
+const TCanvasOptions& DefaultCanvasOptions() noexcept { return DefaultOptionsStore(); }
+
+void SetDefaultCanvasOptions(const TCanvasOptions& Value) noexcept { DefaultOptionsStore() = Value; }
 
 TCairoCanvas::TCairoCanvas(std::unique_ptr<detail::CairoCanvasImpl> Impl)
     : impl_(std::move(Impl)) {}
@@ -204,9 +329,15 @@ TCairoCanvas::~TCairoCanvas() = default;
 
 const TCanvasOptions& TCairoCanvas::Options() const noexcept { return impl_->options; }
 
-void TCairoCanvas::SetOptions(const TCanvasOptions& Value) { impl_->options = Value; }
+void TCairoCanvas::SetOptions(const TCanvasOptions& Value) {
+    impl_->StrokePending();
+    impl_->options = Value;
+}
 
-void TCairoCanvas::SetAntialias(bool Value) { impl_->options.Antialias = Value; }
+void TCairoCanvas::SetAntialias(bool Value) {
+    impl_->StrokePending();
+    impl_->options.Antialias = Value;
+}
 
 bool TCairoCanvas::IsRaster() const noexcept { return impl_->raster; }
 
@@ -224,6 +355,11 @@ void TCairoCanvas::LineTo(std::int32_t X, std::int32_t Y) {
     if (pen.Style == psClear || !d.Drawable()) return;
     if (from.X == X && from.Y == Y) return;
     const std::int32_t w = PenPixels(pen);
+    if (d.raster && w == 1 && pen.Style == psSolid && pen.Mode == pmCopy) {
+        d.Flush();
+        ThinLine(d, from.X, from.Y, X, Y, pen.Color, d.options.Antialias);
+        return;
+    }
     // Pixel centres; a thin line runs from the start pixel up to the end pixel, which it
     // leaves out, so it is moved back half a pixel along its direction.
     double x1 = from.X + 0.5, y1 = from.Y + 0.5, x2 = X + 0.5, y2 = Y + 0.5;
@@ -238,6 +374,10 @@ void TCairoCanvas::LineTo(std::int32_t X, std::int32_t Y) {
     const double fullLen = std::hypot(x2 - x1, y2 - y1);
     double t0 = 0.0;
     if (!ClipSegment(x1, y1, x2, y2, SurfaceBounds(d, w), t0)) return;
+    if (pen.Style == psSolid && pen.Mode == pmCopy) {
+        d.AddLine(x1, y1, x2, y2, pen.Color, w);
+        return;
+    }
     const double dashOffset = t0 * fullLen;
     PaintWithMode(d, pen.Mode, pen.Color, [&](cairo_t* cr) {
         cairo_set_line_width(cr, w);
@@ -388,7 +528,7 @@ void TCairoCanvas::CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Sou
     // Source pixels: straight from a raster Cairo canvas (copied first when it is this one),
     // else through the source's Pixel.
     auto* sc = dynamic_cast<TCairoCanvas*>(&Canvas);
-    const CairoCanvasImpl* s =
+    CairoCanvasImpl* s =
         (sc != nullptr && sc->impl_->raster && sc->impl_->surface != nullptr) ? sc->impl_.get()
                                                                                : nullptr;
     std::vector<std::uint32_t> own;
@@ -436,6 +576,7 @@ void TCairoCanvas::CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Sou
     }
 
     // Vector surface: the copied pixels become an image; the bitwise modes become blends.
+    if ((ax.hi - ax.lo) * (ay.hi - ay.lo) > TBitmap::MaxPixels) return;
     const auto iw = static_cast<int>(ax.hi - ax.lo);
     const auto ih = static_cast<int>(ay.hi - ay.lo);
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
@@ -547,6 +688,7 @@ bool TVectorCanvas::Finished() const noexcept {
 void TVectorCanvas::Finish() {
     auto& d = Impl();
     if (d.finished) return;
+    d.StrokePending();
     d.finished = true;
     if (d.surface == nullptr) return;
     if (d.cr != nullptr) {

@@ -43,24 +43,35 @@ struct CairoCanvasImpl {
     bool finished = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    TCanvasOptions options{};
+    TCanvasOptions options = DefaultCanvasOptions();
 
     CairoCanvasImpl() = default;
     CairoCanvasImpl(const CairoCanvasImpl&) = delete;
     CairoCanvasImpl& operator=(const CairoCanvasImpl&) = delete;
     ~CairoCanvasImpl() { Release(); }
 
+    // Solid copy-mode lines collect in the context's path and are stroked together: the
+    // first drawing of another kind, a pixel read or a copy strokes them.
+    bool linesPending = false;
+    std::int32_t pendingSegments = 0;
+    TColor pendingColor = 0;
+    std::int32_t pendingWidth = 0;
+
     // Takes a new reference to S (may be null) and makes a fresh context on it.
     void Bind(cairo_surface_t* S, bool Raster, std::int32_t W, std::int32_t H);
     void Release() noexcept;
-    // A usable context, or null: recreated when an earlier call left it in an error state.
+    // A usable context with no lines pending, or null: recreated when an earlier call left
+    // it in an error state.
     cairo_t* Context();
+    // Appends one line to the pending batch (starting a new one when the pen differs).
+    void AddLine(double X1, double Y1, double X2, double Y2, TColor Color, std::int32_t Width);
+    void StrokePending() noexcept;
     bool Drawable() const noexcept { return surface != nullptr && !finished; }
 
     // Raster pixel access (null when not raster or empty). Flush before reading, MarkDirty
     // after writing.
     std::uint32_t* Row(std::int32_t Y) const noexcept;
-    void Flush() const noexcept;
+    void Flush() noexcept;
     void MarkDirty(std::int32_t X, std::int32_t Y, std::int32_t W, std::int32_t H) const noexcept;
 };
 

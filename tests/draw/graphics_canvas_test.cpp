@@ -198,6 +198,16 @@ TEST(GraphicsCanvas, EmptyAndNegativeSizedBitmapsIgnoreDrawing) {
     }
 }
 
+TEST(GraphicsCanvas, DefaultOptionsApplyToCanvasesCreatedLater) {
+    const TCanvasOptions saved = DefaultCanvasOptions();
+    TBitmap before(4, 4);
+    SetDefaultCanvasOptions(TCanvasOptions{.Antialias = false});
+    TBitmap after(4, 4);
+    SetDefaultCanvasOptions(saved);
+    EXPECT_EQ(before.Canvas().Antialias(), saved.Antialias);
+    EXPECT_FALSE(after.Canvas().Antialias());
+}
+
 TEST(GraphicsCanvas, ResizeKeepsCanvasStateAndOverlappingPixels) {
     TBitmap b;
     MakeExact(b, 4, 4);
