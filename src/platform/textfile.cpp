@@ -20,6 +20,9 @@ namespace qel {
 LineReader::LineReader(std::istream& In, std::size_t BufferSize)
     : kind_(Source::IStream), in_(&In), buf_(std::max<std::size_t>(BufferSize, 16)) {
     data_ = buf_.data();
+    // A stream that failed to open (or broke) is an error; one already read to its end is
+    // simply empty.
+    if (In.bad() || (In.fail() && !In.eof())) throw EInOutError("Stream not readable");
 }
 
 LineReader::LineReader(TStream& In, std::size_t BufferSize)
@@ -93,7 +96,12 @@ std::size_t LineReader::Fill() {
     const std::size_t room = buf_.size() - end_;
     std::size_t got = 0;
     if (kind_ == Source::IStream) {
-        in_->read(buf_.data() + end_, static_cast<std::streamsize>(room));
+        try {
+            in_->read(buf_.data() + end_, static_cast<std::streamsize>(room));
+        } catch (const std::ios_base::failure&) {
+            // A stream with exceptions switched on throws at its end too.
+            if (in_->bad() || !in_->eof()) throw EInOutError("Read error");
+        }
         got = static_cast<std::size_t>(in_->gcount());
         if (in_->bad()) throw EInOutError("Read error");
         if (got < room) eof_ = true;

@@ -163,6 +163,19 @@ TEST(TextFile, WrongDirectionAndMissingFileThrow) {
     EXPECT_THROW(w.ReadLn(s), qel::EInOutError);
     auto r = qel::TextFile::FromText("x");
     EXPECT_THROW(r.WriteLn("x"), qel::EInOutError);
+    std::ifstream missing("/nonexistent/file.mol");
+    EXPECT_THROW(qel::TextFile{missing}, qel::EInOutError);
+}
+
+TEST(TextFile, StreamWithExceptionsSwitchedOnReadsToItsEnd) {
+    std::istringstream in("a\nb");
+    in.exceptions(std::ios::failbit | std::ios::badbit);
+    qel::TextFile f(in);
+    std::string a, b;
+    f.ReadLn(a);
+    f.ReadLn(b);
+    EXPECT_EQ(a + b, "ab");
+    EXPECT_TRUE(f.Eof());
 }
 
 TEST(TextFile, WritesAndReadsBackThroughAFile) {

@@ -1,0 +1,162 @@
+// The fragments, compare and geometry subcommands of the qel tool, run on small files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Atom {
+    double x, y;
+    const char* sym;
+};
+struct Bond {
+    int a, b, t;
+};
+
+std::string Molblock(const std::string& name, const std::vector<Atom>& atoms,
+                     const std::vector<Bond>& bonds) {
+    std::string s = name + "\n  test\n\n";
+    char line[128];
+    std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(),
+                  bonds.size());
+    s += line;
+    for (const auto& a : atoms) {
+        std::snprintf(line, sizeof line,
+                      "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", a.x, a.y,
+                      0.0, a.sym);
+        s += line;
+    }
+    for (const auto& b : bonds) {
+        std::snprintf(line, sizeof line, "%3d%3d%3d  0  0  0  0\n", b.a, b.b, b.t);
+        s += line;
+    }
+    return s + "M  END\n";
+}
+
+const std::string kAcetic = Molblock("acetic acid",
+                                     {{0, 0, "C"}, {1.5, 0, "C"}, {2.2, 1.2, "O"}, {2.2, -1.2, "O"}},
+                                     {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}});
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + "qel_analysis_cli_" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+struct Result {
+    int exit = -1;
+    std::string out;
+};
+
+Result RunTool(const std::string& args) {
+    Result r;
+    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s) {
+        if (c == sep) {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+class AnalysisCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "tool not built";
+    }
+};
+
+TEST_F(AnalysisCli, FragmentsNamesTheKindsAndReportsABadRecordAsARow) {
+    const std::string bad = "broken\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n"
+                            "    0.0000    0.0000    0.0000 C   0  0\n";
+    const auto path = WriteTemp("frag.sdf", kAcetic + "$$$$\n" + bad + "$$$$\n" + kAcetic + "$$$$\n");
+    const Result r = RunTool("fragments " + path);
+    EXPECT_EQ(r.exit, 1);
+    const auto lines = Split(r.out, '\n');
+    ASSERT_GE(lines.size(), 4u);
+    const auto header = Split(lines[0], '\t');
+    ASSERT_EQ(header.size(), 31u);
+    EXPECT_EQ(header[2], "NSglBnd");
+    EXPECT_EQ(header[11], "COOH");
+    EXPECT_EQ(header[30], "NNH2");
+    const auto row1 = Split(lines[1], '\t');
+    ASSERT_EQ(row1.size(), 31u);
+    EXPECT_EQ(row1[1], "acetic acid");
+    EXPECT_EQ(row1[11], "1");
+    EXPECT_EQ(Split(lines[2], '\t').size(), 31u);  // the bad record keeps its place
+    EXPECT_EQ(Split(lines[2], '\t')[11], "");
+    EXPECT_EQ(Split(lines[3], '\t')[0], "3");
+
+    const Result j = RunTool("fragments --json " + WriteTemp("one.mol", kAcetic));
+    EXPECT_EQ(j.exit, 0);
+    EXPECT_NE(j.out.find("\"COOH\":1"), std::string::npos) << j.out;
+}
+
+TEST_F(AnalysisCli, CompareNamesTheDifferences) {
+    const auto a = WriteTemp("a.mol", kAcetic);
+    const auto b = WriteTemp("b.mol", Molblock("ACETIC ACID",
+                                               {{0, 0, "C"}, {1.5, 0, "C"}, {2.2, 1.2, "O"},
+                                                {2.2, -1.2, "N"}},
+                                               {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}}));
+    struct Case {
+        std::string args;
+        int exit;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"compare " + a + " " + a, 0, "0x0000\n"},
+        {"compare " + a + " " + b, 0, "0x0030\tAtNum,AtWeight\n"},
+        {"compare --json " + a + " " + b, 0,
+         "{\"bits\":48,\"hex\":\"0x0030\",\"differences\":[\"AtNum\",\"AtWeight\"]}\n"},
+        {"compare " + a + " " + WriteTemp("missing_dir/none.mol", ""), 1, ""},
+        {"compare - -", 2, ""},
+        {"compare " + a, 2, ""},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
+}
+
+TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
+    const auto path = WriteTemp("geom.mol", kAcetic);
+    const Result r = RunTool("geometry " + path);
+    EXPECT_EQ(r.exit, 0);
+    const auto lines = Split(r.out, '\n');
+    ASSERT_GE(lines.size(), 2u);
+    const auto header = Split(lines[0], '\t');
+    const auto row = Split(lines[1], '\t');
+    ASSERT_EQ(header.size(), 16u);
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(header[12], "bond");
+    EXPECT_EQ(row[2], "4");
+    EXPECT_GT(std::stod(row[12]), 0.0);
+    EXPECT_EQ(Split(row[13], ',').size(), 3u);
+
+    const Result j = RunTool("geometry --json " + path);
+    EXPECT_EQ(j.exit, 0);
+    EXPECT_NE(j.out.find("\"axes\":[["), std::string::npos) << j.out;
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// qel compare A.mol B.mol: which kinds of stored data differ between two structures, compared
+// atom by atom in file order.
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <qel/qel.h>
+
+#include "command.h"
+#include "common.h"
+
+namespace {
+
+struct Options {
+    std::string first;
+    std::string second;
+    bool json = false;
+};
+
+// Reads the first record of a molfile or SD file into t (its property lines applied, as the
+// other structure subcommands read records).
+bool Load(const std::string& name, qel::TCTab& t) {
+    qel::tool::Input in(name);
+    if (!in.Ok()) return false;
+    qel::SDFileReader reader(in.Stream());
+    qel::SDRecord rec;
+    if (!reader.ReadNext(t, rec)) {
+        qel::tool::Error(name + ": no structure");
+        return false;
+    }
+    if (!rec.Good) {
+        qel::tool::Error(name + ": line " + std::to_string(rec.ProblemLine) + ": " + rec.Problem);
+        return false;
+    }
+    return true;
+}
+
+int Run(const Options& opts) {
+    using namespace qel;
+    if (opts.first == "-" && opts.second == "-") {
+        tool::Error("only one of the two inputs can be standard input");
+        return tool::ExitUsage;
+    }
+    TCTab a, b;
+    if (!Load(opts.first, a) || !Load(opts.second, b)) return tool::ExitBadInput;
+    const std::uint16_t bits = a.CompareWith(b);
+    const auto names = CompareDiffNames(bits);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(bits));
+    if (opts.json) {
+        nlohmann::ordered_json out;
+        out["bits"] = bits;
+        out["hex"] = hex;
+        out["differences"] = names;
+        std::cout << out.dump() << '\n';
+    } else {
+        std::cout << hex;
+        for (std::size_t k = 0; k < names.size(); ++k) std::cout << (k == 0 ? '\t' : ',') << names[k];
+        std::cout << '\n';
+    }
+    return tool::ExitOk;
+}
+
+qel::tool::Subcommand Setup(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "compare", "Compare two structures field by field and name the kinds of data that differ");
+    auto opts = std::make_shared<Options>();
+    cmd->add_option("first", opts->first, "First molfile ('-' for standard input)")->required();
+    cmd->add_option("second", opts->second, "Second molfile")->required();
+    cmd->add_flag("--json", opts->json, "The difference bits and their names as JSON");
+    return {cmd, [opts] { return Run(*opts); }};
+}
+
+const qel::tool::Registrar registrar("compare", Setup);
+
+}  // namespace
