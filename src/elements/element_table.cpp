@@ -255,7 +255,9 @@ double ChemAtWeight(std::int32_t AtNum) noexcept { return Elem(AtNum).ChemWeight
 
 double VDWRadius(std::int32_t AtNum) noexcept {
     if (AtNum < 1 || AtNum > kMaxVDWElement) return 0.0;
-    return kVDWRadius[static_cast<std::size_t>(AtNum)] * 0.01;
+    // Hundredths to angstrom. Dividing by 100 gives the double nearest to the tabulated
+    // value (1.4, not the 1.4000000000000001 that a product with 0.01 gives).
+    return kVDWRadius[static_cast<std::size_t>(AtNum)] / 100.0;
 }
 
 void PerSysCoord(std::int32_t AtNum, std::int32_t& Col, std::int32_t& Row) noexcept {

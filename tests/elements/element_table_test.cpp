@@ -134,9 +134,10 @@ TEST(ElementTable, VanDerWaalsRadiiOnlyUpToIodine) {
     const struct {
         std::int32_t z;
         double r;
-    } cases[] = {{1, 1.2},   {2, 0.0},   {5, 0.98}, {6, 1.8},  {14, 1.38}, {15, 1.9},
-                 {35, 1.95}, {53, 2.15}, {54, 0.0}, {26, 0.0}, {0, 0.0},   {82, 0.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(VDWRadius(c.z), c.r) << c.z;
+    } cases[] = {{1, 1.2},   {2, 0.0},   {5, 0.98}, {6, 1.8},  {8, 1.4}, {14, 1.38}, {15, 1.9},
+                 {35, 1.95}, {53, 2.15}, {54, 0.0}, {26, 0.0}, {0, 0.0}, {82, 0.0}};
+    // Exactly the tabulated decimal, as near as a double gets.
+    for (const auto& c : cases) EXPECT_EQ(VDWRadius(c.z), c.r) << c.z;
     std::int32_t with_radius = 0;
     for (std::int32_t z = 1; z <= NumElements; ++z) with_radius += VDWRadius(z) > 0.0;
     EXPECT_EQ(with_radius, 16);

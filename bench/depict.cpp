@@ -1,0 +1,144 @@
+// Depicting every record of the NCI benchmark set through TChemGraph at 300 x 300 pixels:
+// painting alone, painting plus PNG encoding in memory, and painting plus PNG files.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qel/chemgraph.h>
+#include <qel/ctab.h>
+#include <qel/graphics.h>
+#include <qel/textfile.h>
+
+namespace {
+
+using namespace qel;
+
+const std::vector<std::unique_ptr<TCTab>>& Records() {
+    static const auto records = [] {
+        std::vector<std::unique_ptr<TCTab>> out;
+        std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
+        if (!in) return out;
+        TextFile f(in);
+        TPropRec props;
+        while (!f.Eof()) {
+            auto mol = std::make_unique<TCTab>(nullptr);
+            try {
+                if (!mol->ReadFromMDLSDFile(f, &props)) continue;
+            } catch (const EInOutError&) {
+                break;
+            }
+            out.push_back(std::move(mol));
+        }
+        return out;
+    }();
+    return records;
+}
+
+// Loads a record into the control and paints it once.
+void Show(TChemGraph& g, const TCTab& mol) {
+    g.SetSuppressPaint(true);
+    g.Structure().CopyFrom(mol);
+    g.SetSuppressPaint(false);
+}
+
+void Configure(TChemGraph& g) {
+    g.SetSuppressPaint(true);
+    g.SetWidth(300);
+    g.SetHeight(300);
+    g.SetDispMode(dmHeteroOnly);
+    g.SetColorBakG(0xFFFFFF);
+    g.SetMolColor(0x000000);
+    g.SetFrameStyle(static_cast<TFrameStyle>(0));
+}
+
+void BM_DepictPaint(benchmark::State& state) {
+    const auto& records = Records();
+    if (records.empty()) {
+        state.SkipWithError("nci5k.sdf not found");
+        return;
+    }
+    TChemGraph g;
+    Configure(g);
+    for (auto _ : state) {
+        for (const auto& mol : records) Show(g, *mol);
+        benchmark::DoNotOptimize(g.Bitmap().Pixel(150, 150));
+    }
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DepictPaint)->Unit(benchmark::kMillisecond);
+
+void BM_DepictPngInMemory(benchmark::State& state) {
+    const auto& records = Records();
+    if (records.empty()) {
+        state.SkipWithError("nci5k.sdf not found");
+        return;
+    }
+    TChemGraph g;
+    Configure(g);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& mol : records) {
+            Show(g, *mol);
+            bytes += g.Bitmap().ToPngBytes().size();
+        }
+    }
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["png bytes"] =
+        static_cast<double>(bytes) / (static_cast<double>(records.size()) * state.iterations());
+}
+BENCHMARK(BM_DepictPngInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_DepictPngFiles(benchmark::State& state) {
+    const auto& records = Records();
+    if (records.empty()) {
+        state.SkipWithError("nci5k.sdf not found");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / "qel_bench_depict";
+    std::filesystem::create_directories(dir);
+    TChemGraph g;
+    Configure(g);
+    for (auto _ : state) {
+        std::size_t i = 0;
+        for (const auto& mol : records) {
+            Show(g, *mol);
+            g.Bitmap().SaveToFile((dir / (std::to_string(++i) + ".png")).string());
+        }
+    }
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DepictPngFiles)->Unit(benchmark::kMillisecond);
+
+void BM_DepictSvgInMemory(benchmark::State& state) {
+    const auto& records = Records();
+    if (records.empty()) {
+        state.SkipWithError("nci5k.sdf not found");
+        return;
+    }
+    TChemGraph g;
+    Configure(g);
+    for (auto _ : state) {
+        for (const auto& mol : records) {
+            g.Structure().CopyFrom(*mol);
+            std::ostringstream out;
+            TVectorCanvas canvas(out, 300, 300, vfSvg);
+            g.PaintTo(canvas, 300, 300);
+            canvas.Finish();
+            benchmark::DoNotOptimize(out.str().size());
+        }
+    }
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DepictSvgInMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,511 @@
+// TChemGraph rendering: the paint routine with background, frame and fit, the drawing core
+// DrawMolRaw, bonds with their cut-back at labels, atom labels and ShowMoleculeInABox.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <qel/chemgraph.h>
+#include <qel/elements.h>
+
+#include "draw/chemgraph_internal.h"
+
+namespace qel {
+
+using draw_detail::Clamp32;
+using draw_detail::FitFontSize;
+using draw_detail::RoundPx;
+
+namespace {
+
+// Controls larger than this on either side are not painted: no surface that size can be
+// allocated sensibly, and the picture could not be shown anyway.
+constexpr std::int32_t MaxPaintSide = 32767;
+
+// The label clearance of a canvas font: size div 2 + 1.
+std::int64_t LabelClearance(TCanvas& Canvas) noexcept {
+    return static_cast<std::int64_t>(Canvas.Font().Size) / 2 + 1;
+}
+
+}  // namespace
+
+// ---- Paint --------------------------------------------------------------------------------
+
+void TChemGraph::Paint() {
+    if (FSuppressPaint) return;
+    if (!Visible() && !Designing()) return;
+    const std::int32_t W = Width();
+    const std::int32_t H = Height();
+    if (W <= 0 || H <= 0 || W > MaxPaintSide || H > MaxPaintSide) return;
+    TBitmap bitmap;
+    bitmap.SetSize(W, H);
+    if (bitmap.Width() != W || bitmap.Height() != H) return;
+    PaintTo(bitmap.Canvas(), W, H);
+    Canvas().Draw(0, 0, bitmap);
+}
+
+void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
+    C.Font() = Font();
+    // Background.
+    C.Pen().Color = FColorBkg;
+    C.Pen().Width = 1;
+    C.Pen().Style = psSolid;
+    C.Brush().Color = FColorBkg;
+    C.Brush().Style = bsSolid;
+    C.Rectangle(0, 0, W, H);
+    C.Brush().Color = FColorBkg;
+    C.Font().Color = FColorStructure;
+
+    // Frame.
+    const auto style = static_cast<std::uint8_t>(FFrameStyle);
+    C.Pen().Color = style == 0 ? FColorBkg : (style == 4 ? FColorFrameLight : FColorFrameShadow);
+    C.Brush().Color = FColorBkg;
+    if (style <= 1) {
+        C.Rectangle(0, 0, W, H);
+    } else {
+        C.Rectangle(0, 0, W - 1, H - 1);
+    }
+    auto topLeft = [&](TColor color) {
+        C.Pen().Color = color;
+        C.MoveTo(1, H - 3);
+        C.LineTo(1, 1);
+        C.LineTo(W - 2, 1);
+    };
+    auto bottomRight = [&](TColor color) {
+        C.Pen().Color = color;
+        C.MoveTo(1, H - 1);
+        C.LineTo(W - 1, H - 1);
+        C.LineTo(W - 1, 0);
+    };
+    switch (style) {
+        case 2:
+            topLeft(FColorFrameDark);
+            bottomRight(FColorFrameLight);
+            break;
+        case 3:
+            topLeft(FColorFrameLight);
+            bottomRight(FColorFrameDark);
+            break;
+        case 4:
+            topLeft(FColorFrameShadow);
+            bottomRight(FColorFrameShadow);
+            break;
+        case 5:
+            topLeft(FColorFrameLight);
+            bottomRight(FColorFrameLight);
+            break;
+        default:
+            break;
+    }
+
+    // Contents.
+    const TCTab& mol = *FStructure;
+    if (mol.NAtoms <= 0) {
+        static const std::string text = "no structure loaded";
+        const std::int32_t w = C.TextWidth(text);
+        const std::int32_t h = C.TextHeight(text);
+        C.Font().Color = FColorStructure;
+        C.Brush().Color = FColorBkg;
+        C.Brush().Style = bsSolid;
+        C.TextOut(Clamp32((static_cast<std::int64_t>(W) - w) / 2 + 2),
+                  Clamp32((static_cast<std::int64_t>(H) - h) / 2), text);
+        return;
+    }
+    if (FDrawAsIs) {
+        DrawMolRaw(FDisplayMode, 1.0, 0.0, 0.0, false, C);
+        return;
+    }
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
+    const double B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    const double cx = (xMin + xMax) / 2.0;
+    const double cy = (yMin + yMax) / 2.0;
+    const double margin = 16.0 + 2.0 * std::clamp(FOptions.LabelMargin, 0, MaxPaintSide);
+    const double sx = xMax == xMin ? W - margin : (W - margin) / (xMax - xMin);
+    const double sy = yMax == yMin ? H - margin : (H - margin) / (yMax - yMin);
+    double s = sx < sy ? sx : sy;
+    if (FMaxBondLeng > 0) {
+        const double limit = B > 0 ? FMaxBondLeng / B : static_cast<double>(FMaxBondLeng);
+        if (limit < s) s = limit;
+    }
+    // A control that leaves no room inside the margins (16 pixels or less) gets no structure
+    // drawn, and the transform of the last drawing stays.
+    if (!(s > 0.0) || !std::isfinite(s)) return;
+    const double offX = (W / 2) - s * cx;
+    const double offY = (H / 2) - s * cy;
+    C.Font().Size = FitFontSize(B, s);
+    DrawMolRaw(FDisplayMode, s, offX, offY, false, C);
+}
+
+// ---- DrawMolRaw ---------------------------------------------------------------------------
+
+void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, double OffsetY,
+                            bool Clip, TCanvas& C) {
+    FDrawScale = Scale;
+    FDrawOffsetX = OffsetX;
+    FDrawOffsetY = OffsetY;
+
+    const TBrushStyle oldBrushStyle = C.Brush().Style;
+    const TColor oldPenColor = C.Pen().Color;
+    const TColor oldBrushColor = C.Brush().Color;
+    const TColor oldFontColor = C.Font().Color;
+    const TPenMode oldPenMode = C.Pen().Mode;
+
+    C.Pen().Color = FColorStructure;
+    C.Pen().Mode = pmCopy;
+    C.Brush().Style = bsClear;
+    C.Font().Color = FColorStructure;
+
+    const TCTab& mol = *FStructure;
+    const std::int32_t n = mol.NAtoms < MaxAtoms ? mol.NAtoms : MaxAtoms;
+    for (std::int32_t a = 1; a <= n; ++a) {
+        TCGDispMode m = Mode;
+        if (Mode == dmSkeleton) {
+            const CTElem& atom = mol.AtomRef(a);
+            m = (mol.GetNBonds(a) == 0 || atom.Charge != 0) ? dmHeteroOnly : dmSkeleton;
+        }
+        DrawConnections(a, true, m, Scale, OffsetX, OffsetY, Clip, C);
+    }
+    for (std::int32_t a = 1; a <= n; ++a) {
+        const CTElem& atom = mol.AtomRef(a);
+        switch (Mode) {
+            case dmSkeleton:
+                if (mol.GetNBonds(a) == 0 || atom.Charge != 0)
+                    DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
+                break;
+            case dmHeteroOnly:
+                if (atom.AtNum != 6 || mol.GetNBonds(a) == 0 || atom.Charge != 0)
+                    DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
+                break;
+            case dmAllAtoms:
+                DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
+                break;
+            case dmNumbers:
+                DispElemSymb(a, dmNumbers, Scale, OffsetX, OffsetY, Clip, C);
+                break;
+            default:
+                break;
+        }
+    }
+
+    C.Brush().Style = oldBrushStyle;
+    C.Pen().Color = oldPenColor;
+    C.Brush().Color = oldBrushColor;
+    C.Font().Color = oldFontColor;
+    C.Pen().Mode = oldPenMode;
+}
+
+// ---- bonds --------------------------------------------------------------------------------
+
+void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode, double Scale,
+                                 double OffsetX, double OffsetY, bool Clip, TCanvas& C) {
+    const TCTab& mol = *FStructure;
+    if (A < 1 || A > mol.NAtoms) return;
+    const std::int64_t c = LabelClearance(C);
+    const CTElem& atomA = mol.AtomRef(A);
+    std::string label;
+    auto labelLength = [&](std::int32_t atom) -> std::int64_t {
+        const CTElem& e = mol.AtomRef(atom);
+        switch (Mode) {
+            case dmSkeleton:
+                return e.Charge != 0 ? ConstructElemSymb(atom, label) : 0;
+            case dmHeteroOnly:
+                return (e.AtNum != 6 || e.Charge != 0) ? ConstructElemSymb(atom, label) : 0;
+            case dmAllAtoms:
+                return ConstructElemSymb(atom, label);
+            case dmNumbers:
+                return atom > 9 ? 2 : 1;
+            default:
+                return 0;
+        }
+    };
+    const std::int32_t xA = RoundPx(atomA.Coords[1] * Scale + OffsetX);
+    const std::int32_t yA = RoundPx(atomA.Coords[2] * Scale + OffsetY);
+    std::int64_t nA = -1;
+    for (std::int32_t i = 1; i <= MaxConn; ++i) {
+        const std::int32_t B = atomA.ConnTo[i];
+        // An empty slot, or a neighbour that is not an atom of the structure.
+        if (B == 0 || B > mol.NAtoms) continue;
+        if (OnceOnly && A >= B) continue;
+        if (nA < 0) nA = labelLength(A);
+        const std::int64_t nB = labelLength(B);
+        const CTElem& atomB = mol.AtomRef(B);
+        const std::int32_t xB = RoundPx(atomB.Coords[1] * Scale + OffsetX);
+        const std::int32_t yB = RoundPx(atomB.Coords[2] * Scale + OffsetY);
+        DrawBondLine(xA, yA, xB, yB, atomA.TypConn[i], Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
+                     Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C);
+    }
+}
+
+void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                              std::uint8_t BondType, std::int32_t WA, std::int32_t HA,
+                              std::int32_t WB, std::int32_t HB, bool Clip, TCanvas& C) {
+    if (BondType < 1 || BondType > 4) return;
+    if (X1 != X2 || Y1 != Y2) ShortenBondEnds(X1, Y1, X2, Y2, WA, HA, WB, HB);
+    if (Clip) {
+        const std::int64_t right = static_cast<std::int64_t>(FClipBoundary[2]) - 4;
+        const std::int64_t bottom = static_cast<std::int64_t>(FClipBoundary[3]) - 4;
+        const std::int64_t left = static_cast<std::int64_t>(FClipBoundary[0]) + 4;
+        const std::int64_t top = static_cast<std::int64_t>(FClipBoundary[1]) + 4;
+        auto atMost = [](std::int32_t& v, std::int64_t lim) {
+            if (v > lim) v = Clamp32(lim);
+        };
+        auto atLeast = [](std::int32_t& v, std::int64_t lim) {
+            if (v < lim) v = Clamp32(lim);
+        };
+        atMost(X1, right);
+        atMost(X2, right);
+        atMost(Y1, bottom);
+        atMost(Y2, bottom);
+        atLeast(X1, left);
+        atLeast(X2, left);
+        atLeast(Y1, top);
+        atLeast(Y2, top);
+    }
+    auto parallelOffsets = [&](double dist, std::int32_t& ox, std::int32_t& oy) {
+        std::int64_t dx = static_cast<std::int64_t>(X2) - X1;
+        std::int64_t dy = static_cast<std::int64_t>(Y2) - Y1;
+        if (dx * dy < 0) {
+            dy = -dy;
+        } else {
+            dx = -dx;
+        }
+        const float len = std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
+                                    static_cast<float>(dy) * static_cast<float>(dy));
+        if (len == 0.0f) {
+            ox = 0;
+            oy = 0;
+            return;
+        }
+        ox = RoundPx(static_cast<double>(dy) * dist / len);
+        oy = RoundPx(static_cast<double>(dx) * dist / len);
+    };
+    auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+        C.MoveTo(Clamp32(x1), Clamp32(y1));
+        C.LineTo(Clamp32(x2), Clamp32(y2));
+    };
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    switch (BondType) {
+        case 1:
+            line(X1, Y1, X2, Y2);
+            break;
+        case 2:
+            parallelOffsets(1.65, ox, oy);
+            line(std::int64_t{X1} + ox, std::int64_t{Y1} + oy, std::int64_t{X2} + ox,
+                 std::int64_t{Y2} + oy);
+            line(std::int64_t{X1} - ox, std::int64_t{Y1} - oy, std::int64_t{X2} - ox,
+                 std::int64_t{Y2} - oy);
+            break;
+        case 3:
+            line(X1, Y1, X2, Y2);
+            parallelOffsets(3.0, ox, oy);
+            line(std::int64_t{X1} + ox, std::int64_t{Y1} + oy, std::int64_t{X2} + ox,
+                 std::int64_t{Y2} + oy);
+            line(std::int64_t{X1} - ox, std::int64_t{Y1} - oy, std::int64_t{X2} - ox,
+                 std::int64_t{Y2} - oy);
+            break;
+        case 4:
+            C.Pen().Width = 1;
+            C.Pen().Style = psDash;
+            line(X1, Y1, X2, Y2);
+            C.Pen().Style = psSolid;
+            C.Pen().Width = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+void ShortenBondEnds(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::int32_t& Y2,
+                     std::int32_t WA, std::int32_t HA, std::int32_t WB, std::int32_t HB) {
+    std::int64_t x1 = X1, y1 = Y1, x2 = X2, y2 = Y2;
+    std::int64_t wA = WA, hA = HA, wB = WB, hB = HB;
+    auto store = [&] {
+        X1 = Clamp32(x1);
+        Y1 = Clamp32(y1);
+        X2 = Clamp32(x2);
+        Y2 = Clamp32(y2);
+    };
+    auto round = [](double v) -> std::int64_t {
+        if (!(v == v)) return 0;
+        if (v > 4.0e9) return 4000000000LL;
+        if (v < -4.0e9) return -4000000000LL;
+        return static_cast<std::int64_t>(std::nearbyint(v));
+    };
+    if (x2 > x1) {
+        wA = -wA;
+    } else {
+        wB = -wB;
+    }
+    if (y2 > y1) {
+        hA = -hA;
+    } else {
+        hB = -hB;
+    }
+    if (x1 == x2) {
+        y1 -= hA;
+        y2 -= hB;
+        store();
+        return;
+    }
+    if (y1 == y2) {
+        x1 -= wA;
+        x2 -= wB;
+        store();
+        return;
+    }
+    if (wA == 0 && hA == 0 && wB == 0 && hB == 0) return;
+    // First end.
+    if (std::llabs((x2 - x1) * hA) >= std::llabs((y2 - y1) * wA)) {
+        const double m = static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1);
+        const double b = static_cast<double>(y1) - static_cast<double>(x1) * m;
+        y1 = round(static_cast<double>(x1 - wA) * m + b);
+        x1 -= wA;
+    } else {
+        const double m = static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1);
+        const double b = static_cast<double>(x1) - static_cast<double>(y1) * m;
+        x1 = round(static_cast<double>(y1 - hA) * m + b);
+        y1 -= hA;
+    }
+    // Second end, from the new first end.
+    if (std::llabs((x2 - x1) * hB) >= std::llabs((y2 - y1) * wB)) {
+        if (x2 != x1) {
+            const double m = static_cast<double>(y2 - y1) / static_cast<double>(x2 - x1);
+            const double b = static_cast<double>(y2) - static_cast<double>(x2) * m;
+            y2 = round(static_cast<double>(x2 - wB) * m + b);
+            x2 -= wB;
+        }
+    } else if (y2 != y1) {
+        const double m = static_cast<double>(x2 - x1) / static_cast<double>(y2 - y1);
+        const double b = static_cast<double>(x2) - static_cast<double>(y2) * m;
+        x2 = round(static_cast<double>(y2 - hB) * m + b);
+        y2 -= hB;
+    }
+    store();
+}
+
+// ---- labels -------------------------------------------------------------------------------
+
+std::int32_t TChemGraph::ConstructElemSymb(std::int32_t Atom, std::string& Label) const {
+    const TCTab& mol = *FStructure;
+    const CTElem& e = mol.AtomRef(Atom);
+    Label = CElemSymb(e.AtNum);
+    std::int32_t v = 10 * static_cast<std::int32_t>(e.Charge);
+    const std::int32_t nb = mol.GetNBonds(Atom);
+    for (std::int32_t k = 1; k <= nb && k <= MaxConn; ++k) v += e.TypConn[k];
+    const char* suffix = "";
+    switch (e.AtNum) {
+        case 7:
+        case 15:
+            switch (v) {
+                case -9: suffix = "H-"; break;
+                case -8:
+                case -7: suffix = "-"; break;
+                case 0: suffix = "H3"; break;
+                case 1: suffix = "H2"; break;
+                case 2: suffix = "H"; break;
+                case 10: suffix = "H4+"; break;
+                case 11: suffix = "H3+"; break;
+                case 12: suffix = "H2+"; break;
+                case 13: suffix = "H+"; break;
+                case 14: suffix = "+"; break;
+                default: break;
+            }
+            break;
+        case 8:
+        case 16:
+            switch (v) {
+                case -9:
+                case -8: suffix = "-"; break;
+                case 1: suffix = "H"; break;
+                case 11: suffix = "H2+"; break;
+                case 12: suffix = "H+"; break;
+                default: break;
+            }
+            break;
+        default:
+            if (e.Charge == -1) suffix = "-";
+            if (e.Charge == 1) suffix = "+";
+            break;
+    }
+    Label += suffix;
+    return static_cast<std::int32_t>(Label.size());
+}
+
+void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale, double OffsetX,
+                              double OffsetY, bool Clip, TCanvas& C) {
+    const TCTab& mol = *FStructure;
+    const CTElem& e = mol.AtomRef(Atom);
+    const std::int32_t X = RoundPx(e.Coords[1] * Scale + OffsetX);
+    const std::int32_t Y = RoundPx(e.Coords[2] * Scale + OffsetY);
+    if (Clip) {
+        const std::int64_t x = X, y = Y;
+        if (!(FClipBoundary[0] + 40LL < x && x < FClipBoundary[2] - 40LL &&
+              FClipBoundary[1] + 40LL < y && y < FClipBoundary[3] - 40LL))
+            return;
+    }
+    std::string text;
+    if (Mode == dmNumbers) {
+        text = std::to_string(Atom);
+    } else {
+        ConstructElemSymb(Atom, text);
+    }
+    const std::int32_t hh = C.TextHeight(text) / 2;
+    const std::int32_t hw = C.TextWidth(text) / 2;
+    const std::uint32_t word = e.DispWord;
+    TColor color = (word & dwNoColor) == 0 ? (word & dwColorMask) : FColorStructure;
+    C.Font().Color = color;
+    TFontStyles style;
+    if (word & 0x10000000u) style.Include(fsBold);
+    if (word & 0x40000000u) {
+        style.Include(fsItalic);
+    } else {
+        style.Exclude(fsItalic);
+    }
+    C.Font().Style = style;
+    if (word & 0x20000000u) {
+        C.Brush().Color = color;
+        C.Font().Color = FColorBkg;
+        C.Brush().Style = bsSolid;
+    } else {
+        C.Brush().Style = bsClear;
+    }
+    bool draw = false;
+    switch (Mode) {
+        case dmHeteroOnly: draw = e.AtNum != 6; break;
+        case dmAllAtoms:
+        case dmNumbers: draw = true; break;
+        default: break;
+    }
+    if (draw && !text.empty()) C.TextOut(Clamp32(std::int64_t{X} - hw), Clamp32(std::int64_t{Y} - hh), text);
+}
+
+// ---- ShowMoleculeInABox -------------------------------------------------------------------
+
+void TChemGraph::ShowMoleculeInABox(TCanvas& C, TCGDispMode Mode, std::int32_t Left,
+                                    std::int32_t Top, std::int32_t Right, std::int32_t Bottom,
+                                    std::int32_t Limit) {
+    const TCTab& mol = *FStructure;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
+    const double B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    const double cx = (xMin + xMax) / 2.0;
+    const double cy = (yMin + yMax) / 2.0;
+    const double w = static_cast<double>(Right) - Left;
+    const double h = static_cast<double>(Bottom) - Top;
+    const double sx = xMax == xMin ? w : w / (xMax - xMin);
+    const double sy = yMax == yMin ? h : h / (yMax - yMin);
+    double s = sx < sy ? sx : sy;
+    if (Limit > 0) {
+        const double limit = B > 0 ? Limit / B : static_cast<double>(Limit);
+        if (limit < s) s = limit;
+    }
+    // An empty or inverted box has no room for a drawing.
+    if (!(s > 0.0) || !std::isfinite(s)) return;
+    const double offX = static_cast<double>((static_cast<std::int64_t>(Left) + Right) / 2) - s * cx;
+    const double offY = static_cast<double>((static_cast<std::int64_t>(Top) + Bottom) / 2) - s * cy;
+    C.Font().Name = "Courier New";
+    C.Font().Size = FitFontSize(B, s);
+    DrawMolRaw(Mode, s, offX, offY, false, C);
+}
+
+}  // namespace qel

@@ -1,0 +1,79 @@
+// qel rings: the smallest set of smallest rings of every record of a molfile or SD file.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <qel/ctab.h>
+
+#include "command.h"
+#include "common.h"
+#include "structure_records.h"
+
+namespace qel::tool {
+namespace {
+
+struct Options {
+    std::string input;
+    bool json = false;
+};
+
+int Run(const Options& opts) {
+    Input input(opts.input);
+    if (!input.Ok()) return ExitBadInput;
+    StructureRecords records(input.Stream());
+    TCTab mol;
+    RingListType rings;
+    bool ok = true, bad = false;
+    std::string error;
+    if (!opts.json) std::cout << "record\tname\tatoms\trings\tsizes\n";
+    while (records.Next(mol, ok, error)) {
+        const auto index = records.Index();
+        if (!ok) {
+            bad = true;
+            Error(input.Name() + ": record " + std::to_string(index) + ": " + error);
+            if (opts.json) {
+                std::cout << nlohmann::json{{"record", index}, {"error", error}}.dump() << '\n';
+            } else {
+                std::cout << index << "\t\t\t\t\n";
+            }
+            continue;
+        }
+        const std::int32_t n = mol.FindSSSR(rings);
+        if (rings.Overflow) {
+            Warning(input.Name() + ": record " + std::to_string(index) +
+                    ": more than 100 rings; the first 100 are listed");
+        }
+        if (opts.json) {
+            nlohmann::json sizes = nlohmann::json::array();
+            for (std::int32_t k = 1; k <= n; ++k) sizes.push_back(rings.Rings[k].NAtoms);
+            nlohmann::json out = {{"record", index}, {"name", mol.StrucName},
+                                  {"atoms", mol.NAtoms}, {"rings", n}, {"sizes", sizes}};
+            if (rings.Overflow) out["overflow"] = true;
+            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << '\n';
+        } else {
+            std::cout << index << '\t' << mol.StrucName << '\t' << mol.NAtoms << '\t' << n << '\t';
+            for (std::int32_t k = 1; k <= n; ++k) {
+                std::cout << (k > 1 ? "," : "") << static_cast<int>(rings.Rings[k].NAtoms);
+            }
+            std::cout << '\n';
+        }
+    }
+    return bad ? ExitBadInput : ExitOk;
+}
+
+Subcommand Setup(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "rings", "Smallest set of smallest rings per record: ring count and ring sizes");
+    auto opts = std::make_shared<Options>();
+    cmd->add_option("file", opts->input, "Molfile or SD file ('-' for standard input)")
+        ->required();
+    cmd->add_flag("--json", opts->json, "One JSON object per record");
+    return {cmd, [opts] { return Run(*opts); }};
+}
+
+const Registrar registrar("rings", Setup);
+
+}  // namespace
+}  // namespace qel::tool

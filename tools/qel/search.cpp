@@ -1,0 +1,142 @@
+// qel search: the records of a molfile or SD file that contain a query structure.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <qel/analysis.h>
+#include <qel/ctab.h>
+#include <qel/textfile.h>
+
+#include "command.h"
+#include "common.h"
+#include "structure_records.h"
+
+namespace qel::tool {
+namespace {
+
+struct Options {
+    std::string query;
+    std::string input;
+    bool bonds = false;
+    bool map = false;
+    bool sdf = false;
+    bool attrib = false;
+    bool json = false;
+    std::string trace;
+};
+
+// The structure atoms assigned to query atoms 1..n, comma-separated in query order.
+std::string MapText(const SubStrucMatch& match) {
+    std::string s;
+    for (std::int32_t t = 1; t <= match.NAtoms; ++t) {
+        if (t > 1) s += ',';
+        s += std::to_string(match.Atoms[t]);
+    }
+    return s;
+}
+
+// The record's text with a QEL_MATCH data item inserted before its "$$$$" line.
+void WriteRecord(const std::string& text, const std::string* map) {
+    std::string body = text;
+    if (!body.empty() && body.back() != '\n') body += '\n';
+    std::string end = "$$$$\n";
+    const auto pos = body.rfind("$$$$");
+    if (pos != std::string::npos && body.find_first_not_of("$\r\n", pos) == std::string::npos) {
+        end = body.substr(pos);
+        body.erase(pos);
+    }
+    std::cout << body;
+    if (map != nullptr) std::cout << "> <QEL_MATCH>\n" << *map << "\n\n";
+    std::cout << end;
+}
+
+int Run(const Options& opts) {
+    TCTab query;
+    {
+        Input q(opts.query);
+        if (!q.Ok()) return ExitBadInput;
+        TextFile f(q.Stream());
+        if (!query.ReadFromMDLMolFile(f) || query.NAtoms == 0) {
+            Error(opts.query + ": cannot read the query structure");
+            return ExitBadInput;
+        }
+    }
+    if (opts.attrib) query.CalcAttributes();
+    Input input(opts.input);
+    if (!input.Ok()) return ExitBadInput;
+
+    SubStrucOptions search;
+    search.Trace = !opts.trace.empty();
+    search.TraceFile = opts.trace;
+    std::ofstream trace;
+    if (search.Trace) {
+        trace.open(opts.trace, std::ios::out | std::ios::app);
+        if (!trace) {
+            Error("cannot write the trace file '" + opts.trace + "'");
+            return ExitBadInput;
+        }
+        search.TraceStream = &trace;
+    }
+
+    StructureRecords records(input.Stream());
+    TCTab mol;
+    SubStrucMatch match;
+    bool ok = true, bad = false;
+    std::string error;
+    if (!opts.json && !opts.sdf) std::cout << "record\tname" << (opts.map ? "\tmap" : "") << '\n';
+    while (records.Next(mol, ok, error)) {
+        const auto index = records.Index();
+        if (!ok) {
+            bad = true;
+            Error(input.Name() + ": record " + std::to_string(index) + ": " + error);
+            continue;
+        }
+        if (opts.attrib) mol.CalcAttributes();
+        if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) continue;
+        const std::string map = MapText(match);
+        if (opts.sdf) {
+            WriteRecord(records.Text(), opts.map ? &map : nullptr);
+        } else if (opts.json) {
+            nlohmann::json out = {{"record", index}, {"name", mol.StrucName}};
+            if (opts.map) {
+                nlohmann::json atoms = nlohmann::json::array();
+                for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
+                out["map"] = atoms;
+            }
+            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << '\n';
+        } else {
+            std::cout << index << '\t' << mol.StrucName;
+            if (opts.map) std::cout << '\t' << map;
+            std::cout << '\n';
+        }
+    }
+    return bad ? ExitBadInput : ExitOk;
+}
+
+Subcommand Setup(CLI::App& app) {
+    auto* cmd = app.add_subcommand("search", "Records that contain a query structure");
+    auto opts = std::make_shared<Options>();
+    cmd->add_option("query", opts->query, "Query molfile")->required();
+    cmd->add_option("file", opts->input, "Molfile or SD file to search ('-' for standard input)")
+        ->required();
+    cmd->add_flag("--bonds", opts->bonds, "Compare bond types too");
+    cmd->add_flag("--map", opts->map,
+                  "Print the structure atom matched to each query atom, in query order");
+    cmd->add_flag("--attrib", opts->attrib,
+                  "Compute ring/chain attributes of query and records, so ring atoms only match "
+                  "ring atoms and chain ends only chain ends");
+    auto* sdf = cmd->add_flag("--sdf", opts->sdf,
+                              "Write the matching records as an SD file (with --map: a QEL_MATCH "
+                              "data item)");
+    cmd->add_flag("--json", opts->json, "One JSON object per matching record")->excludes(sdf);
+    cmd->add_option("--trace", opts->trace, "Append the search's step trace to this file");
+    return {cmd, [opts] { return Run(*opts); }};
+}
+
+const Registrar registrar("search", Setup);
+
+}  // namespace
+}  // namespace qel::tool
