@@ -1,6 +1,13 @@
 # Warning and sanitizer flags shared by every target of the project.
 add_library(qel_build_flags INTERFACE)
 target_compile_options(qel_build_flags INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    # g++ 12 reports std::string concatenations with literals as out-of-bounds copies at -O2
+    # (false positives inside libstdc++ that depend on the lengths of the literals, e.g. the
+    # build's own paths). The sanitizer build checks real bounds at run time.
+    target_compile_options(qel_build_flags INTERFACE
+        -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+endif()
 if(QEL_WERROR)
     target_compile_options(qel_build_flags INTERFACE -Werror)
 endif()

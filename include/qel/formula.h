@@ -53,13 +53,10 @@ struct TFormulaSearchParams {
     std::uint64_t MaxSteps = 0;
 };
 
-// Colour as 0x00BBGGRR, or 0xFF0000ii for system colour ii.
-using TColor = std::uint32_t;
-
 // Receives a message when the control rejects a value (see the top of this header).
 using TFormulaWarningEvent = std::function<void(const std::string& Message)>;
 
-class TMolForm : public TComponent {
+class TMolForm : public TGraphicControl {
 public:
     explicit TMolForm(TComponent* AOwner = nullptr);
     ~TMolForm() override = default;
@@ -142,8 +139,7 @@ public:
 
     // Invalidate when transparent, else Paint at once.
     void ShowIt();
-    virtual void Paint();
-    virtual void Invalidate() {}
+    void Paint() override;
 
     // Told when a value is rejected because it does not fit the formula's byte fields or its
     // 20 entries. Unset by default.

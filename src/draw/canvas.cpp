@@ -344,3 +344,12 @@ void TCanvas::Assign(TPersistent* Source) {
 }
 
 }  // namespace qel
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few allocations of its configuration until the process ends without a
+// pointer that LeakSanitizer can see; they are not ours to free. Weak, so that a program with
+// suppressions of its own keeps them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -58,7 +58,9 @@ void AppendDigit(std::int32_t& value, char c) noexcept {
 
 }  // namespace
 
-TMolForm::TMolForm(TComponent* AOwner) : TComponent(AOwner) {
+TMolForm::TMolForm(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetWidth(120);
+    SetHeight(28);
     FNumAtoms = 2;
     FAtNum[1] = 1;
     FAtWgt[1] = 1;
@@ -384,7 +386,7 @@ std::int32_t TMolForm::CompareTo(const TMolForm& Other) const noexcept {
 void TMolForm::Assign(TPersistent* Source) {
     auto* src = dynamic_cast<TMolForm*>(Source);
     if (src == nullptr) {
-        TComponent::Assign(Source);
+        TGraphicControl::Assign(Source);
         return;
     }
     if (src == this) return;
@@ -415,7 +417,7 @@ void TMolForm::AssignTo(TPersistent* Dest) {
         dest->Assign(this);
         return;
     }
-    TComponent::AssignTo(Dest);
+    TGraphicControl::AssignTo(Dest);
 }
 
 // ---- Hill order -----------------------------------------------------------------------------

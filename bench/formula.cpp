@@ -1,0 +1,111 @@
+// Formula benchmarks: parsing and weighing text, formula counting over real structures, and
+// the search by mass with and without pruning.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <qel/ctab.h>
+#include <qel/formula.h>
+#include <qel/io.h>
+
+namespace {
+
+void BM_ParseAndWeigh(benchmark::State& state) {
+    const std::vector<std::string> texts = {"C2 H6 O1", "C6 H12 O6", "13C1 H4", "C2(O1H1)2",
+                                            "C27 H46 O1", "D2O", "C8 H10 N4 O2", "Na Cl"};
+    qel::TMolForm form;
+    form.SetVisible(false);  // measure the formula work, not the repaint after each parse
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const auto& t : texts) {
+            form.ScanMolFormula(t);
+            sink += form.ChemMolWgt() + form.ExactMolWgt() + form.NominalMolWgt();
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+BENCHMARK(BM_ParseAndWeigh);
+
+std::vector<qel::TCTab*>& Nci5k() {
+    static std::vector<qel::TCTab*> tabs = [] {
+        std::vector<qel::TCTab*> out;
+        std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
+        qel::SDFileReader reader(in);
+        auto* tab = new qel::TCTab;
+        qel::SDRecord rec;
+        while (reader.ReadNext(*tab, rec)) {
+            if (!rec.Good) continue;
+            out.push_back(tab);
+            tab = new qel::TCTab;
+        }
+        delete tab;
+        return out;
+    }();
+    return tabs;
+}
+
+void BM_CalcMolecularFormulaNci5k(benchmark::State& state) {
+    const auto& tabs = Nci5k();
+    if (tabs.empty()) {
+        state.SkipWithError("nci5k.sdf not found");
+        return;
+    }
+    qel::TFormulaRec f;
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const auto* t : tabs) {
+            benchmark::DoNotOptimize(t->CalcMolecularFormula(f));
+            sink += t->CalcChemMolWeight();
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(tabs.size()));
+}
+BENCHMARK(BM_CalcMolecularFormulaNci5k)->Unit(benchmark::kMillisecond);
+
+// Every formula for 500.2 +- 0.005 over C0-100 H0-200 N0-20 O0-30 S0-5. Arg: 1 pruned, 0 plain.
+void BM_MassSearch500(benchmark::State& state) {
+    qel::TFormulaRec lo, hi;
+    const int cand[][3] = {{6, 12, 100}, {1, 1, 200}, {7, 14, 20}, {8, 16, 30}, {16, 32, 5}};
+    lo.NumAtoms = hi.NumAtoms = 5;
+    for (int i = 1; i <= 5; ++i) {
+        hi.AtNum[i] = lo.AtNum[i] = static_cast<std::uint8_t>(cand[i - 1][0]);
+        hi.AtWgt[i] = lo.AtWgt[i] = static_cast<std::uint8_t>(cand[i - 1][1]);
+        hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
+    }
+    qel::TMolForm form;
+    form.SetVisible(false);  // no repaint after each find
+    form.SetSearchParams({.Prune = state.range(0) != 0});
+    std::size_t found = 0;
+    for (auto _ : state) {
+        form.InitFindFormula(500.2, 0.005, lo, hi);
+        found = qel::FindAllFormulas(form, false, false).size();
+    }
+    state.counters["formulas"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MassSearch500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The first fitting formula only.
+void BM_MassSearch500First(benchmark::State& state) {
+    qel::TFormulaRec lo, hi;
+    const int cand[][3] = {{6, 12, 100}, {1, 1, 200}, {7, 14, 20}, {8, 16, 30}, {16, 32, 5}};
+    lo.NumAtoms = hi.NumAtoms = 5;
+    for (int i = 1; i <= 5; ++i) {
+        hi.AtNum[i] = lo.AtNum[i] = static_cast<std::uint8_t>(cand[i - 1][0]);
+        hi.AtWgt[i] = lo.AtWgt[i] = static_cast<std::uint8_t>(cand[i - 1][1]);
+        hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
+    }
+    qel::TMolForm form;
+    form.SetVisible(false);  // no repaint after each find
+    form.SetSearchParams({.Prune = state.range(0) != 0});
+    for (auto _ : state) {
+        form.InitFindFormula(500.2, 0.005, lo, hi);
+        benchmark::DoNotOptimize(form.FindFormulaExactMass(false));
+    }
+}
+BENCHMARK(BM_MassSearch500First)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

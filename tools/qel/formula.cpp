@@ -1,0 +1,144 @@
+// qel formula: read a formula text and show its entries, printed forms and weights; optionally
+// paint it to a PNG file through the formula control.
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/graphics.h>
+
+#include "command.h"
+#include "common.h"
+#include "element_args.h"
+
+namespace qel::tool {
+namespace {
+
+// All options of the subcommand in one place; painting options only matter with -o.
+struct Options {
+    std::string text;
+    bool json = false;
+    bool noGroups = false;  // ReadFromString instead of ScanMolFormula
+    std::string output;     // PNG file to paint into
+    std::int32_t width = 200;
+    std::int32_t fontSize = 12;
+    std::string isotopes = "special";
+    bool asText = false;
+};
+
+std::string TrimRight(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+int Paint(TMolForm& form, const Options& opts) {
+    TIsotVisib vis = ivSpecial;
+    if (opts.isotopes == "none") {
+        vis = ivNone;
+    } else if (opts.isotopes == "always") {
+        vis = ivAlways;
+    } else if (opts.isotopes != "special") {
+        Error("--isotopes takes none, special or always");
+        return ExitUsage;
+    }
+    if (opts.width < 1 || opts.width > 4000 || opts.fontSize < 1 || opts.fontSize > 200) {
+        Error("--width takes 1 to 4000 and --font-size 1 to 200");
+        return ExitUsage;
+    }
+    form.SetWidth(opts.width);
+    form.Font().Size = opts.fontSize;
+    form.SetColorBkg(clWhite);
+    form.SetColorTxt(clBlack);
+    form.SetIsotVis(vis);
+    form.SetShowAsText(opts.asText);
+    form.Paint();
+    form.Bitmap().SaveToFile(opts.output);
+    return ExitOk;
+}
+
+int Run(const Options& opts) {
+    TMolForm form;
+    std::vector<std::string> warnings;
+    form.OnWarning = [&](const std::string& m) { warnings.push_back(m); };
+    form.SetMolFormula(opts.text);  // stores the text too (painted with --as-text)
+    if (opts.noGroups) {
+        warnings.clear();
+        form.ReadFromString(opts.text);
+    }
+    for (const auto& w : warnings) Warning(w);
+    if (form.GetNumAtoms() == 0) {
+        Error("no formula could be read from '" + opts.text + "'");
+        return ExitBadInput;
+    }
+    const TFormulaRec rec = form.GetFormula();
+
+    if (!opts.output.empty()) {
+        const int rc = Paint(form, opts);
+        if (rc != ExitOk) return rc;
+    }
+
+    if (opts.json) {
+        auto entries = nlohmann::json::array();
+        for (std::int32_t i = 1; i <= rec.NumAtoms; ++i) {
+            entries.push_back({{"atomic_number", rec.AtNum[i]},
+                               {"symbol", CElemSymb(rec.AtNum[i])},
+                               {"mass_number", rec.AtWgt[i]},
+                               {"count", rec.AtCnt[i]}});
+        }
+        const nlohmann::json out = {
+            {"text", opts.text},
+            {"entries", entries},
+            {"formula", form.AsString(0)},
+            {"formula_with_masses", form.AsString(1)},
+            {"hill", HillFormula(rec)},
+            {"chemical_weight", form.ChemMolWgt()},
+            {"exact_mass", form.ExactMolWgt()},
+            {"nominal_mass", form.NominalMolWgt()},
+        };
+        std::cout << out.dump(2) << '\n';
+        return ExitOk;
+    }
+    std::cout << "entries\n";
+    for (std::int32_t i = 1; i <= rec.NumAtoms; ++i) {
+        std::cout << "  " << std::setw(2) << i << "  " << std::left << std::setw(3)
+                  << CElemSymb(rec.AtNum[i]) << std::right << "  Z " << std::setw(3)
+                  << int{rec.AtNum[i]} << "  mass " << std::setw(3) << int{rec.AtWgt[i]}
+                  << "  count " << std::setw(3) << int{rec.AtCnt[i]} << '\n';
+    }
+    const std::pair<const char*, std::string> rows[] = {
+        {"formula", TrimRight(form.AsString(0))},
+        {"with masses", TrimRight(form.AsString(1))},
+        {"Hill", HillFormula(rec)},
+        {"chemical weight", FormatNumber(form.ChemMolWgt())},
+        {"exact mass", FormatNumber(form.ExactMolWgt())},
+        {"nominal mass", std::to_string(form.NominalMolWgt())},
+    };
+    for (const auto& [label, value] : rows) {
+        std::cout << std::left << std::setw(17) << label << value << '\n';
+    }
+    return ExitOk;
+}
+
+Subcommand Setup(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "formula", "Read a molecular formula (\"C2 H6 O1\", \"13C1 H4\", \"C2(O1H1)2\") and weigh it");
+    auto opts = std::make_shared<Options>();
+    cmd->add_option("text", opts->text, "Formula text")->required();
+    cmd->add_flag("--json", opts->json, "Machine-readable output");
+    cmd->add_flag("--no-groups", opts->noGroups, "Do not treat parentheses as groups");
+    cmd->add_option("-o,--output", opts->output, "Paint the formula into this PNG file");
+    cmd->add_option("--width", opts->width, "Width of the painting in pixels (200)");
+    cmd->add_option("--font-size", opts->fontSize, "Font size in points (12)");
+    cmd->add_option("--isotopes", opts->isotopes, "Mass numbers painted: none, special, always");
+    cmd->add_flag("--as-text", opts->asText, "Paint the text as typed");
+    return {cmd, [opts] { return Run(*opts); }};
+}
+
+const Registrar registrar("formula", Setup);
+
+}  // namespace
+}  // namespace qel::tool
