@@ -49,7 +49,9 @@ TEST(DepictTool, WritesPicturesAndReportsBadUse) {
         EXPECT_EQ(RunTool("depict " + c.args), c.code) << c.args;
         if (!c.file.empty()) {
             EXPECT_TRUE(fs::exists(c.file)) << c.file;
-            if (fs::exists(c.file)) EXPECT_GT(fs::file_size(c.file), 100u) << c.file;
+            if (fs::exists(c.file)) {
+                EXPECT_GT(fs::file_size(c.file), 100u) << c.file;
+            }
         }
     }
     // The PNG has the size asked for and shows something besides the background.
