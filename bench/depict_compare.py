@@ -24,14 +24,14 @@ def rdkit_rate():
         return None
     RDLogger.DisableLog("rdApp.*")
     mols = [m for m in Chem.SDMolSupplier(SDF) if m is not None]
-    start = time.perf_counter()
+    start = time.process_time()
     total = 0
     for m in mols:
         d = rdMolDraw2D.MolDraw2DCairo(300, 300)
         d.DrawMolecule(m)
         d.FinishDrawing()
         total += len(d.GetDrawingText())
-    elapsed = time.perf_counter() - start
+    elapsed = time.process_time() - start
     return len(mols), len(mols) / elapsed
 
 

@@ -16,6 +16,7 @@ void BM_ParseAndWeigh(benchmark::State& state) {
     const std::vector<std::string> texts = {"C2 H6 O1", "C6 H12 O6", "13C1 H4", "C2(O1H1)2",
                                             "C27 H46 O1", "D2O", "C8 H10 N4 O2", "Na Cl"};
     qel::TMolForm form;
+    form.SetVisible(false);  // measure the formula work, not the repaint after each parse
     double sink = 0.0;
     for (auto _ : state) {
         for (const auto& t : texts) {
@@ -76,6 +77,7 @@ void BM_MassSearch500(benchmark::State& state) {
         hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
     }
     qel::TMolForm form;
+    form.SetVisible(false);  // no repaint after each find
     form.SetSearchParams({.Prune = state.range(0) != 0});
     std::size_t found = 0;
     for (auto _ : state) {
@@ -97,6 +99,7 @@ void BM_MassSearch500First(benchmark::State& state) {
         hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
     }
     qel::TMolForm form;
+    form.SetVisible(false);  // no repaint after each find
     form.SetSearchParams({.Prune = state.range(0) != 0});
     for (auto _ : state) {
         form.InitFindFormula(500.2, 0.005, lo, hi);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """RDKit side of bench/analysis_rings.cpp: GetSSSR and HasSubstructMatch over nci5k.sdf.
 
-Records are parsed once before timing, as the C++ benchmark does. Prints the time per record
+Records are parsed once before timing, as the C++ benchmark does. Prints the CPU time per record
 for each task. Run with Debian's python3-rdkit:  /usr/bin/python3 bench/rdkit_rings.py [SDF]
 """
 import os
@@ -21,9 +21,9 @@ QUERIES = [("benzene", "c1ccccc1"), ("carbonyl", "[#6]=[#8]"), ("hydroxyl", "[#6
 def best_of(fn, repeat=5):
     best = None
     for _ in range(repeat):
-        t0 = time.perf_counter()
+        t0 = time.process_time()
         result = fn()
-        dt = time.perf_counter() - t0
+        dt = time.process_time() - t0
         best = dt if best is None or dt < best else best
     return best, result
 

@@ -161,6 +161,8 @@ private:
     bool FDrawAsIs = false;
     TChemGraphOptions FOptions{};
     std::unique_ptr<TCTab> FStructure;
+    // Off-screen picture of Paint, kept between paints so that a paint allocates nothing.
+    std::unique_ptr<TBitmap> FPaintBitmap;
 };
 
 // Moves the end points of the line (X1, Y1)-(X2, Y2) toward each other so that it stops at

@@ -56,6 +56,8 @@ inline std::int32_t NConn(const CTElem& a) noexcept {
     return n;
 }
 
+const CTElem kCleared{};
+
 }  // namespace
 
 std::string_view FrgTypeName(FrgType Kind) noexcept {
@@ -78,8 +80,12 @@ std::string FragmentStr(std::int32_t Code) {
 
 std::int32_t TCTab::FragmentCode(std::int32_t Atom, std::int32_t& Shells) const noexcept {
     Shells = 0;
-    // Atoms outside 1..63 read as cleared entries, like the unused entries after NAtoms.
-    const CTElem& center = FAtoms[Atom];
+    // Atoms outside 1..NAtoms read as cleared entries, as GetAtomEntries gives them.
+    const std::int32_t natoms = std::clamp(NAtoms, 0, MaxAtoms);
+    auto entry = [&](std::int32_t k) -> const CTElem& {
+        return k >= 1 && k <= natoms ? FAtoms[k] : kCleared;
+    };
+    const CTElem& center = entry(Atom);
     const std::int32_t centerCode = kElementCode[center.AtNum];
     if (centerCode == 0) return -1;
 
@@ -91,7 +97,7 @@ std::int32_t TCTab::FragmentCode(std::int32_t Atom, std::int32_t& Shells) const 
     for (std::int32_t j = 1; j <= MaxConn; ++j) {
         const std::uint8_t nb = center.ConnTo[j];
         if (nb == 0) continue;
-        const CTElem& neighbour = FAtoms[nb];
+        const CTElem& neighbour = entry(nb);
         Shells += NConn(neighbour) - 1;
         const std::int32_t code = kElementCode[neighbour.AtNum];
         if (code == 0) {
@@ -117,7 +123,8 @@ std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
     const auto kind = static_cast<std::uint8_t>(Kind);
     if (natoms == 0 || kind >= FrgTypeCount) return 0;
 
-    auto at = [this](std::uint8_t k) -> const CTElem& { return FAtoms[k]; };
+    // Neighbour numbers outside 1..NAtoms read as cleared entries.
+    auto at = [&](std::uint8_t k) -> const CTElem& { return k <= natoms ? FAtoms[k] : kCleared; };
     // A carbon with an oxygen neighbour bound by a double bond.
     auto isCarbonylC = [&](const CTElem& a) {
         if (a.AtNum != kC) return false;

@@ -30,15 +30,19 @@ std::int32_t ClampAtoms(std::int32_t n) noexcept { return std::clamp(n, 0, MaxAt
 
 // The connection lists as the ring search reads them: slots in order up to the first empty
 // one; neighbours outside 1..n and self references are left out.
+// Entries 1..n are filled by Build; nothing beyond them is read.
 struct RingGraph {
     std::int32_t n = 0;
-    std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms + 1> nb{};
-    std::array<std::uint8_t, MaxAtoms + 1> deg{};   // entries in nb
-    std::array<Mask, MaxAtoms + 1> pred{};          // atoms whose list names this atom
-    std::array<std::uint8_t, MaxAtoms + 1> nbonds{};  // occupied slots (GetNBonds)
+    std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms + 1> nb;
+    std::array<std::uint8_t, MaxAtoms + 1> deg;     // entries in nb
+    std::array<Mask, MaxAtoms + 1> pred;            // atoms whose list names this atom
+    std::array<std::uint8_t, MaxAtoms + 1> nbonds;  // occupied slots (GetNBonds)
+    Mask core = 0;  // atoms left after repeatedly stripping atoms with one bond or none:
+                    // every ring lies inside, chains and isolated atoms do not
 
     void Build(const TCTab& tab) noexcept {
         n = ClampAtoms(tab.NAtoms);
+        std::fill(pred.begin(), pred.begin() + n + 1, Mask{0});
         for (std::int32_t a = 1; a <= n; ++a) {
             const CTElem& e = tab.AtomRef(a);
             std::uint8_t d = 0;
@@ -57,6 +61,35 @@ struct RingGraph {
             }
             deg[a] = d;
             nbonds[a] = occupied;
+        }
+        std::array<Mask, MaxAtoms + 1> adj;
+        std::fill(adj.begin(), adj.begin() + n + 1, Mask{0});
+        for (std::int32_t a = 1; a <= n; ++a) {
+            for (std::int32_t i = 0; i < deg[a]; ++i) {
+                adj[a] |= Bit(nb[a][i]);
+                adj[nb[a][i]] |= Bit(a);
+            }
+        }
+        core = n == 0 ? 0 : (~Mask{0} >> (63 - n)) & ~Mask{1};
+        std::array<std::uint8_t, MaxAtoms + 1> left{};
+        std::array<std::uint8_t, MaxAtoms> stack;
+        std::int32_t top = 0;
+        for (std::int32_t a = 1; a <= n; ++a) {
+            left[a] = static_cast<std::uint8_t>(std::popcount(adj[a]));
+            if (left[a] <= 1) {
+                core &= ~Bit(a);
+                stack[top++] = static_cast<std::uint8_t>(a);
+            }
+        }
+        while (top > 0) {
+            const std::int32_t a = stack[--top];
+            for (Mask m = adj[a] & core; m != 0; m &= m - 1) {
+                const std::int32_t b = std::countr_zero(m);
+                if (--left[b] <= 1) {
+                    core &= ~Bit(b);
+                    stack[top++] = static_cast<std::uint8_t>(b);
+                }
+            }
         }
     }
 };
@@ -102,8 +135,8 @@ private:
     // along the bond it came by.
     std::int32_t ShortestRingLength() noexcept {
         std::int32_t best = 0;
-        std::array<std::uint8_t, MaxAtoms + 1> dist{};
-        std::array<std::uint8_t, MaxAtoms + 1> queue{};
+        std::array<std::uint8_t, MaxAtoms + 1> dist;
+        std::array<std::uint8_t, MaxAtoms + 1> queue;
         for (std::int32_t i = 0; i < g_.deg[start_]; ++i) {
             const std::int32_t a = g_.nb[start_][i];
             Mask seen = Bit(a) | Bit(start_);
@@ -190,12 +223,13 @@ private:
     RingListType& list_;
     std::int32_t start_ = 0;
     std::int32_t best_ = 0;
-    std::array<std::uint8_t, MaxAtoms + 1> back_{};
-    std::array<std::uint8_t, MaxAtoms + 1> path_{};
+    // filled before they are read
+    std::array<std::uint8_t, MaxAtoms + 1> back_;
+    std::array<std::uint8_t, MaxAtoms + 1> path_;
     std::int32_t pathLen_ = 0;
     Mask onPath_ = 0;
     bool stop_ = false;
-    std::array<Mask, MaxRings> masks_{};
+    std::array<Mask, MaxRings> masks_;
     std::int32_t stored_ = 0;
 };
 
@@ -206,7 +240,7 @@ void ResetList(RingListType& list) noexcept {
 
 std::int32_t FindShortestRingsIn(const RingGraph& g, std::int32_t start, RingListType& list) {
     ResetList(list);
-    if (start < 1 || start > g.n) return 0;
+    if (start < 1 || start > g.n || !(g.core & Bit(start))) return 0;
     ShortestRingSearch search(g, list);
     return search.Run(start);
 }

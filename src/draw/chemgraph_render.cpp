@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <qel/chemgraph.h>
@@ -37,9 +38,17 @@ void TChemGraph::Paint() {
     const std::int32_t W = Width();
     const std::int32_t H = Height();
     if (W <= 0 || H <= 0 || W > MaxPaintSide || H > MaxPaintSide) return;
-    TBitmap bitmap;
+    if (!FPaintBitmap) FPaintBitmap = std::make_unique<TBitmap>();
+    TBitmap& bitmap = *FPaintBitmap;
     bitmap.SetSize(W, H);
-    if (bitmap.Width() != W || bitmap.Height() != H) return;
+    if (bitmap.Width() != W || bitmap.Height() != H) {
+        FPaintBitmap.reset();  // a size the bitmap cannot take: nothing is painted
+        return;
+    }
+    // Each paint starts from the canvas's initial state, as a fresh bitmap would.
+    bitmap.Canvas().Pen() = TPen{};
+    bitmap.Canvas().Brush() = TBrush{};
+    bitmap.Canvas().SetCopyMode(SRCCOPY);
     PaintTo(bitmap.Canvas(), W, H);
     Canvas().Draw(0, 0, bitmap);
 }

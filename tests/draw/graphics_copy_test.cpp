@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "graphics_test_util.h"
@@ -137,6 +138,54 @@ TEST(GraphicsCopy, StretchMirrorClipAndOverlap) {
     // Onto itself, overlapping: the source is read before it is overwritten.
     src.Canvas().CopyRect(TRect{1, 0, 4, 1}, src.Canvas(), TRect{0, 0, 3, 1});
     EXPECT_EQ(Row(src, 0), (std::vector<TColor>{a, a, b, c}));
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+// Random calls with extreme arguments on raster and vector canvases: nothing may crash, write
+// outside a surface (the sanitizer build watches) or change a bitmap's size.
+TEST(GraphicsRobustness, RandomCallsWithExtremeArgumentsAreSafe) {
+    const std::int32_t values[] = {INT_MIN, -1000000, -40, -1, 0, 1, 3, 17, 39, 1000000, INT_MAX};
+    std::uint32_t r = 2024;
+    auto next = [&r] { return (r = r * 1664525u + 1013904223u) >> 8; };
+    auto value = [&] { return next() % 3 == 0 ? values[next() % 11] : static_cast<std::int32_t>(next() % 50) - 5; };
+    TBitmap a(40, 30), b(7, 5);
+    std::ostringstream out;
+    TVectorCanvas v(out, 40, 30, vfSvg);
+    TCanvas* canvases[] = {&a.Canvas(), &b.Canvas(), &v};
+    const TCopyMode modes[] = {SRCCOPY, SRCAND, SRCPAINT, PATINVERT, 0x00AA0029, 0xFFFFFFFF};
+    for (int i = 0; i < 1500; ++i) {
+        TCanvas& c = *canvases[next() % 3];
+        TCanvas& other = *canvases[next() % 3];
+        c.Pen().Width = value();
+        c.Pen().Style = static_cast<TPenStyle>(next() % 7);
+        c.Pen().Mode = static_cast<TPenMode>(next() % 17);
+        c.Brush().Style = static_cast<TBrushStyle>(next() % 3);
+        c.Pen().Color = next();
+        c.Brush().Color = next();
+        c.Font().Size = next() % 8 == 0 ? value() : static_cast<std::int32_t>(next() % 30);
+        c.Font().Style = TFontStyles{static_cast<TFontStyle>(next() % 4)};
+        c.SetCopyMode(modes[next() % 6]);
+        switch (next() % 7) {
+            case 0: c.MoveTo(value(), value()); break;
+            case 1: c.LineTo(value(), value()); break;
+            case 2: c.Rectangle(value(), value(), value(), value()); break;
+            case 3: c.TextOut(value(), value(), next() % 2 ? "Cl-" : "\xFF\xFE"); break;
+            case 4: c.CopyRect(TRect{value(), value(), value(), value()}, other,
+                               TRect{value(), value(), value(), value()});
+                break;
+            case 5: c.Draw(value(), value(), next() % 2 ? a : b); break;
+            default: c.SetPixel(value(), value(), next()); break;
+        }
+    }
+    v.Finish();
+    EXPECT_EQ(a.Width(), 40);
+    EXPECT_EQ(b.Height(), 5);
+    EXPECT_NE(out.str().find("</svg>"), std::string::npos);
 }
 
 }  // namespace

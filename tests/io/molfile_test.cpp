@@ -227,7 +227,7 @@ TEST(MolFile, MalformedFieldsNeverFail) {
         "\n",
         "   1.5\n",
         std::string(5000, '9') + "\n",
-        std::string("\x00\x01\xff\xfe   C", 10) + "\n",
+        std::string("\x00\x01\xff\xfe   C", 8) + "\n",
         "1e999999  -1e99999  nan       C\n",
     };
     for (const auto& line : lines) {

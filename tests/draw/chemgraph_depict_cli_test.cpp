@@ -1,0 +1,72 @@
+// The depict subcommand: files it writes and its exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <qel/graphics.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunTool(const std::string& args) {
+    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Example(const char* name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
+
+TEST(DepictTool, WritesPicturesAndReportsBadUse) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const fs::path dir = fs::temp_directory_path() / "qel_depict_cli_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string d = dir.string();
+    const struct {
+        std::string args;
+        int code;
+        std::string file;  // expected to exist afterwards, non-empty
+    } cases[] = {
+        {Example("caffeine.mol") + " -o " + d + "/c.png --size 300x200", 0, d + "/c.png"},
+        {Example("caffeine.mol") + " -o " + d + "/c.svg --mode numbers", 0, d + "/c.svg"},
+        {Example("caffeine.mol") + " -o " + d + "/c.pdf", 0, d + "/c.pdf"},
+        {Example("drugs.sdf") + " --record 2 -o " + d + "/r2.png", 0, d + "/r2.png"},
+        {Example("drugs.sdf") + " --all --outdir " + d + "/all", 0, d + "/all/1.png"},
+        {Example("drugs.sdf") + " --grid --cell 120 -o " + d + "/grid.png", 0, d + "/grid.png"},
+        {Example("drugs.sdf") + " --record 999 -o " + d + "/none.png", 1, ""},
+        {d + "/missing.sdf -o " + d + "/x.png", 1, ""},
+        {Example("caffeine.mol") + " -o " + d + "/x.gif", 2, ""},
+        {Example("caffeine.mol") + " -o " + d + "/x.png --size 0x10", 2, ""},
+        {Example("caffeine.mol") + " -o " + d + "/x.png --mode fancy", 2, ""},
+        {Example("caffeine.mol") + " --all", 2, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunTool("depict " + c.args), c.code) << c.args;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(fs::exists(c.file)) << c.file;
+            if (fs::exists(c.file)) {
+                EXPECT_GT(fs::file_size(c.file), 100u) << c.file;
+            }
+        }
+    }
+    // The PNG has the size asked for and shows something besides the background.
+    qel::TBitmap png;
+    png.LoadFromFile(d + "/c.png");
+    EXPECT_EQ(png.Width(), 300);
+    EXPECT_EQ(png.Height(), 200);
+    int dark = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const qel::TColor p = png.Pixel(x, y);
+            dark += qel::GetRValue(p) + qel::GetGValue(p) + qel::GetBValue(p) < 200 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 100);
+    fs::remove_all(dir);
+}
+
+}  // namespace
