@@ -40,7 +40,7 @@ case "${1:-test}" in
     example)
         deps
         build build
-        ./build/tools/qel/qel --help
+        ./build/tools/qel/qel info examples/drugs.sdf
         ;;
     test)
         deps
