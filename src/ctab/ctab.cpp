@@ -1,9 +1,8 @@
 // TCTab state, per-atom access, edits, notification and CAS number.
 #include <qel/ctab.h>
+#include <qel/elements.h>
 #include <qel/support.h>
 
-#include <charconv>
-#include <system_error>
 
 namespace qel {
 
@@ -53,15 +52,6 @@ void PackUnique(CTElem& Atom, const std::uint8_t* Conn, const std::uint8_t* Typ,
         Atom.ConnTo[s] = outConn[s - 1];
         Atom.TypConn[s] = outTyp[s - 1];
     }
-}
-
-bool ParseCASDigits(const std::string& Text, std::int32_t& Value) noexcept {
-    const char* first = Text.data();
-    const char* last = first + Text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last || *first == '-') return false;
-    auto [p, ec] = std::from_chars(first, last, Value);
-    return ec == std::errc() && p == last;
 }
 
 }  // namespace
@@ -373,48 +363,15 @@ void TCTab::SetCoordsPresent(bool Value) {
 
 // ---- CAS registry number ------------------------------------------------------------------
 
-bool TCTab::CheckCASNr(std::int32_t Number) noexcept {
-    if (Number < 0) return false;
-    const std::int32_t check = Number % 10;
-    std::int32_t body = Number / 10;
-    std::int32_t sum = 0;
-    std::int32_t weight = 1;
-    do {
-        sum += (body % 10) * weight;
-        body /= 10;
-        ++weight;
-    } while (body > 0);
-    return sum % 10 == check;
-}
+bool TCTab::CheckCASNr(std::int32_t Number) noexcept { return qel::CheckCASNr(Number); }
 
-std::string TCTab::GetCASNr() const {
-    std::string s = std::to_string(FCASNr);
-    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
-    s.insert(s.size() - 3, 1, '-');
-    s.insert(s.size() - 1, 1, '-');
-    return s;
-}
+std::string TCTab::GetCASNr() const { return FormatCASNr(FCASNr); }
 
+// The text must have the hyphenated form with a right check digit; otherwise the stored
+// number stays. Either way the change is notified.
 void TCTab::SetCASNr(const std::string& Value) {
-    const std::string s = StripLTBlanks(Value);
-    std::size_t dashes = 0;
-    std::size_t p1 = 0;
-    std::size_t p2 = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '-') continue;
-        ++dashes;
-        if (dashes == 1) p1 = i;
-        if (dashes == 2) p2 = i;
-    }
-    if (dashes == 2 && p2 - p1 == 3 && s.size() == p2 + 2) {
-        std::string digits;
-        digits.reserve(s.size());
-        for (const char c : s) {
-            if (c != '-') digits.push_back(c);
-        }
-        std::int32_t number = 0;
-        if (ParseCASDigits(digits, number) && CheckCASNr(number)) FCASNr = number;
-    }
+    std::int32_t number = 0;
+    if (ConvertStrToCASNr(StripLTBlanks(Value), number)) FCASNr = number;
     Changed();
 }
 
