@@ -1,6 +1,7 @@
 // The element-data subcommands of the qel tool: output and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+#include "tool_runner.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,23 +10,8 @@
 
 namespace {
 
-struct ToolResult {
-    int code = -1;
-    std::string out;
-};
-
-// Runs the tool through the shell with stderr discarded.
-ToolResult RunTool(const std::string& args) {
-    ToolResult r;
-    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using qel::test::RunTool;
+using qel::test::ToolResult;
 
 TEST(ElementTool, OutputAndExitCodes) {
     if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
