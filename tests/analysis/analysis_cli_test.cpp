@@ -1,7 +1,8 @@
 // The fragments, compare and geometry subcommands of the qel tool, run on small files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "tool_runner.h"
+
 
 #include <array>
 #include <cstdio>
@@ -49,23 +50,8 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
     return path;
 }
 
-struct Result {
-    int exit = -1;
-    std::string out;
-};
-
-Result RunTool(const std::string& args) {
-    Result r;
-    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = qel::test::ToolResult;
+using qel::test::RunTool;
 
 std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out(1);
@@ -91,7 +77,7 @@ TEST_F(AnalysisCli, FragmentsNamesTheKindsAndReportsABadRecordAsARow) {
                             "    0.0000    0.0000    0.0000 C   0  0\n";
     const auto path = WriteTemp("frag.sdf", kAcetic + "$$$$\n" + bad + "$$$$\n" + kAcetic + "$$$$\n");
     const Result r = RunTool("fragments " + path);
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.code, 1);
     const auto lines = Split(r.out, '\n');
     ASSERT_GE(lines.size(), 4u);
     const auto header = Split(lines[0], '\t');
@@ -108,7 +94,7 @@ TEST_F(AnalysisCli, FragmentsNamesTheKindsAndReportsABadRecordAsARow) {
     EXPECT_EQ(Split(lines[3], '\t')[0], "3");
 
     const Result j = RunTool("fragments --json " + WriteTemp("one.mol", kAcetic));
-    EXPECT_EQ(j.exit, 0);
+    EXPECT_EQ(j.code, 0);
     EXPECT_NE(j.out.find("\"COOH\":1"), std::string::npos) << j.out;
 }
 
@@ -134,7 +120,7 @@ TEST_F(AnalysisCli, CompareNamesTheDifferences) {
     };
     for (const auto& c : cases) {
         const Result r = RunTool(c.args);
-        EXPECT_EQ(r.exit, c.exit) << c.args;
+        EXPECT_EQ(r.code, c.exit) << c.args;
         EXPECT_EQ(r.out, c.out) << c.args;
     }
 }
@@ -142,7 +128,7 @@ TEST_F(AnalysisCli, CompareNamesTheDifferences) {
 TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
     const auto path = WriteTemp("geom.mol", kAcetic);
     const Result r = RunTool("geometry " + path);
-    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.code, 0);
     const auto lines = Split(r.out, '\n');
     ASSERT_GE(lines.size(), 2u);
     const auto header = Split(lines[0], '\t');
@@ -155,7 +141,7 @@ TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
     EXPECT_EQ(Split(row[13], ',').size(), 3u);
 
     const Result j = RunTool("geometry --json " + path);
-    EXPECT_EQ(j.exit, 0);
+    EXPECT_EQ(j.code, 0);
     EXPECT_NE(j.out.find("\"axes\":[["), std::string::npos) << j.out;
 }
 
