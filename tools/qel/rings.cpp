@@ -8,7 +8,7 @@
 
 #include "command.h"
 #include "common.h"
-#include "structure_records.h"
+#include "analysis_records.h"
 
 namespace qel::tool {
 namespace {
@@ -21,23 +21,17 @@ struct Options {
 int Run(const Options& opts) {
     Input input(opts.input);
     if (!input.Ok()) return ExitBadInput;
-    StructureRecords records(input.Stream());
-    TCTab mol;
     RingListType rings;
-    bool ok = true, bad = false;
-    std::string error;
     if (!opts.json) std::cout << "record\tname\tatoms\trings\tsizes\n";
-    while (records.Next(mol, ok, error)) {
-        const auto index = records.Index();
-        if (!ok) {
-            bad = true;
-            Error(input.Name() + ": record " + std::to_string(index) + ": " + error);
+    const bool allGood = ForEachRecord(input, [&](std::int64_t index, TCTab& mol, bool good) {
+        if (!good) {
             if (opts.json) {
-                std::cout << nlohmann::json{{"record", index}, {"error", error}}.dump() << '\n';
+                std::cout << nlohmann::json{{"record", index}, {"error", "unreadable record"}}.dump()
+                          << '\n';
             } else {
                 std::cout << index << "\t\t\t\t\n";
             }
-            continue;
+            return;
         }
         const std::int32_t n = mol.FindSSSR(rings);
         if (rings.Overflow) {
@@ -53,14 +47,15 @@ int Run(const Options& opts) {
             std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                       << '\n';
         } else {
-            std::cout << index << '\t' << mol.StrucName << '\t' << mol.NAtoms << '\t' << n << '\t';
+            std::cout << index << '\t' << TsvField(mol.StrucName) << '\t' << mol.NAtoms << '\t'
+                      << n << '\t';
             for (std::int32_t k = 1; k <= n; ++k) {
                 std::cout << (k > 1 ? "," : "") << static_cast<int>(rings.Rings[k].NAtoms);
             }
             std::cout << '\n';
         }
-    }
-    return bad ? ExitBadInput : ExitOk;
+    });
+    return allGood ? ExitOk : ExitBadInput;
 }
 
 Subcommand Setup(CLI::App& app) {
