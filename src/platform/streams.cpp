@@ -33,7 +33,7 @@ std::int64_t NewPosition(std::int64_t Offset, TSeekOrigin Origin, std::int64_t P
     return base + Offset;
 }
 
-// Makes room for Count bytes at Pos in a byte container; returns false when that is too much.
+// Makes room for Count bytes at Pos in a byte container; EInOutError when that is too much.
 template <typename Container>
 void GrowFor(Container& Data, std::int64_t Pos, std::int64_t Count) {
     if (Pos > kMaxMemorySize || Count > kMaxMemorySize - Pos) {
@@ -47,6 +47,27 @@ void GrowFor(Container& Data, std::int64_t Pos, std::int64_t Count) {
             throw EInOutError("Out of memory for stream");
         }
     }
+}
+
+// Reads up to Count bytes at Pos of a byte container into Buffer and moves Pos past them.
+template <typename Container>
+std::int64_t ReadAt(const Container& Data, std::int64_t& Pos, void* Buffer, std::int64_t Count) {
+    const auto size = static_cast<std::int64_t>(Data.size());
+    if (Count <= 0 || Pos >= size) return 0;
+    const std::int64_t n = std::min(Count, size - Pos);
+    std::memcpy(Buffer, Data.data() + Pos, static_cast<std::size_t>(n));
+    Pos += n;
+    return n;
+}
+
+// Writes Count bytes at Pos of a byte container, growing it, and moves Pos past them.
+template <typename Container>
+std::int64_t WriteAt(Container& Data, std::int64_t& Pos, const void* Buffer, std::int64_t Count) {
+    if (Count <= 0) return 0;
+    GrowFor(Data, Pos, Count);
+    std::memcpy(Data.data() + Pos, Buffer, static_cast<std::size_t>(Count));
+    Pos += Count;
+    return Count;
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
@@ -91,20 +112,11 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
 // ---- TMemoryStream ----------------------------------------------------------------------------
 
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
-    const auto size = static_cast<std::int64_t>(data_.size());
-    if (Count <= 0 || pos_ >= size) return 0;
-    const std::int64_t n = std::min(Count, size - pos_);
-    std::memcpy(Buffer, data_.data() + pos_, static_cast<std::size_t>(n));
-    pos_ += n;
-    return n;
+    return ReadAt(data_, pos_, Buffer, Count);
 }
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
-    if (Count <= 0) return 0;
-    GrowFor(data_, pos_, Count);
-    std::memcpy(data_.data() + pos_, Buffer, static_cast<std::size_t>(Count));
-    pos_ += Count;
-    return Count;
+    return WriteAt(data_, pos_, Buffer, Count);
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
@@ -150,20 +162,11 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // ---- TStringStream ----------------------------------------------------------------------------
 
 std::int64_t TStringStream::Read(void* Buffer, std::int64_t Count) {
-    const auto size = static_cast<std::int64_t>(data_.size());
-    if (Count <= 0 || pos_ >= size) return 0;
-    const std::int64_t n = std::min(Count, size - pos_);
-    std::memcpy(Buffer, data_.data() + pos_, static_cast<std::size_t>(n));
-    pos_ += n;
-    return n;
+    return ReadAt(data_, pos_, Buffer, Count);
 }
 
 std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
-    if (Count <= 0) return 0;
-    GrowFor(data_, pos_, Count);
-    std::memcpy(data_.data() + pos_, Buffer, static_cast<std::size_t>(Count));
-    pos_ += Count;
-    return Count;
+    return WriteAt(data_, pos_, Buffer, Count);
 }
 
 std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
