@@ -93,6 +93,17 @@ std::int32_t ReadHead(TCTab& Tab, TextCursor& cur, std::int32_t RecordLines) {
     return n;
 }
 
+// Reads Count integers into Slots[1..Count]; numbers beyond the tenth slot are read and
+// dropped. False when the input ends first.
+bool ReadSlots(TextCursor& cur, Array1<std::uint8_t, 10>& Slots, std::int32_t Count) {
+    for (std::int32_t k = 1; k <= Count; ++k) {
+        std::int32_t v = 0;
+        if (!Int(cur, v)) return false;
+        if (k <= MaxConn) Slots[k] = Byte(v);
+    }
+    return true;
+}
+
 bool ReadContabBody(TCTab& Tab, TextCursor& cur) {
     const std::int32_t n = ReadHead(Tab, cur, 2);
     if (n < 0) {
@@ -114,19 +125,7 @@ bool ReadContabBody(TCTab& Tab, TextCursor& cur) {
         e.Coords[1] = Coord(x);
         e.Coords[2] = Coord(y);
         e.Coords[3] = Coord(z);
-        bool ended = false;
-        // Neighbours beyond the tenth are read and dropped.
-        for (std::int32_t k = 1; k <= m && !ended; ++k) {
-            std::int32_t v = 0;
-            ended = !Int(cur, v);
-            if (k <= MaxConn) e.ConnTo[k] = Byte(v);
-        }
-        for (std::int32_t k = 1; k <= m && !ended; ++k) {
-            std::int32_t v = 0;
-            ended = !Int(cur, v);
-            if (k <= MaxConn) e.TypConn[k] = Byte(v);
-        }
-        if (ended) break;
+        if (!ReadSlots(cur, e.ConnTo, m) || !ReadSlots(cur, e.TypConn, m)) break;
         if (!Tab.AddAtom(e)) result = false;
     }
     Tab.Changed();
@@ -153,18 +152,7 @@ bool ReadCtabgBody(TCTab& Tab, TextCursor& cur) {
         e.Charge = static_cast<std::int8_t>(charge);
         e.Coords[1] = Coord(x);
         e.Coords[2] = Coord(y);
-        bool ended = false;
-        for (std::int32_t k = 1; k <= 8 && !ended; ++k) {
-            std::int32_t v = 0;
-            ended = !Int(cur, v);
-            e.ConnTo[k] = Byte(v);
-        }
-        for (std::int32_t k = 1; k <= 8 && !ended; ++k) {
-            std::int32_t v = 0;
-            ended = !Int(cur, v);
-            e.TypConn[k] = Byte(v);
-        }
-        if (ended) break;
+        if (!ReadSlots(cur, e.ConnTo, 8) || !ReadSlots(cur, e.TypConn, 8)) break;
         if (!Tab.AddAtom(e)) result = false;
     }
     Tab.Changed();
