@@ -255,4 +255,27 @@ private:
     Array1<CTElem, 63> FAtoms{};
 };
 
+// The two connection routines every reader calls per bond, inline.
+
+inline std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
+    if (!InRange(Index)) return 0;
+    std::int32_t n = 0;
+    for (const std::uint8_t c : FAtoms[Index].ConnTo) n += c != 0 ? 1 : 0;
+    return n;
+}
+
+inline void TCTab::EnterConn(std::int32_t A, std::int32_t B, std::int32_t T) noexcept {
+    if (A < 1 || A > MaxAtoms || B < 1 || B > MaxAtoms) return;
+    CTElem& a = FAtoms[A];
+    std::int32_t k = 1;
+    while (k < MaxConn && a.ConnTo[k] != 0 && a.ConnTo[k] != B) ++k;
+    if (a.ConnTo[k] == B) {
+        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
+    } else if (a.ConnTo[k] == 0) {
+        a.ConnTo[k] = static_cast<std::uint8_t>(B);
+        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
+    }
+    // Otherwise slot 10 holds another neighbour: the list is full and B is dropped.
+}
+
 }  // namespace qel

@@ -35,34 +35,42 @@ constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 
 
 }  // namespace
 
-std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
-    if (!InRange(Index)) return 0;
-    const CTElem& atom = FAtoms[Index];
+namespace {
+
+// Neighbour slots in use (the list is packed from slot 1).
+inline std::int32_t CountConn(const CTElem& Atom) noexcept {
+    std::int32_t n = 0;
+    for (const std::uint8_t c : Atom.ConnTo) n += c != 0 ? 1 : 0;
+    return n;
+}
+
+// Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
+// through raw spans: the formula of every record of a file runs this for every atom.
+std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N, std::int32_t Index) noexcept {
+    const CTElem& atom = Atoms[Index - 1];
     if (atom.AtNum == 1) return 0;
-    const std::int32_t nb = GetNBonds(Index);
+    const std::uint8_t* conn = atom.ConnTo.begin();
+    const std::uint8_t* type = atom.TypConn.begin();
+    const std::int32_t nb = CountConn(atom);
     std::int32_t explicitH = 0;
     std::int32_t bondSum = 0;
     std::int32_t aromatic = 0;
-    for (std::int32_t k = 1; k <= nb; ++k) {
-        const std::int32_t nbr = atom.ConnTo[k];
-        if (InRange(nbr) && FAtoms[nbr].AtNum == 1) ++explicitH;
-        const std::int32_t type = atom.TypConn[k];
-        if (type == 4) {
-            bondSum += 1;
-            aromatic = 1;
-        } else {
-            bondSum += type;
-        }
+    for (std::int32_t k = 0; k < nb; ++k) {
+        const std::int32_t nbr = conn[k];
+        explicitH += (nbr >= 1 && nbr <= N && Atoms[nbr - 1].AtNum == 1) ? 1 : 0;
+        const bool arom = type[k] == 4;  // counts 1 towards the bond sum
+        bondSum += arom ? 1 : type[k];
+        aromatic |= arom ? 1 : 0;
     }
     const std::int32_t valence = StandardValence(atom.AtNum);
     if (valence > bondSum + aromatic) return valence - bondSum - aromatic + explicitH + atom.Charge;
     std::int32_t r = explicitH;
     if (atom.AtNum == 7) {
         // The nitrogen of an isocyanide cancels the hydrogen its terminal carbon receives.
-        for (std::int32_t k = 1; k <= nb; ++k) {
-            const std::int32_t nbr = atom.ConnTo[k];
-            if (atom.TypConn[k] == 3 && InRange(nbr) && FAtoms[nbr].AtNum == 6 &&
-                GetNBonds(nbr) == 1) {
+        for (std::int32_t k = 0; k < nb; ++k) {
+            const std::int32_t nbr = conn[k];
+            if (type[k] == 3 && nbr >= 1 && nbr <= N && Atoms[nbr - 1].AtNum == 6 &&
+                CountConn(Atoms[nbr - 1]) == 1) {
                 r = -1;
             }
         }
@@ -71,9 +79,19 @@ std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
     return r;
 }
 
+}  // namespace
+
+std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
+    // A count past the table's size (set from outside) names no further atoms.
+    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    if (Index < 1 || Index > n) return 0;
+    return HydrogensOf(FAtoms.begin(), n, Index);
+}
+
 std::int32_t TCTab::CalcMissingH() const noexcept {
+    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
     std::int32_t h = 0;
-    for (std::int32_t i = 1; i <= NAtoms; ++i) h += NrHAtoms(i);
+    for (std::int32_t i = 1; i <= n; ++i) h += HydrogensOf(FAtoms.begin(), n, i);
     return h;
 }
 

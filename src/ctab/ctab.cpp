@@ -1,8 +1,10 @@
 // TCTab state, per-atom access, edits, notification and CAS number.
+#include <cstring>
+#include <type_traits>
+
 #include <qel/ctab.h>
 #include <qel/elements.h>
 #include <qel/support.h>
-
 
 namespace qel {
 
@@ -69,7 +71,10 @@ void TCTab::Clear() {
     StrucName.clear();
     FCASNr = 0;
     CoordUnit = CoordUnitType::cuUnknown;
-    for (auto& atom : FAtoms) ClearCTElem(atom);
+    // One block copy of a cleared table: readers clear once per record.
+    static_assert(std::is_trivially_copyable_v<Array1<CTElem, MaxAtoms>>);
+    static const Array1<CTElem, MaxAtoms> kCleared{};
+    std::memcpy(static_cast<void*>(&FAtoms), &kCleared, sizeof FAtoms);
     Changed();
 }
 
@@ -198,13 +203,6 @@ const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
 
 // ---- connectivity -------------------------------------------------------------------------
 
-std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
-    if (!InRange(Index)) return 0;
-    std::int32_t n = 0;
-    for (const std::uint8_t c : FAtoms[Index].ConnTo) n += c != 0 ? 1 : 0;
-    return n;
-}
-
 std::uint8_t TCTab::CheckConnect(std::int32_t A, std::int32_t B) const noexcept {
     if (!InRange(A)) return 0;
     const CTElem& a = FAtoms[A];
@@ -214,20 +212,6 @@ std::uint8_t TCTab::CheckConnect(std::int32_t A, std::int32_t B) const noexcept 
         if (a.ConnTo[k] == B) type = a.TypConn[k];
     }
     return type;
-}
-
-void TCTab::EnterConn(std::int32_t A, std::int32_t B, std::int32_t T) noexcept {
-    if (A < 1 || A > MaxAtoms || B < 1 || B > MaxAtoms) return;
-    CTElem& a = FAtoms[A];
-    std::int32_t k = 1;
-    while (k < MaxConn && a.ConnTo[k] != 0 && a.ConnTo[k] != B) ++k;
-    if (a.ConnTo[k] == B) {
-        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
-    } else if (a.ConnTo[k] == 0) {
-        a.ConnTo[k] = static_cast<std::uint8_t>(B);
-        a.TypConn[k] = static_cast<std::uint8_t>(T & 0xFF);
-    }
-    // Otherwise slot 10 holds another neighbour: the list is full and B is dropped.
 }
 
 namespace {
@@ -267,10 +251,22 @@ bool TCTab::MakeConnection(std::int32_t A, std::int32_t B, std::uint8_t T) noexc
 }
 
 void TCTab::MakeSymmetricConnections() noexcept {
-    for (std::int32_t i = 1; i <= NAtoms; ++i) {
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::uint8_t n = FAtoms[i].ConnTo[k];
-            if (n != 0) EnterConn(n, i, FAtoms[i].TypConn[k]);
+    // Raw spans: readers run this once per record over every slot of every atom.
+    CTElem* atoms = FAtoms.begin();
+    const std::int32_t count = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        for (std::int32_t k = 0; k < MaxConn; ++k) {
+            const std::uint8_t n = atoms[i - 1].ConnTo.begin()[k];
+            if (n == 0 || n > MaxAtoms) continue;
+            const std::uint8_t type = atoms[i - 1].TypConn.begin()[k];
+            // EnterConn(n, i, type) on the neighbour's list.
+            std::uint8_t* conn = atoms[n - 1].ConnTo.begin();
+            std::int32_t s = 0;
+            while (s < MaxConn - 1 && conn[s] != 0 && conn[s] != i) ++s;
+            if (conn[s] == i || conn[s] == 0) {
+                conn[s] = static_cast<std::uint8_t>(i);
+                atoms[n - 1].TypConn.begin()[s] = type;
+            }
         }
     }
 }

@@ -86,8 +86,55 @@ inline double FieldReal(std::string_view s) noexcept {
 inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (t.empty() || t.front() == '+') return false;
+    // Up to nine digits cannot overflow: read them directly.
+    const bool neg = t.front() == '-';
+    const std::size_t first = neg ? 1 : 0;
+    if (t.size() > first && t.size() - first <= 9) {
+        std::int32_t v = 0;
+        std::size_t i = first;
+        for (; i < t.size(); ++i) {
+            const unsigned d = static_cast<unsigned char>(t[i]) - static_cast<unsigned>('0');
+            if (d > 9) break;
+            v = v * 10 + static_cast<std::int32_t>(d);
+        }
+        if (i == t.size()) {
+            Value = neg ? -v : v;
+            return true;
+        }
+    }
     auto r = std::from_chars(t.data(), t.data() + t.size(), Value);
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// Plain decimals ("-12.3456") of at most 15 digits: the digits form an exact integer and
+// 10^k is exact, so one division gives the correctly rounded value, the same double as
+// from_chars. False when the token has another form.
+inline bool PlainDecimal(std::string_view t, double& Value) noexcept {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool neg = !t.empty() && t.front() == '-';
+    if (neg) ++i;
+    std::int64_t m = 0;
+    int digits = 0;
+    int fraction = -1;  // digits after the point; -1 before a point is met
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+        if (d <= 9) {
+            if (++digits > 15) return false;
+            m = m * 10 + static_cast<std::int64_t>(d);
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    const double v = static_cast<double>(m) / kPow10[fraction > 0 ? fraction : 0];
+    Value = neg ? -v : v;
+    return true;
 }
 
 inline bool TokenReal(std::string_view t, double& Value) noexcept {
@@ -95,6 +142,7 @@ inline bool TokenReal(std::string_view t, double& Value) noexcept {
     if (t.empty()) return false;
     const char c = t.front();
     if (!(c == '-' || c == '.' || (c >= '0' && c <= '9'))) return false;
+    if (PlainDecimal(t, Value)) return true;
     auto r = std::from_chars(t.data(), t.data() + t.size(), Value, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(Value);
 }
@@ -128,6 +176,11 @@ public:
     }
     // Drops the rest of the current line (nothing when the cursor is at a line start).
     void SkipLine() noexcept { partial_ = false; }
+    // Gives back the line just taken with ReadLine: the next reads start at its beginning.
+    void PutBack(std::string_view Line) noexcept {
+        rest_ = Line;
+        partial_ = true;
+    }
     // True when nothing is left: no character and no line end.
     bool AtEnd() { return !partial_ && src_.AtEnd(); }
     std::int64_t LineNumber() const noexcept { return lineNo_; }

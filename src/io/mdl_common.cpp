@@ -30,6 +30,13 @@ double RealField(std::string_view s, bool& Numeric) noexcept {
 }
 
 std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
+    // The usual field: blanks, then one digit at its end ("  0").
+    if (!s.empty()) {
+        const std::uint32_t d = static_cast<unsigned char>(s.back()) - static_cast<std::uint32_t>('0');
+        bool blanks = d <= 9;
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) blanks = blanks && s[i] == ' ';
+        if (blanks) return static_cast<std::int32_t>(d);
+    }
     const std::string_view t = StripBlanks(s);
     if (t.empty()) return 0;
     std::int32_t v = 0;
@@ -38,13 +45,55 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
     return FieldInt(t);
 }
 
+// The usual form of a coordinate field, "xxxxx.xxxx": blanks, an optional '-' and digits in
+// the first five columns, the point, four digits. Read without a branch per character (the
+// number of blanks and digits changes from field to field); the digits make an exact integer,
+// so the one division rounds as from_chars would. False for any other form.
+[[gnu::always_inline]] inline bool FixedCoord(const char* f, double& Value) noexcept {
+    if (f[5] != '.') return false;
+    std::uint32_t frac = 0;
+    for (int i = 6; i < 10; ++i) {
+        const std::uint32_t d = static_cast<unsigned char>(f[i]) - static_cast<std::uint32_t>('0');
+        if (d > 9) return false;
+        frac = frac * 10 + d;
+    }
+    std::uint32_t blank = 0, minus = 0, digit = 0, whole = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::uint32_t c = static_cast<unsigned char>(f[i]);
+        const std::uint32_t d = c - static_cast<std::uint32_t>('0');
+        const std::uint32_t isDigit = d <= 9 ? 1u : 0u;
+        blank |= (c == ' ' ? 1u : 0u) << i;
+        minus |= (c == '-' ? 1u : 0u) << i;
+        digit |= isDigit << i;
+        whole = isDigit != 0 ? whole * 10 + d : whole;
+    }
+    const std::uint32_t notDigit = ~digit & 0x1Fu;
+    if ((blank | minus | digit) != 0x1Fu ||  // another character
+        (blank & (blank + 1)) != 0 ||         // blanks only in front
+        (notDigit & (notDigit + 1)) != 0 ||   // digits only at the end
+        (minus & (minus - 1)) != 0)           // at most one sign
+        return false;
+    const std::uint64_t scaled = whole * 10000ull + frac;
+    // Flat structures give z = 0 on every line: no division for it.
+    const double v = scaled == 0 ? 0.0 : static_cast<double>(scaled) / 1.0e4;
+    Value = minus != 0 ? -v : v;
+    return true;
+}
+
+[[gnu::always_inline]] inline double CoordField(std::string_view Line, std::size_t First,
+                                              bool& Numeric) noexcept {
+    double v;
+    if (Line.size() >= First + 9 && FixedCoord(Line.data() + First - 1, v)) return v;
+    return RealField(Columns(Line, First, First + 9), Numeric);
+}
+
 }  // namespace
 
 AtomFields CutAtomLine(std::string_view Line) noexcept {
     AtomFields f;
-    f.X = RealField(Columns(Line, 1, 10), f.Numeric);
-    f.Y = RealField(Columns(Line, 11, 20), f.Numeric);
-    f.Z = RealField(Columns(Line, 21, 30), f.Numeric);
+    f.X = CoordField(Line, 1, f.Numeric);
+    f.Y = CoordField(Line, 11, f.Numeric);
+    f.Z = CoordField(Line, 21, f.Numeric);
     f.Symbol = StripBlanks(Columns(Line, 32, 34));
     f.MassDiff = IntField(Columns(Line, 35, 36), f.Numeric);
     f.ChargeCode = IntField(Columns(Line, 37, 39), f.Numeric);
@@ -58,6 +107,38 @@ void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
     Atom.AtWeight = static_cast<std::uint8_t>(
         static_cast<std::uint32_t>(IntAtWeight(z)) + static_cast<std::uint32_t>(F.MassDiff));
     Atom.Charge = ChargeFromCode(F.ChargeCode);
+}
+
+namespace {
+
+// nearbyint in the default rounding mode without a library call: adding and taking away
+// 1.5 * 2^52 leaves no bits below the units, rounded half to even (for |x| < 2^51; strict
+// floating point keeps the two steps).
+inline double RoundHalfEven(double x) noexcept {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);  // 2^51, NaN, inf
+    return (x + kShift) - kShift;
+}
+
+}  // namespace
+
+void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept {
+    CTElem* atoms = Atoms.begin();
+    const std::int32_t count = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const std::uint8_t* own = atoms[i - 1].ConnTo.begin();
+        for (std::int32_t k = 0; k < MaxConn && own[k] != 0; ++k) {
+            const std::uint8_t n = own[k];
+            if (n > MaxAtoms) continue;
+            std::uint8_t* conn = atoms[n - 1].ConnTo.begin();
+            std::int32_t s = 0;
+            while (s < MaxConn - 1 && conn[s] != 0 && conn[s] != i) ++s;
+            if (conn[s] == i || conn[s] == 0) {
+                conn[s] = static_cast<std::uint8_t>(i);
+                atoms[n - 1].TypConn.begin()[s] = atoms[i - 1].TypConn.begin()[k];
+            }
+        }
+    }
 }
 
 void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
@@ -84,7 +165,7 @@ void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
     }
     for (std::int32_t k = 1; k <= NAtoms; ++k) {
         for (int d = 0; d < 3; ++d) {
-            double v = std::nearbyint((Coords[k][d] - mn[d]) * s);
+            double v = RoundHalfEven((Coords[k][d] - mn[d]) * s);
             if (!std::isfinite(v)) v = 0.0;  // only for extents beyond the double range
             Atoms[k].Coords[d + 1] = static_cast<float>(v);
         }

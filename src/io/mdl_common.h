@@ -40,6 +40,10 @@ AtomFields CutAtomLine(std::string_view Line) noexcept;
 // Stores element, isotope and charge of an atom line into Atom (coordinates are kept apart).
 void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept;
 
+// TCTab::MakeSymmetricConnections for lists without gaps (as EnterConn builds them on a
+// cleared table): the same entries in the same slots, without visiting the empty slots.
+void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
+
 // Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
 // 800 units across or 600 down, at most 32767) and stores them into the table.
 void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,

@@ -58,7 +58,7 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
     }
 
     if (complete) {
-        Tab.MakeSymmetricConnections();
+        MirrorConnections(atoms, Tab.NAtoms);
         NormaliseCoords(atoms, a, xyz);
     }
     return result;

@@ -124,6 +124,32 @@ void Warn(const SDExtras& x, std::int64_t line, std::string msg) {
     if (x.OnWarning != nullptr && *x.OnWarning) (*x.OnWarning)(ReadIssue{x.Record, line, msg});
 }
 
+// The usual bond line: three right-aligned numbers in columns 1-3, 4-6 and 7-9, each field
+// blanks then digits, the second and third starting with a blank, and a blank or the line
+// end after column 9. Its first three tokens are then exactly these fields, so the values are
+// what reading three numbers would give. False for any other line.
+bool FixedBondFields(std::string_view line, std::int32_t (&v)[3]) noexcept {
+    if (line.size() < 9 || (line.size() > 9 && !IsBlank(line[9]))) return false;
+    if (line[3] != ' ' || line[6] != ' ') return false;
+    for (int f = 0; f < 3; ++f) {
+        const char* p = line.data() + 3 * f;
+        std::int32_t value = 0;
+        bool digits = false;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t d = static_cast<unsigned char>(p[i]) - static_cast<std::uint32_t>('0');
+            if (d <= 9) {
+                value = value * 10 + static_cast<std::int32_t>(d);
+                digits = true;
+            } else if (p[i] != ' ' || digits) {
+                return false;
+            }
+        }
+        if (!digits) return false;
+        v[f] = value;
+    }
+    return true;
+}
+
 // True when atom A's list is full and does not name B (a connection A-B would be dropped).
 bool ListFull(const Array1<CTElem, 63>& atoms, std::int32_t a, std::int32_t b) noexcept {
     if (a < 1 || a > 63 || b < 1 || b > 63) return false;
@@ -196,7 +222,13 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
             while (j < b && !cur.AtEnd()) {
                 std::int32_t v[3] = {0, 0, 0};
                 bool ended = false;
-                for (int i = 0; i < 3 && !ended; ++i) {
+                std::string_view bondLine;
+                bool fixed = false;
+                if (cur.ReadLine(bondLine)) {
+                    fixed = FixedBondFields(bondLine, v);
+                    if (!fixed) cur.PutBack(bondLine);
+                }
+                for (int i = 0; i < 3 && !ended && !fixed; ++i) {
                     const TokenStatus st = cur.ReadInt(v[i]);
                     if (st == TokenStatus::NotNumber)
                         NotANumber(cur.LineNumber(), "a field of the bond line", cur.LastToken());
@@ -212,7 +244,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
                          "bond type " + std::to_string(t) + " read as a single bond");
                     t = 1;
                 }
-                if (x.OnWarning != nullptr &&
+                if (x.OnWarning != nullptr && *x.OnWarning &&
                     (ListFull(atoms, v[0], v[1]) || ListFull(atoms, v[1], v[0]))) {
                     Warn(x, cur.LineNumber(),
                          "bond " + std::to_string(v[0]) + "-" + std::to_string(v[1]) +
@@ -236,7 +268,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
             lastWasEnd = cur.LastWasRecordEnd();
         }
         if (!cur.AtEnd()) {
-            Tab.MakeSymmetricConnections();
+            MirrorConnections(atoms, Tab.NAtoms);
             NormaliseCoords(atoms, a, xyz);
         }
     }

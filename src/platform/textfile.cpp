@@ -55,6 +55,8 @@ LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     data_ = buffered ? buf_.data() : Other.data_;
     begin_ = Other.begin_;
     end_ = Other.end_;
+    nextCR_ = Other.nextCR_;
+    crKnown_ = Other.crKnown_;
     eof_ = Other.eof_;
     lastEnded_ = Other.lastEnded_;
     lineNo_ = Other.lineNo_;
@@ -64,6 +66,7 @@ LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     Other.stream_ = nullptr;
     Other.data_ = nullptr;
     Other.begin_ = Other.end_ = 0;
+    Other.crKnown_ = false;
     Other.eof_ = true;
     return *this;
 }
@@ -80,6 +83,7 @@ std::size_t LineReader::Fill() {
         return 0;
     }
     // Move the unconsumed rest to the front; grow when a single line fills the buffer.
+    crKnown_ = false;
     if (begin_ > 0) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -122,11 +126,17 @@ bool LineReader::FindLine(std::string_view& Line) {
     const void* lf = std::memchr(start, '\n', avail);
     const std::size_t scan = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
                                 : avail;
-    const void* cr = std::memchr(start, '\r', scan);
+    // The next CR is looked up once per stretch of input, not once per line: files with LF
+    // breaks have none, and a search per line would read every line twice.
+    if (!crKnown_ || nextCR_ < begin_) {
+        const void* cr = std::memchr(start, '\r', avail);
+        nextCR_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data_) : end_;
+        crKnown_ = true;
+    }
     std::size_t len;
     std::size_t brk;
-    if (cr != nullptr) {
-        len = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    if (nextCR_ < begin_ + scan) {
+        len = nextCR_ - begin_;
         if (len + 1 < avail) {
             brk = start[len + 1] == '\n' ? 2 : 1;
         } else if (eof_) {
