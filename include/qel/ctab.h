@@ -255,7 +255,11 @@ private:
     Array1<CTElem, 63> FAtoms{};
 };
 
-// The two connection routines every reader calls per bond, inline.
+// Small accessors that readers and searches call per atom or per bond, inline.
+
+inline const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
+    return FAtoms[InRange(Index) ? Index : 0];  // index 0 reads as a cleared entry
+}
 
 inline std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
     if (!InRange(Index)) return 0;

@@ -10,6 +10,8 @@
 // order, without its exponential cost on cages and fused systems.
 #include <qel/ctab.h>
 
+#include "support/bits.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -22,7 +24,6 @@ namespace {
 using Mask = std::uint64_t;  // bit a stands for atom a (1..63)
 
 constexpr std::uint8_t kRingBits = abRing | abRingOther | abRing5 | abRing6;  // 0x2E
-constexpr std::int32_t kUnreached = 255;
 
 inline Mask Bit(std::int32_t a) noexcept { return Mask{1} << a; }
 
@@ -36,6 +37,7 @@ struct RingGraph {
     std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms + 1> nb;
     std::array<std::uint8_t, MaxAtoms + 1> deg;     // entries in nb
     std::array<Mask, MaxAtoms + 1> pred;            // atoms whose list names this atom
+    std::array<Mask, MaxAtoms + 1> succ;            // atoms this atom's list names
     std::array<std::uint8_t, MaxAtoms + 1> nbonds;  // occupied slots (GetNBonds)
     Mask core = 0;  // atoms left after repeatedly stripping atoms with one bond or none:
                     // every ring lies inside, chains and isolated atoms do not
@@ -44,12 +46,13 @@ struct RingGraph {
         n = ClampAtoms(tab.NAtoms);
         std::fill(pred.begin(), pred.begin() + n + 1, Mask{0});
         for (std::int32_t a = 1; a <= n; ++a) {
-            const CTElem& e = tab.AtomRef(a);
+            const std::uint8_t* conn = tab.AtomRef(a).ConnTo.begin();
             std::uint8_t d = 0;
             std::uint8_t occupied = 0;
+            Mask out = 0;
             bool open = true;
-            for (std::int32_t k = 1; k <= MaxConn; ++k) {
-                const std::int32_t b = e.ConnTo[k];
+            for (std::int32_t k = 0; k < MaxConn; ++k) {
+                const std::int32_t b = conn[k];
                 if (b == 0) {
                     open = false;
                     continue;
@@ -58,24 +61,20 @@ struct RingGraph {
                 if (!open || b > n || b == a) continue;
                 nb[a][d++] = static_cast<std::uint8_t>(b);
                 pred[b] |= Bit(a);
+                out |= Bit(b);
             }
             deg[a] = d;
             nbonds[a] = occupied;
+            succ[a] = out;
         }
         std::array<Mask, MaxAtoms + 1> adj;
-        std::fill(adj.begin(), adj.begin() + n + 1, Mask{0});
-        for (std::int32_t a = 1; a <= n; ++a) {
-            for (std::int32_t i = 0; i < deg[a]; ++i) {
-                adj[a] |= Bit(nb[a][i]);
-                adj[nb[a][i]] |= Bit(a);
-            }
-        }
+        for (std::int32_t a = 1; a <= n; ++a) adj[a] = succ[a] | pred[a];
         core = n == 0 ? 0 : (~Mask{0} >> (63 - n)) & ~Mask{1};
         std::array<std::uint8_t, MaxAtoms + 1> left{};
         std::array<std::uint8_t, MaxAtoms> stack;
         std::int32_t top = 0;
         for (std::int32_t a = 1; a <= n; ++a) {
-            left[a] = static_cast<std::uint8_t>(std::popcount(adj[a]));
+            left[a] = static_cast<std::uint8_t>(detail::PopCount(adj[a]));
             if (left[a] <= 1) {
                 core &= ~Bit(a);
                 stack[top++] = static_cast<std::uint8_t>(a);
@@ -125,7 +124,7 @@ public:
         pathLen_ = 0;
         onPath_ = 0;
         stop_ = false;
-        Visit(start, 0);
+        Walk();
         return list_.NRings;
     }
 
@@ -134,73 +133,92 @@ private:
     // neighbour a, a breadth-first search from a back to the start that does not return
     // along the bond it came by.
     std::int32_t ShortestRingLength() noexcept {
+        // Level by level over atom sets: the first level that holds an atom whose list leads
+        // back to the start closes the shortest ring from that neighbour.
+        // Every ring lies in the core, and so does every shortest path between two of its
+        // atoms: the levels leave the other atoms out.
+        const Mask closing = g_.pred[start_] & g_.core;
         std::int32_t best = 0;
-        std::array<std::uint8_t, MaxAtoms + 1> dist;
-        std::array<std::uint8_t, MaxAtoms + 1> queue;
         for (std::int32_t i = 0; i < g_.deg[start_]; ++i) {
             const std::int32_t a = g_.nb[start_][i];
-            Mask seen = Bit(a) | Bit(start_);
-            std::int32_t head = 0, tail = 0;
-            queue[tail++] = static_cast<std::uint8_t>(a);
-            dist[a] = 0;
-            bool done = false;
-            while (head < tail && !done) {
-                const std::int32_t x = queue[head++];
-                if (best != 0 && dist[x] + 2 >= best) break;
-                for (std::int32_t j = 0; j < g_.deg[x]; ++j) {
-                    const std::int32_t y = g_.nb[x][j];
-                    if (y == start_) {
-                        if (x == a) continue;  // straight back along the first bond
-                        const std::int32_t len = dist[x] + 2;
-                        if (best == 0 || len < best) best = len;
-                        done = true;
-                        break;
-                    }
-                    if (seen & Bit(y)) continue;
-                    seen |= Bit(y);
-                    dist[y] = static_cast<std::uint8_t>(dist[x] + 1);
-                    queue[tail++] = static_cast<std::uint8_t>(y);
+            if (!(g_.core & Bit(a))) continue;
+            Mask seen = Bit(a) | Bit(start_) | ~g_.core;
+            Mask frontier = Bit(a);
+            for (std::int32_t d = 0; frontier != 0; ++d) {
+                if (best != 0 && d + 2 >= best) break;
+                const Mask hit = frontier & closing & (d == 0 ? ~Bit(a) : ~Mask{0});
+                if (hit != 0) {
+                    best = d + 2;
+                    break;
                 }
+                Mask next = 0;
+                for (Mask f = frontier; f != 0; f &= f - 1) next |= g_.succ[std::countr_zero(f)];
+                next &= ~seen;
+                seen |= next;
+                frontier = next;
             }
         }
         return best;
     }
 
-    // back_[x]: the fewest bonds on a walk from x to the start atom along the lists.
+    // within_[k]: the atoms from which a walk along the lists reaches the start atom in k
+    // bonds or fewer. The walk only enters an atom whose distance back fits the ring still to
+    // close (at most best_ - 1 bonds), so the levels stop there.
+    // Only core atoms are entered (a ring never leaves the core, nor does a shortest path
+    // between two of its atoms).
     void DistancesBack() noexcept {
-        back_.fill(kUnreached);
-        back_[start_] = 0;
         Mask frontier = Bit(start_);
         Mask seen = frontier;
-        for (std::int32_t d = 1; frontier != 0 && d < kUnreached; ++d) {
+        within_[0] = seen;
+        std::int32_t d = 1;
+        for (; frontier != 0 && d < best_; ++d) {
             Mask next = 0;
-            for (Mask f = frontier; f != 0; f &= f - 1) {
-                next |= g_.pred[std::countr_zero(f)];
-            }
-            next &= ~seen;
+            for (Mask f = frontier; f != 0; f &= f - 1) next |= g_.pred[std::countr_zero(f)];
+            next &= g_.core & ~seen;
             seen |= next;
-            for (Mask f = next; f != 0; f &= f - 1) {
-                back_[std::countr_zero(f)] = static_cast<std::uint8_t>(d);
-            }
+            within_[d] = seen;
             frontier = next;
         }
+        for (; d <= best_; ++d) within_[d] = seen;
     }
 
-    void Visit(std::int32_t cur, std::int32_t prev) {
-        path_[pathLen_++] = static_cast<std::uint8_t>(cur);
-        onPath_ |= Bit(cur);
-        for (std::int32_t i = 0; i < g_.deg[cur] && !stop_; ++i) {
-            const std::int32_t b = g_.nb[cur][i];
-            if (b != prev && !(onPath_ & Bit(b)) && pathLen_ + back_[b] <= best_) {
-                Visit(b, cur);
+    // The depth-first walk from the start atom, with its own stack: one frame per atom on
+    // the path, each going through its atom's list in slot order.
+    void Walk() {
+        struct Frame {
+            Mask open;  // atoms off the path from which the ring can still close in time
+            std::uint8_t cur, prev, slot;
+        };
+        std::array<Frame, MaxAtoms + 1> stack;
+        std::int32_t top = 0;
+        auto enter = [&](std::int32_t cur, std::int32_t prev) {
+            path_[pathLen_++] = static_cast<std::uint8_t>(cur);
+            onPath_ |= Bit(cur);
+            stack[top++] = Frame{within_[best_ - pathLen_] & ~onPath_,
+                                 static_cast<std::uint8_t>(cur), static_cast<std::uint8_t>(prev),
+                                 0};
+        };
+        enter(start_, 0);
+        while (top > 0) {
+            Frame& f = stack[top - 1];
+            const std::int32_t deg = g_.deg[f.cur];
+            if (f.slot < deg && !stop_) {
+                const std::int32_t b = g_.nb[f.cur][f.slot];
+                if (f.open & Bit(b)) {  // never the start: it is on the path
+                    ++f.slot;
+                    enter(b, f.cur);
+                } else if (b == start_ && b != f.prev) {
+                    if (pathLen_ == best_) Store();
+                    f.slot = static_cast<std::uint8_t>(deg);  // the list is left here
+                } else {
+                    ++f.slot;
+                }
+                continue;
             }
-            if (b == start_ && b != prev) {
-                if (pathLen_ == best_) Store();
-                break;
-            }
+            onPath_ &= ~Bit(f.cur);
+            --pathLen_;
+            --top;
         }
-        onPath_ &= ~Bit(cur);
-        --pathLen_;
     }
 
     void Store() {
@@ -224,7 +242,7 @@ private:
     std::int32_t start_ = 0;
     std::int32_t best_ = 0;
     // filled before they are read
-    std::array<std::uint8_t, MaxAtoms + 1> back_;
+    std::array<Mask, MaxAtoms + 1> within_;
     std::array<std::uint8_t, MaxAtoms + 1> path_;
     std::int32_t pathLen_ = 0;
     Mask onPath_ = 0;
@@ -247,9 +265,11 @@ std::int32_t FindShortestRingsIn(const RingGraph& g, std::int32_t start, RingLis
 
 std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
     ResetList(list);
-    std::array<Mask, MaxRings> masks{};
+    std::array<Mask, MaxRings> masks;  // masks[j] for the rings listed so far
     Mask covered = 0;
-    RingListType local;
+    // Scratch list for the rings through one start atom; kept per thread rather than cleared
+    // on every call (only its first NRings entries are ever read).
+    thread_local RingListType local;
     for (std::int32_t a = 1; a <= g.n; ++a) {
         if (covered & Bit(a)) continue;
         FindShortestRingsIn(g, a, local);

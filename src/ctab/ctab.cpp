@@ -197,10 +197,6 @@ void TCTab::SetAtomEntries(std::int32_t Index, const CTElem& Atom) {
     Changed();
 }
 
-const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
-    return InRange(Index) ? FAtoms[Index] : ClearedEntry();
-}
-
 // ---- connectivity -------------------------------------------------------------------------
 
 std::uint8_t TCTab::CheckConnect(std::int32_t A, std::int32_t B) const noexcept {
