@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace qel {
 
@@ -29,6 +30,12 @@ inline Mask Bit(std::int32_t a) noexcept { return Mask{1} << a; }
 
 std::int32_t ClampAtoms(std::int32_t n) noexcept { return std::clamp(n, 0, MaxAtoms); }
 
+// The high bit of each byte of x set where that byte is not zero.
+inline std::uint64_t NonZeroBytes(std::uint64_t x) noexcept {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return (((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
 // The connection lists as the ring search reads them: slots in order up to the first empty
 // one; neighbours outside 1..n and self references are left out.
 // Entries 1..n are filled by Build; nothing beyond them is read.
@@ -41,34 +48,47 @@ struct RingGraph {
     std::array<std::uint8_t, MaxAtoms + 1> nbonds;  // occupied slots (GetNBonds)
     Mask core = 0;  // atoms left after repeatedly stripping atoms with one bond or none:
                     // every ring lies inside, chains and isolated atoms do not
+    bool symmetric = false;  // every list names each neighbour once, and the neighbour
+                             // names the atom back
+    Mask twoInCore = 0;      // core atoms with exactly two neighbours in the core
 
     void Build(const TCTab& tab) noexcept {
         n = ClampAtoms(tab.NAtoms);
         std::fill(pred.begin(), pred.begin() + n + 1, Mask{0});
+        static_assert(MaxConn == 10);
         for (std::int32_t a = 1; a <= n; ++a) {
             const std::uint8_t* conn = tab.AtomRef(a).ConnTo.begin();
+            // The ten slots as words: which bytes are in use, where the first empty one is.
+            std::uint64_t lo;
+            std::uint16_t hi;
+            std::memcpy(&lo, conn, 8);
+            std::memcpy(&hi, conn + 8, 2);
+            const std::uint64_t usedLo = NonZeroBytes(lo);
+            const std::uint64_t usedHi = NonZeroBytes(hi) & 0x8080u;
+            const Mask freeLo = ~usedLo & 0x8080808080808080ull;
+            const std::int32_t listed =
+                freeLo != 0 ? std::countr_zero(freeLo) / 8
+                            : 8 + ((usedHi & 0x80u) == 0 ? 0 : (usedHi & 0x8000u) == 0 ? 1 : 2);
             std::uint8_t d = 0;
-            std::uint8_t occupied = 0;
             Mask out = 0;
-            bool open = true;
-            for (std::int32_t k = 0; k < MaxConn; ++k) {
+            for (std::int32_t k = 0; k < listed; ++k) {
                 const std::int32_t b = conn[k];
-                if (b == 0) {
-                    open = false;
-                    continue;
-                }
-                ++occupied;
-                if (!open || b > n || b == a) continue;
+                if (b > n || b == a) continue;
                 nb[a][d++] = static_cast<std::uint8_t>(b);
                 pred[b] |= Bit(a);
                 out |= Bit(b);
             }
             deg[a] = d;
-            nbonds[a] = occupied;
+            nbonds[a] =
+                static_cast<std::uint8_t>(detail::PopCount(usedLo) + detail::PopCount(usedHi));
             succ[a] = out;
         }
         std::array<Mask, MaxAtoms + 1> adj;
-        for (std::int32_t a = 1; a <= n; ++a) adj[a] = succ[a] | pred[a];
+        symmetric = true;
+        for (std::int32_t a = 1; a <= n; ++a) {
+            adj[a] = succ[a] | pred[a];
+            symmetric = symmetric && succ[a] == pred[a] && detail::PopCount(succ[a]) == deg[a];
+        }
         core = n == 0 ? 0 : (~Mask{0} >> (63 - n)) & ~Mask{1};
         std::array<std::uint8_t, MaxAtoms + 1> left{};
         std::array<std::uint8_t, MaxAtoms> stack;
@@ -89,6 +109,10 @@ struct RingGraph {
                     stack[top++] = static_cast<std::uint8_t>(b);
                 }
             }
+        }
+        twoInCore = 0;  // left[a] now counts a's neighbours in the core
+        for (Mask m = core; m != 0; m &= m - 1) {
+            if (left[std::countr_zero(m)] == 2) twoInCore |= m & -m;
         }
     }
 };
@@ -206,7 +230,13 @@ private:
                 const std::int32_t b = g_.nb[f.cur][f.slot];
                 if (f.open & Bit(b)) {  // never the start: it is on the path
                     ++f.slot;
-                    enter(b, f.cur);
+                    // Enter b only if its frame would do something: go on to an atom from
+                    // which the ring can still close, or close it at full length.
+                    const std::int32_t depth = pathLen_ + 1;
+                    const Mask next =
+                        within_[best_ - depth] & ~onPath_ & ~Bit(b) & g_.succ[b];
+                    if (next != 0 || (depth == best_ && (g_.succ[b] & Bit(start_)) != 0))
+                        enter(b, f.cur);
                 } else if (b == start_ && b != f.prev) {
                     if (pathLen_ == best_) Store();
                     f.slot = static_cast<std::uint8_t>(deg);  // the list is left here
@@ -263,6 +293,39 @@ std::int32_t FindShortestRingsIn(const RingGraph& g, std::int32_t start, RingLis
     return search.Run(start);
 }
 
+// With symmetric lists, a core piece whose atoms all have two neighbours in the core is one
+// plain cycle: it holds one ring, and the walk from any of its atoms finds just that ring,
+// from the atom on towards its first neighbour in the core in slot order. Follows the cycle
+// from atom a that way; true with the ring in list when it closes through such atoms only.
+// Otherwise false, with the atoms passed taken out of Plain (their piece is not plain).
+bool TracePlainCycle(const RingGraph& g, std::int32_t a, RingListType& list,
+                     Mask& Plain) noexcept {
+    ResetList(list);
+    RingType& r = list.Rings[1];
+    std::int32_t cur = 0;
+    for (std::int32_t i = 0; i < g.deg[a] && cur == 0; ++i) {
+        if (g.core & Bit(g.nb[a][i])) cur = g.nb[a][i];
+    }
+    std::int32_t prev = a;
+    std::int32_t len = 1;
+    r.Atoms[1] = static_cast<std::uint8_t>(a);
+    Mask passed = Bit(a);
+    while (cur != a && (g.twoInCore & Bit(cur)) && len < MaxAtoms) {
+        r.Atoms[++len] = static_cast<std::uint8_t>(cur);
+        passed |= Bit(cur);
+        const Mask next = g.succ[cur] & g.core & ~Bit(prev);
+        prev = cur;
+        cur = next != 0 ? std::countr_zero(next) : 0;
+    }
+    if (cur != a) {
+        Plain &= ~passed;
+        return false;
+    }
+    r.NAtoms = static_cast<std::uint8_t>(len);
+    list.NRings = 1;
+    return true;
+}
+
 std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
     ResetList(list);
     std::array<Mask, MaxRings> masks;  // masks[j] for the rings listed so far
@@ -270,9 +333,18 @@ std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
     // Scratch list for the rings through one start atom; kept per thread rather than cleared
     // on every call (only its first NRings entries are ever read).
     thread_local RingListType local;
+    if (g.core == 0) return 0;  // no ring anywhere
+    // Atoms whose piece may be one plain cycle; the first start in such a piece lists its ring
+    // and covers the whole piece (its other atoms would only find that ring again).
+    Mask plain = g.symmetric ? g.twoInCore : 0;
     for (std::int32_t a = 1; a <= g.n; ++a) {
         if (covered & Bit(a)) continue;
-        FindShortestRingsIn(g, a, local);
+        if ((plain & Bit(a)) && TracePlainCycle(g, a, local, plain)) {
+            covered |= RingMask(local.Rings[1]);
+        } else {
+            plain &= ~Bit(a);
+            FindShortestRingsIn(g, a, local);
+        }
         if (local.Overflow) list.Overflow = true;
         for (std::int32_t k = 1; k <= local.NRings; ++k) {
             const RingType& r = local.Rings[k];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -241,6 +242,125 @@ TEST(RingLists, LargeCagesFinishAndStayInBounds) {
         EXPECT_EQ(n, list.NRings);
         if (list.Overflow) continue;  // atoms past the 100th ring stay chain atoms
         for (std::int32_t a = 1; a <= mol->NAtoms; ++a) EXPECT_TRUE(mol->GetAttrib(a) & abRing);
+    }
+}
+
+// The ring search read literally: a depth-first walk over every simple path, bounded by the
+// best length found so far, slots scanned in order up to the first empty one, the scan of an
+// atom ending where it meets the start atom.
+class LiteralWalk {
+public:
+    explicit LiteralWalk(const TCTab& mol) : mol_(mol), flag_(64, 0) {}
+
+    std::vector<std::vector<std::int32_t>> ShortestRings(std::int32_t start) {
+        start_ = start;
+        best_ = 64;
+        rings_.clear();
+        path_.clear();
+        Visit(start, 0);
+        return rings_;
+    }
+
+    std::vector<std::vector<std::int32_t>> SSSR() {
+        std::vector<std::vector<std::int32_t>> list;
+        std::vector<bool> covered(64, false);
+        for (std::int32_t a = 1; a <= mol_.NAtoms; ++a) {
+            if (covered[a]) continue;
+            for (const auto& r : ShortestRings(a)) {
+                if (Inside(r, list)) continue;
+                list.push_back(r);
+                for (std::int32_t x : r) covered[x] = covered[x] || mol_.GetNBonds(x) <= 2;
+            }
+        }
+        return list;
+    }
+
+private:
+    static bool Inside(const std::vector<std::int32_t>& r,
+                       const std::vector<std::vector<std::int32_t>>& list) {
+        for (const auto& listed : list) {
+            const std::set<std::int32_t> marks(listed.begin(), listed.end());
+            if (std::all_of(r.begin(), r.end(), [&](std::int32_t x) { return marks.count(x); }))
+                return true;
+        }
+        return false;
+    }
+
+    void Visit(std::int32_t cur, std::int32_t prev) {
+        path_.push_back(cur);
+        bool closed = false;
+        for (std::int32_t k = 1; k <= MaxConn; ++k) {
+            const std::int32_t b = mol_.GetConnTo(cur, k);
+            if (b != 0 && b != prev && flag_[b] == 0 &&
+                static_cast<std::int32_t>(path_.size()) <= best_) {
+                flag_[cur] = 1;
+                Visit(b, cur);
+            }
+            if (b == 0) break;
+            if (b == start_ && b != prev) {
+                closed = true;
+                break;
+            }
+        }
+        if (closed) {
+            const auto len = static_cast<std::int32_t>(path_.size());
+            if (len < best_) {
+                rings_ = {path_};
+                best_ = len;
+            } else if (len == best_ && !Inside(path_, rings_)) {
+                rings_.push_back(path_);
+            }
+        }
+        path_.pop_back();
+        flag_[cur] = 0;
+    }
+
+    const TCTab& mol_;
+    std::vector<char> flag_;
+    std::int32_t start_ = 0;
+    std::int32_t best_ = 64;
+    std::vector<std::int32_t> path_;
+    std::vector<std::vector<std::int32_t>> rings_;
+};
+
+std::vector<std::vector<std::int32_t>> AsVectors(const RingListType& list) {
+    std::vector<std::vector<std::int32_t>> v;
+    for (std::int32_t k = 1; k <= list.NRings; ++k) {
+        const RingType& r = list.Rings[k];
+        v.emplace_back(r.Atoms.begin(), r.Atoms.begin() + r.NAtoms);
+    }
+    return v;
+}
+
+// The pruned search must give the literal walk's rings in its order, atom by atom: on random
+// small tables with symmetric lists, with one-sided connections and with gaps in the lists.
+TEST(RingPerception, SameRingsAndOrderAsTheLiteralWalk) {
+    std::mt19937 rng(2024);
+    for (int it = 0; it < 3000; ++it) {
+        const std::int32_t n = 3 + static_cast<std::int32_t>(rng() % 11);
+        auto mol = Carbons(n, {});
+        const std::int32_t bonds = n + static_cast<std::int32_t>(rng() % 6);
+        for (std::int32_t b = 0; b < bonds; ++b) {
+            const auto x = static_cast<std::int32_t>(1 + rng() % n);
+            const auto y = static_cast<std::int32_t>(1 + rng() % n);
+            if (x != y) mol->MakeConnection(x, y, 1);
+        }
+        const auto atom = [&] { return static_cast<std::int32_t>(1 + rng() % n); };
+        if (it % 3 == 1) mol->SetConnTo(atom(), 1 + rng() % 3, 0);  // a gap or a shorter list
+        if (it % 3 == 2) {  // a connection named on one side only
+            const std::int32_t a = atom(), b = atom();
+            const std::int32_t slot = mol->GetNBonds(a) + 1;
+            if (a != b && slot <= MaxConn && mol->CheckConnect(a, b) == 0)
+                mol->SetConnTo(a, slot, static_cast<std::uint8_t>(b));
+        }
+        LiteralWalk walk(*mol);
+        RingListType list;
+        for (std::int32_t a = 1; a <= n; ++a) {
+            mol->FindShortestRings(static_cast<std::uint16_t>(a), list);
+            ASSERT_EQ(AsVectors(list), walk.ShortestRings(a)) << "table " << it << " start " << a;
+        }
+        mol->FindSSSR(list);
+        ASSERT_EQ(AsVectors(list), walk.SSSR()) << "table " << it;
     }
 }
 
