@@ -30,12 +30,6 @@ inline Mask Bit(std::int32_t a) noexcept { return Mask{1} << a; }
 
 std::int32_t ClampAtoms(std::int32_t n) noexcept { return std::clamp(n, 0, MaxAtoms); }
 
-// The high bit of each byte of x set where that byte is not zero.
-inline std::uint64_t NonZeroBytes(std::uint64_t x) noexcept {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return (((x & kLow7) + kLow7) | x) & ~kLow7;
-}
-
 // The connection lists as the ring search reads them: slots in order up to the first empty
 // one; neighbours outside 1..n and self references are left out.
 // Entries 1..n are filled by Build; nothing beyond them is read.
@@ -63,8 +57,8 @@ struct RingGraph {
             std::uint16_t hi;
             std::memcpy(&lo, conn, 8);
             std::memcpy(&hi, conn + 8, 2);
-            const std::uint64_t usedLo = NonZeroBytes(lo);
-            const std::uint64_t usedHi = NonZeroBytes(hi) & 0x8080u;
+            const std::uint64_t usedLo = detail::NonZeroBytes(lo);
+            const std::uint64_t usedHi = detail::NonZeroBytes(hi) & 0x8080u;
             const Mask freeLo = ~usedLo & 0x8080808080808080ull;
             const std::int32_t listed =
                 freeLo != 0 ? std::countr_zero(freeLo) / 8

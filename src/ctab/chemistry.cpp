@@ -6,29 +6,30 @@
 #include <qel/elements.h>
 #include <qel/formula.h>
 
+#include "support/bits.h"
+
 namespace qel {
 
 namespace {
 
 // Standard valence by atomic number; 0 for the elements that have none.
-constexpr std::int32_t StandardValence(std::int32_t z) noexcept {
-    switch (z) {
-        case 1: return 1;
-        case 5: return 3;
-        case 6: return 4;
-        case 7: return 3;
-        case 8: return 2;
-        case 9: return 1;
-        case 14: return 4;
-        case 15: return 3;
-        case 16: return 2;
-        case 17: return 1;
-        case 32: return 4;
-        case 35: return 1;
-        case 53: return 1;
-        default: return 0;
-    }
-}
+constexpr std::array<std::uint8_t, 256> kStandardValence = [] {
+    std::array<std::uint8_t, 256> v{};
+    v[1] = 1;
+    v[5] = 3;
+    v[6] = 4;
+    v[7] = 3;
+    v[8] = 2;
+    v[9] = 1;
+    v[14] = 4;
+    v[15] = 3;
+    v[16] = 2;
+    v[17] = 1;
+    v[32] = 4;
+    v[35] = 1;
+    v[53] = 1;
+    return v;
+}();
 
 // Elements that lead a molecular formula, in this order; the rest follow as they occur.
 constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
@@ -39,9 +40,7 @@ namespace {
 
 // Neighbour slots in use (the list is packed from slot 1).
 inline std::int32_t CountConn(const CTElem& Atom) noexcept {
-    std::int32_t n = 0;
-    for (const std::uint8_t c : Atom.ConnTo) n += c != 0 ? 1 : 0;
-    return n;
+    return detail::NonZeroCount10(Atom.ConnTo.begin());
 }
 
 // Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
@@ -62,7 +61,7 @@ std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N, std::int32_t Index
         bondSum += arom ? 1 : type[k];
         aromatic |= arom ? 1 : 0;
     }
-    const std::int32_t valence = StandardValence(atom.AtNum);
+    const std::int32_t valence = kStandardValence[atom.AtNum];
     if (valence > bondSum + aromatic) return valence - bondSum - aromatic + explicitH + atom.Charge;
     std::int32_t r = explicitH;
     if (atom.AtNum == 7) {
@@ -101,24 +100,33 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
         std::uint8_t AtWgt;
         std::int32_t Count;
     };
-    std::array<Entry, MaxFormulaEntries> work{};
+    std::array<Entry, MaxFormulaEntries> work;
+    // First entry of each atomic number; entries of further isotopes of it follow later.
+    std::array<std::int8_t, 256> first;
+    first.fill(-1);
     std::int32_t used = 0;
     bool ok = true;
     const std::int32_t h = CalcMissingH();
-    if (h > 0) work[used++] = Entry{1, 1, h};
-    for (std::int32_t i = 1; i <= NAtoms; ++i) {
-        const CTElem& atom = FAtoms[i];
+    if (h > 0) {
+        work[used] = Entry{1, 1, h};
+        first[1] = static_cast<std::int8_t>(used++);
+    }
+    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const CTElem* atoms = FAtoms.begin();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const CTElem& atom = atoms[i];
         if (atom.AtNum == 1) continue;
-        bool matched = false;
-        for (std::int32_t k = 0; k < used; ++k) {
-            if (work[k].AtNum == atom.AtNum && work[k].AtWgt == atom.AtWeight) {
+        std::int32_t k = first[atom.AtNum];
+        if (k >= 0) {
+            while (k < used && (work[k].AtNum != atom.AtNum || work[k].AtWgt != atom.AtWeight))
+                ++k;
+            if (k < used) {
                 ++work[k].Count;
-                matched = true;
-                break;
+                continue;
             }
         }
-        if (matched) continue;
         if (used < MaxFormulaEntries) {
+            if (first[atom.AtNum] < 0) first[atom.AtNum] = static_cast<std::int8_t>(used);
             work[used++] = Entry{atom.AtNum, atom.AtWeight, 1};
         } else {
             ok = false;
@@ -141,7 +149,8 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
         written[k] = true;
     };
     for (const std::uint8_t z : kFormulaOrder) {
-        for (std::int32_t k = 0; k < used; ++k) {
+        if (first[z] < 0) continue;
+        for (std::int32_t k = first[z]; k < used; ++k) {
             if (work[k].AtNum == z) append(k);
         }
     }

@@ -73,27 +73,28 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
         (notDigit & (notDigit + 1)) != 0 ||   // digits only at the end
         (minus & (minus - 1)) != 0)           // at most one sign
         return false;
-    const std::uint64_t scaled = whole * 10000ull + frac;
-    // Flat structures give z = 0 on every line: no division for it.
-    const double v = scaled == 0 ? 0.0 : static_cast<double>(scaled) / 1.0e4;
+    const double v = static_cast<double>(whole * 10000u + frac);
     Value = minus != 0 ? -v : v;
     return true;
 }
 
 [[gnu::always_inline]] inline double CoordField(std::string_view Line, std::size_t First,
-                                              bool& Numeric) noexcept {
+                                              std::uint8_t Bit, AtomFields& F) noexcept {
     double v;
-    if (Line.size() >= First + 9 && FixedCoord(Line.data() + First - 1, v)) return v;
-    return RealField(Columns(Line, First, First + 9), Numeric);
+    if (Line.size() >= First + 9 && FixedCoord(Line.data() + First - 1, v)) {
+        F.Scaled |= Bit;
+        return v;
+    }
+    return RealField(Columns(Line, First, First + 9), F.Numeric);
 }
 
 }  // namespace
 
 AtomFields CutAtomLine(std::string_view Line) noexcept {
     AtomFields f;
-    f.X = CoordField(Line, 1, f.Numeric);
-    f.Y = CoordField(Line, 11, f.Numeric);
-    f.Z = CoordField(Line, 21, f.Numeric);
+    f.X = CoordField(Line, 1, 1, f);
+    f.Y = CoordField(Line, 11, 2, f);
+    f.Z = CoordField(Line, 21, 4, f);
     f.Symbol = StripBlanks(Columns(Line, 32, 34));
     f.MassDiff = IntField(Columns(Line, 35, 36), f.Numeric);
     f.ChargeCode = IntField(Columns(Line, 37, 39), f.Numeric);
@@ -124,27 +125,75 @@ inline double RoundHalfEven(double x) noexcept {
 
 void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept {
     CTElem* atoms = Atoms.begin();
-    const std::int32_t count = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const std::int32_t count = NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
+    // Lists are packed and name each atom once. Taking the atoms in order and each one's own
+    // entries in slot order, atom i goes to the end of the list of every neighbour n that
+    // does not name it. Where n names i too, the one whose turn comes first sets the type of
+    // both entries (the later turn copies it back unchanged). Entries appended here need no
+    // turn of their own: they would only copy their type back onto itself.
+    std::array<std::uint64_t, MaxAtoms + 1> names;  // atoms a's own entries name
+    std::array<std::uint8_t, MaxAtoms + 1> own;     // a's own entries
+    std::array<std::uint8_t, MaxAtoms + 1> filled;  // a's entries so far
+    for (std::int32_t a = 1; a <= count; ++a) {
+        const std::uint8_t* conn = atoms[a - 1].ConnTo.begin();
+        std::uint64_t m = 0;
+        std::int32_t k = 0;
+        for (; k < MaxConn && conn[k] != 0; ++k) {
+            if (conn[k] <= MaxAtoms) m |= std::uint64_t{1} << conn[k];
+        }
+        names[static_cast<std::size_t>(a)] = m;
+        own[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(k);
+        filled[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(k);
+    }
     for (std::int32_t i = 1; i <= count; ++i) {
-        const std::uint8_t* own = atoms[i - 1].ConnTo.begin();
-        for (std::int32_t k = 0; k < MaxConn && own[k] != 0; ++k) {
-            const std::uint8_t n = own[k];
-            if (n > MaxAtoms) continue;
+        const CTElem& self = atoms[i - 1];
+        for (std::int32_t k = 0; k < own[static_cast<std::size_t>(i)]; ++k) {
+            const std::int32_t n = self.ConnTo.begin()[k];
+            const std::uint8_t type = self.TypConn.begin()[k];
             std::uint8_t* conn = atoms[n - 1].ConnTo.begin();
-            std::int32_t s = 0;
-            while (s < MaxConn - 1 && conn[s] != 0 && conn[s] != i) ++s;
-            if (conn[s] == i || conn[s] == 0) {
+            if (n > count) {
+                // Beyond the counted atoms (not built by the readers): search the list.
+                if (n > MaxAtoms) continue;
+                std::int32_t s = 0;
+                while (s < MaxConn - 1 && conn[s] != 0 && conn[s] != i) ++s;
+                if (conn[s] == i || conn[s] == 0) {
+                    conn[s] = static_cast<std::uint8_t>(i);
+                    atoms[n - 1].TypConn.begin()[s] = type;
+                }
+                continue;
+            }
+            if ((names[static_cast<std::size_t>(n)] >> i) & 1u) {
+                if (n < i) continue;  // n's turn came first and set both types
+                std::int32_t s = 0;
+                while (conn[s] != i) ++s;
+                atoms[n - 1].TypConn.begin()[s] = type;
+            } else if (filled[static_cast<std::size_t>(n)] < MaxConn) {
+                const std::int32_t s = filled[static_cast<std::size_t>(n)]++;
                 conn[s] = static_cast<std::uint8_t>(i);
-                atoms[n - 1].TypConn.begin()[s] = atoms[i - 1].TypConn.begin()[k];
+                atoms[n - 1].TypConn.begin()[s] = type;
             }
         }
     }
 }
 
-void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
-                     const CoordWork& Coords) noexcept {
+void CoordWork::Finish(std::int32_t NAtoms) noexcept {
+    if (NAtoms > 63) NAtoms = 63;
+    for (std::int32_t k = 1; k <= NAtoms; ++k) {
+        const std::uint32_t bits = Scaled[static_cast<std::size_t>(k)];
+        for (int d = 0; d < 3; ++d) {
+            double& v = Value[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
+            // Flat structures give z = 0 on every line: no division for it.
+            if (((bits >> d) & 1u) != 0 && v != 0.0) v /= 1.0e4;
+        }
+        Scaled[static_cast<std::size_t>(k)] = 0;
+    }
+}
+
+void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Work) noexcept {
     if (NAtoms < 1) return;
     if (NAtoms > 63) NAtoms = 63;
+    Work.Finish(NAtoms);
+    const auto& Coords = Work.Value;
     double mn[3] = {1.0e10, 1.0e10, 1.0e10};
     double mx[3] = {-1.0e10, -1.0e10, -1.0e10};
     for (std::int32_t k = 1; k <= NAtoms; ++k) {

@@ -17,9 +17,6 @@ struct TabAccess {
     static const Array1<CTElem, 63>& Atoms(const TCTab& Tab) noexcept { return Tab.FAtoms; }
 };
 
-// Coordinates as read, in double precision, for atoms 1..63 (index 0 unused).
-using CoordWork = std::array<std::array<double, 3>, 64>;
-
 // Charge of an atom-block charge code: 1..7 stand for +3..-3, anything else is the code
 // itself as a signed byte.
 std::int8_t ChargeFromCode(std::int32_t Code) noexcept;
@@ -29,13 +26,30 @@ std::int32_t CodeFromCharge(std::int8_t Charge) noexcept;
 
 // The fields of one atom line cut from their fixed columns.
 struct AtomFields {
+    // A coordinate in the usual form "xxxxx.xxxx" is given as its digits, the exact integer
+    // value * 10^4, and its bit (1 x, 2 y, 4 z) is set in Scaled; CoordWork divides later.
     double X = 0, Y = 0, Z = 0;
+    std::uint8_t Scaled = 0;
     std::string_view Symbol;   // blanks removed
     std::int32_t MassDiff = 0;
     std::int32_t ChargeCode = 0;
     bool Numeric = true;       // every non-empty numeric field was a whole number
 };
 AtomFields CutAtomLine(std::string_view Line) noexcept;
+
+// Coordinates of atoms 1..63 (index 0 unused) as read. The divisions of the scaled ones wait
+// for Finish, one pass over the record, off the path that reads the lines.
+struct CoordWork {
+    std::array<std::array<double, 3>, 64> Value{};
+    std::array<std::uint8_t, 64> Scaled{};
+
+    void Set(std::int32_t K, const AtomFields& F) noexcept {
+        Value[static_cast<std::size_t>(K)] = {F.X, F.Y, F.Z};
+        Scaled[static_cast<std::size_t>(K)] = F.Scaled;
+    }
+    // The values in double precision, as if each had been read as a real number.
+    void Finish(std::int32_t NAtoms) noexcept;
+};
 
 // Stores element, isotope and charge of an atom line into Atom (coordinates are kept apart).
 void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept;
@@ -46,8 +60,7 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
 
 // Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
 // 800 units across or 600 down, at most 32767) and stores them into the table.
-void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
-                     const CoordWork& Coords) noexcept;
+void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Coords) noexcept;
 
 // "M  CHG" and "M  ISO" lines of one record. The first line of each kind replaces the atom
 // block's values of all atoms (charges become 0, masses the element's nominal mass) before its

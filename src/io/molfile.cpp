@@ -36,7 +36,7 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
     for (std::int32_t k = 1; k <= a && !Src.AtEnd(); ++k) {
         if (!Src.ReadLine(line)) break;
         const AtomFields f = CutAtomLine(line);
-        xyz[k] = {f.X, f.Y, f.Z};
+        xyz.Set(k, f);
         StoreAtom(f, atoms[k]);
     }
 

@@ -204,7 +204,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
             const AtomFields f = CutAtomLine(line);
             if (!f.Numeric) NotANumber(cur.LineNumber(), "a field of the atom line", {});
             if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
-            xyz[k] = {f.X, f.Y, f.Z};
+            xyz.Set(k, f);
             StoreAtom(f, atoms[k]);
             if (k == a) break;
             if (cur.AtEnd()) {

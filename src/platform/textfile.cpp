@@ -3,6 +3,7 @@
 #include <qel/textfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,32 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qel {
+
+namespace {
+
+// Offset of the first line feed in [p, p + n), or n. Lines of structure files are short:
+// comparing sixteen bytes at a time in place finds most breaks within a few steps, where the
+// library's search costs a call and its set-up per line.
+inline std::size_t FindLineFeed(const char* p, std::size_t n) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+#endif
+    const void* q = std::memchr(p + i, '\n', n - i);
+    return q != nullptr ? static_cast<std::size_t>(static_cast<const char*>(q) - p) : n;
+}
+
+}  // namespace
 
 // ---- LineReader -----------------------------------------------------------------------------
 
@@ -123,9 +149,8 @@ bool LineReader::FindLine(std::string_view& Line) {
     const char* start = data_ + begin_;
     const std::size_t avail = end_ - begin_;
     if (avail == 0) return false;
-    const void* lf = std::memchr(start, '\n', avail);
-    const std::size_t scan = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
-                                : avail;
+    const std::size_t scan = FindLineFeed(start, avail);
+    const bool lf = scan < avail;
     // The next CR is looked up once per stretch of input, not once per line: files with LF
     // breaks have none, and a search per line would read every line twice.
     if (!crKnown_ || nextCR_ < begin_) {
@@ -144,7 +169,7 @@ bool LineReader::FindLine(std::string_view& Line) {
         } else {
             return false;  // a CR at the end of the buffer: LF may follow
         }
-    } else if (lf != nullptr) {
+    } else if (lf) {
         len = scan;
         brk = 1;
     } else if (eof_) {

@@ -97,13 +97,16 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
         }
         const std::string line = field + field + field + " C   0  0";
         const qel::io_detail::AtomFields f = qel::io_detail::CutAtomLine(line);
+        qel::io_detail::CoordWork xyz;
+        xyz.Set(1, f);
+        xyz.Finish(1);
         const std::string_view text = qel::io_detail::StripBlanks(field);
         double want = 0.0;
         const bool numeric = text.empty() || ReferenceReal(text, want);
         ASSERT_EQ(f.Numeric, numeric) << '"' << field << '"';
         if (numeric) {
-            ASSERT_EQ(std::memcmp(&f.X, &want, sizeof want), 0) << '"' << field << '"';
-            ASSERT_EQ(std::memcmp(&f.Z, &want, sizeof want), 0) << '"' << field << '"';
+            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want, sizeof want), 0) << '"' << field << '"';
+            ASSERT_EQ(std::memcmp(&xyz.Value[1][2], &want, sizeof want), 0) << '"' << field << '"';
         }
     }
 }
