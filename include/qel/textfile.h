@@ -45,7 +45,7 @@ public:
     // runs to the end of the input).
     bool LastLineEnded() const noexcept { return lastEnded_; }
     // True when no further line is available (reads ahead when it must).
-    bool AtEnd();
+    bool AtEnd() { return begin_ == end_ && AtEndAfterFill(); }
     // Lines handed out so far (the number of the last one, counting from 1).
     std::int64_t LineNumber() const noexcept { return lineNo_; }
     // Bytes of the input consumed by the lines handed out, line breaks included.
@@ -57,6 +57,7 @@ private:
     enum class Source : std::uint8_t { None, IStream, Stream, Memory };
     std::size_t Fill();  // appends input to the buffer; returns the bytes added
     bool FindLine(std::string_view& Line);
+    bool AtEndAfterFill();
 
     Source kind_ = Source::None;
     std::istream* in_ = nullptr;

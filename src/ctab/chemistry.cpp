@@ -45,7 +45,8 @@ inline std::int32_t CountConn(const CTElem& Atom) noexcept {
 
 // Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
 // through raw spans: the formula of every record of a file runs this for every atom.
-std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N, std::int32_t Index) noexcept {
+[[gnu::always_inline]] inline std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N,
+                                                     std::int32_t Index) noexcept {
     const CTElem& atom = Atoms[Index - 1];
     if (atom.AtNum == 1) return 0;
     const std::uint8_t* conn = atom.ConnTo.begin();
@@ -55,11 +56,13 @@ std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N, std::int32_t Index
     std::int32_t bondSum = 0;
     std::int32_t aromatic = 0;
     for (std::int32_t k = 0; k < nb; ++k) {
-        const std::int32_t nbr = conn[k];
-        explicitH += (nbr >= 1 && nbr <= N && Atoms[nbr - 1].AtNum == 1) ? 1 : 0;
-        const bool arom = type[k] == 4;  // counts 1 towards the bond sum
-        bondSum += arom ? 1 : type[k];
-        aromatic |= arom ? 1 : 0;
+        // A neighbour outside 1..N reads the atom itself, which is no hydrogen.
+        const std::uint32_t nbr = conn[k] - 1u;
+        explicitH += Atoms[nbr < static_cast<std::uint32_t>(N) ? nbr : Index - 1].AtNum == 1;
+        const std::int32_t t = type[k];
+        const bool arom = t == 4;  // counts 1 towards the bond sum
+        bondSum += arom ? 1 : t;
+        aromatic |= arom;
     }
     const std::int32_t valence = kStandardValence[atom.AtNum];
     if (valence > bondSum + aromatic) return valence - bondSum - aromatic + explicitH + atom.Charge;

@@ -1,15 +1,11 @@
 #include "mdl_common.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <qel/elements.h>
 
 namespace qel::io_detail {
-
-std::int8_t ChargeFromCode(std::int32_t Code) noexcept {
-    if (Code >= 1 && Code <= 7) return static_cast<std::int8_t>(4 - Code);
-    return static_cast<std::int8_t>(Code);
-}
 
 std::int32_t CodeFromCharge(std::int8_t Charge) noexcept {
     if (Charge >= -3 && Charge <= 3 && Charge != 0) return 4 - Charge;
@@ -96,18 +92,11 @@ AtomFields CutAtomLine(std::string_view Line) noexcept {
     f.Y = CoordField(Line, 11, 2, f);
     f.Z = CoordField(Line, 21, 4, f);
     f.Symbol = StripBlanks(Columns(Line, 32, 34));
+    // Most atoms have neither a mass difference nor a charge: " 0  0" in columns 35-39.
+    if (Line.size() >= 39 && std::memcmp(Line.data() + 34, " 0  0", 5) == 0) return f;
     f.MassDiff = IntField(Columns(Line, 35, 36), f.Numeric);
     f.ChargeCode = IntField(Columns(Line, 37, 39), f.Numeric);
     return f;
-}
-
-void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
-    const std::int32_t z = AtomicNumber(F.Symbol);
-    Atom.AtNum = static_cast<std::uint8_t>(z);
-    // Wraps modulo 256 (two's complement of the sum).
-    Atom.AtWeight = static_cast<std::uint8_t>(
-        static_cast<std::uint32_t>(IntAtWeight(z)) + static_cast<std::uint32_t>(F.MassDiff));
-    Atom.Charge = ChargeFromCode(F.ChargeCode);
 }
 
 namespace {
@@ -182,8 +171,8 @@ void CoordWork::Finish(std::int32_t NAtoms) noexcept {
         const std::uint32_t bits = Scaled[static_cast<std::size_t>(k)];
         for (int d = 0; d < 3; ++d) {
             double& v = Value[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
-            // Flat structures give z = 0 on every line: no division for it.
-            if (((bits >> d) & 1u) != 0 && v != 0.0) v /= 1.0e4;
+            const double q = v / 1.0e4;  // a choice, not a branch: divisions overlap
+            v = ((bits >> d) & 1u) != 0 ? q : v;
         }
         Scaled[static_cast<std::size_t>(k)] = 0;
     }
@@ -199,8 +188,8 @@ void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& 
     for (std::int32_t k = 1; k <= NAtoms; ++k) {
         for (int d = 0; d < 3; ++d) {
             const double c = Coords[k][d];
-            if (c < mn[d]) mn[d] = c;
-            if (c > mx[d]) mx[d] = c;
+            mn[d] = c < mn[d] ? c : mn[d];
+            mx[d] = c > mx[d] ? c : mx[d];
         }
     }
     const double sx = (mx[0] - mn[0] > 1.0e-6) ? 800.0 / (mx[0] - mn[0]) : 0.0;

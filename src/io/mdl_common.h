@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <qel/ctab.h>
+#include <qel/elements.h>
 
 #include "line_cursor.h"
 
@@ -19,7 +20,10 @@ struct TabAccess {
 
 // Charge of an atom-block charge code: 1..7 stand for +3..-3, anything else is the code
 // itself as a signed byte.
-std::int8_t ChargeFromCode(std::int32_t Code) noexcept;
+inline std::int8_t ChargeFromCode(std::int32_t Code) noexcept {
+    if (Code >= 1 && Code <= 7) return static_cast<std::int8_t>(4 - Code);
+    return static_cast<std::int8_t>(Code);
+}
 // The atom-block code that reads back as Charge, or 0 when none does (|Charge| > 3 must then
 // be written in an "M  CHG" line).
 std::int32_t CodeFromCharge(std::int8_t Charge) noexcept;
@@ -52,7 +56,14 @@ struct CoordWork {
 };
 
 // Stores element, isotope and charge of an atom line into Atom (coordinates are kept apart).
-void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept;
+inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
+    const std::int32_t z = AtomicNumber(F.Symbol);
+    Atom.AtNum = static_cast<std::uint8_t>(z);
+    // Wraps modulo 256 (two's complement of the sum).
+    Atom.AtWeight = static_cast<std::uint8_t>(static_cast<std::uint32_t>(IntAtWeight(z)) +
+                                              static_cast<std::uint32_t>(F.MassDiff));
+    Atom.Charge = ChargeFromCode(F.ChargeCode);
+}
 
 // TCTab::MakeSymmetricConnections for lists without gaps (as EnterConn builds them on a
 // cleared table): the same entries in the same slots, without visiting the empty slots.

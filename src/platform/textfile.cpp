@@ -197,7 +197,7 @@ bool LineReader::NextLine(std::string_view& Line) {
     return false;
 }
 
-bool LineReader::AtEnd() {
+bool LineReader::AtEndAfterFill() {
     while (begin_ == end_ && !eof_) Fill();
     return begin_ == end_;
 }

@@ -33,7 +33,9 @@ inline int NonZeroCount10(const std::uint8_t* p) noexcept {
     std::uint16_t hi = 0;
     std::memcpy(&lo, p, 8);
     std::memcpy(&hi, p + 8, 2);
-    return PopCount(NonZeroBytes(lo)) + PopCount(NonZeroBytes(hi) & 0x8080u);
+    // One flag per byte in the low bit, summed by one multiplication into the top byte.
+    const std::uint64_t flags = (NonZeroBytes(lo) >> 7) + (NonZeroBytes(hi) >> 7);
+    return static_cast<int>((flags * 0x0101010101010101ull) >> 56);
 }
 
 }  // namespace qel::detail

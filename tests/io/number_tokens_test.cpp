@@ -80,7 +80,7 @@ TEST(NumberTokens, AgreeWithFromCharsOnRandomDecimals) {
 // (sign, blanks, digits moved or replaced): each must read as the field's stripped text would.
 TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
     std::mt19937 rng(777);
-    const std::string alphabet = "     ---0123456789012345678901234567890123456789..+e\tx";
+    const std::string alphabet = "     ---0123456789012345678901234567890123456789..+e\tx/:";
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> coin(0, 3), digit(0, 9), width(0, 4);
     for (int n = 0; n < 100000; ++n) {
