@@ -1,6 +1,10 @@
 #include "mdl_common.h"
 
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #include <qel/elements.h>
@@ -45,7 +49,7 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
 // the first five columns, the point, four digits. Read without a branch per character (the
 // number of blanks and digits changes from field to field); the digits make an exact integer,
 // so the one division rounds as from_chars would. False for any other form.
-[[gnu::always_inline]] inline bool FixedCoord(const char* f, double& Value) noexcept {
+[[gnu::always_inline]] inline bool FixedCoordScalar(const char* f, double& Value) noexcept {
     if (f[5] != '.') return false;
     std::uint32_t frac = 0;
     for (int i = 6; i < 10; ++i) {
@@ -74,10 +78,55 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
     return true;
 }
 
+// The check and conversion of FixedCoordScalar on sixteen bytes at once: f[0..15] must be
+// readable (the field and the six bytes after it).
+[[gnu::always_inline]] inline bool FixedCoordWide(const char* f, double& Value) noexcept {
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+    const __m128i digitLanes = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const std::uint32_t digit = static_cast<std::uint32_t>(_mm_movemask_epi8(digitLanes));
+    const std::uint32_t blank =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(' '))));
+    const std::uint32_t minusAll =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('-'))));
+    // Columns 6-10: the point and four digits.
+    if ((digit & 0x3C0u) != 0x3C0u || f[5] != '.') return false;
+    const std::uint32_t lead = digit & 0x1Fu;
+    const std::uint32_t minus = minusAll & 0x1Fu;
+    const std::uint32_t spaces = blank & 0x1Fu;
+    const std::uint32_t notDigit = ~lead & 0x1Fu;
+    if ((spaces | minus | lead) != 0x1Fu ||     // another character
+        (spaces & (spaces + 1)) != 0 ||         // blanks only in front
+        (notDigit & (notDigit + 1)) != 0 ||     // digits only at the end
+        (minus & (minus - 1)) != 0)             // at most one sign
+        return false;
+    // Digit values (0 for the blanks, the sign and the point) as sixteen-bit lanes, paired
+    // into tens and units: d0d1, d2d3, d4, d6d7 and d8d9.
+    const __m128i values = _mm_and_si128(_mm_sub_epi8(c, _mm_set1_epi8('0')), digitLanes);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tensUnits = _mm_set_epi16(1, 10, 0, 1, 1, 10, 1, 10);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), tensUnits);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, 10));
+    const std::uint32_t p01 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lo));
+    const std::uint32_t p23 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
+    const std::uint32_t p4 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 8)));
+    const std::uint32_t p67 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 12)));
+    const std::uint32_t p89 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(hi));
+    const std::uint32_t scaled = (p01 * 1000 + p23 * 10 + p4) * 10000 + p67 * 100 + p89;
+    const double v = static_cast<double>(scaled);
+    Value = minus != 0 ? -v : v;
+    return true;
+#else
+    return FixedCoordScalar(f, Value);
+#endif
+}
+
 [[gnu::always_inline]] inline double CoordField(std::string_view Line, std::size_t First,
                                               std::uint8_t Bit, AtomFields& F) noexcept {
     double v;
-    if (Line.size() >= First + 9 && FixedCoord(Line.data() + First - 1, v)) {
+    if (Line.size() >= First + 15 ? FixedCoordWide(Line.data() + First - 1, v)
+                                  : Line.size() >= First + 9 && FixedCoordScalar(Line.data() + First - 1, v)) {
         F.Scaled |= Bit;
         return v;
     }

@@ -108,6 +108,14 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
             ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want, sizeof want), 0) << '"' << field << '"';
             ASSERT_EQ(std::memcmp(&xyz.Value[1][2], &want, sizeof want), 0) << '"' << field << '"';
         }
+        // A line that ends with the field is read without looking past its end.
+        const qel::io_detail::AtomFields alone = qel::io_detail::CutAtomLine(field);
+        xyz.Set(1, alone);
+        xyz.Finish(1);
+        ASSERT_EQ(alone.Numeric, numeric) << '"' << field << '"';
+        if (numeric) {
+            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want, sizeof want), 0) << '"' << field << '"';
+        }
     }
 }
 
