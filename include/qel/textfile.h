@@ -67,8 +67,6 @@ private:
     const char* data_ = nullptr;  // buffer or memory source
     std::size_t begin_ = 0;       // start of unconsumed input in data_
     std::size_t end_ = 0;         // end of valid input in data_
-    std::size_t nextCR_ = 0;      // first CR at or after begin_ in data_, end_ for none
-    bool crKnown_ = false;        // nextCR_ is up to date
     bool eof_ = false;            // the source has no more bytes
     bool lastEnded_ = false;
     std::int64_t lineNo_ = 0;

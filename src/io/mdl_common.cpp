@@ -217,12 +217,8 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
 void CoordWork::Finish(std::int32_t NAtoms) noexcept {
     if (NAtoms > 63) NAtoms = 63;
     for (std::int32_t k = 1; k <= NAtoms; ++k) {
-        const std::uint32_t bits = Scaled[static_cast<std::size_t>(k)];
-        for (int d = 0; d < 3; ++d) {
-            double& v = Value[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)];
-            const double q = v / 1.0e4;  // a choice, not a branch: divisions overlap
-            v = ((bits >> d) & 1u) != 0 ? q : v;
-        }
+        auto& v = Value[static_cast<std::size_t>(k)];
+        for (int d = 0; d < 3; ++d) v[static_cast<std::size_t>(d)] = Read(k, d);
         Scaled[static_cast<std::size_t>(k)] = 0;
     }
 }
@@ -230,16 +226,17 @@ void CoordWork::Finish(std::int32_t NAtoms) noexcept {
 void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Work) noexcept {
     if (NAtoms < 1) return;
     if (NAtoms > 63) NAtoms = 63;
-    Work.Finish(NAtoms);
-    const auto& Coords = Work.Value;
+    auto& Coords = Work.Value;
     double mn[3] = {1.0e10, 1.0e10, 1.0e10};
     double mx[3] = {-1.0e10, -1.0e10, -1.0e10};
     for (std::int32_t k = 1; k <= NAtoms; ++k) {
         for (int d = 0; d < 3; ++d) {
-            const double c = Coords[k][d];
+            const double c = Work.Read(k, d);
+            Coords[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)] = c;
             mn[d] = c < mn[d] ? c : mn[d];
             mx[d] = c > mx[d] ? c : mx[d];
         }
+        Work.Scaled[static_cast<std::size_t>(k)] = 0;
     }
     const double sx = (mx[0] - mn[0] > 1.0e-6) ? 800.0 / (mx[0] - mn[0]) : 0.0;
     const double sy = (mx[1] - mn[1] > 1.0e-6) ? 600.0 / (mx[1] - mn[1]) : 0.0;

@@ -42,7 +42,7 @@ struct AtomFields {
 AtomFields CutAtomLine(std::string_view Line) noexcept;
 
 // Coordinates of atoms 1..63 (index 0 unused) as read. The divisions of the scaled ones wait
-// for Finish, one pass over the record, off the path that reads the lines.
+// for one pass over the record (Finish, or NormaliseCoords), off the path that reads lines.
 struct CoordWork {
     std::array<std::array<double, 3>, 64> Value{};
     std::array<std::uint8_t, 64> Scaled{};
@@ -51,7 +51,13 @@ struct CoordWork {
         Value[static_cast<std::size_t>(K)] = {F.X, F.Y, F.Z};
         Scaled[static_cast<std::size_t>(K)] = F.Scaled;
     }
-    // The values in double precision, as if each had been read as a real number.
+    // Coordinate D (0..2) of atom K as if it had been read as a real number.
+    double Read(std::int32_t K, int D) const noexcept {
+        const double v = Value[static_cast<std::size_t>(K)][static_cast<std::size_t>(D)];
+        const double q = v / 1.0e4;  // a choice, not a branch: the divisions overlap
+        return ((Scaled[static_cast<std::size_t>(K)] >> D) & 1u) != 0 ? q : v;
+    }
+    // Makes Value hold what Read gives, for atoms 1..NAtoms.
     void Finish(std::int32_t NAtoms) noexcept;
 };
 

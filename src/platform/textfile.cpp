@@ -22,21 +22,32 @@ namespace qel {
 
 namespace {
 
-// Offset of the first line feed in [p, p + n), or n. Lines of structure files are short:
-// comparing sixteen bytes at a time in place finds most breaks within a few steps, where the
-// library's search costs a call and its set-up per line.
-inline std::size_t FindLineFeed(const char* p, std::size_t n) noexcept {
+// Offset of the first line break character (LF or CR) in [p, p + n), or n. Lines of
+// structure files are short: comparing sixteen bytes at a time in place finds most breaks
+// within a few steps, where the library's search costs a call and its set-up per line.
+inline std::size_t FindBreak(const char* p, std::size_t n) noexcept {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto hitsAt = [&](std::size_t at) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, lf), _mm_cmpeq_epi8(c, cr))));
+    };
+    for (; i + 32 <= n; i += 32) {
+        const unsigned hits = hitsAt(i) | (hitsAt(i + 16) << 16);
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
     for (; i + 16 <= n; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf)));
+        const unsigned hits = hitsAt(i);
         if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
     }
 #endif
-    const void* q = std::memchr(p + i, '\n', n - i);
-    return q != nullptr ? static_cast<std::size_t>(static_cast<const char*>(q) - p) : n;
+    for (; i < n; ++i) {
+        if (p[i] == '\n' || p[i] == '\r') return i;
+    }
+    return n;
 }
 
 }  // namespace
@@ -81,8 +92,6 @@ LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     data_ = buffered ? buf_.data() : Other.data_;
     begin_ = Other.begin_;
     end_ = Other.end_;
-    nextCR_ = Other.nextCR_;
-    crKnown_ = Other.crKnown_;
     eof_ = Other.eof_;
     lastEnded_ = Other.lastEnded_;
     lineNo_ = Other.lineNo_;
@@ -92,7 +101,6 @@ LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     Other.stream_ = nullptr;
     Other.data_ = nullptr;
     Other.begin_ = Other.end_ = 0;
-    Other.crKnown_ = false;
     Other.eof_ = true;
     return *this;
 }
@@ -109,7 +117,6 @@ std::size_t LineReader::Fill() {
         return 0;
     }
     // Move the unconsumed rest to the front; grow when a single line fills the buffer.
-    crKnown_ = false;
     if (begin_ > 0) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -149,19 +156,11 @@ bool LineReader::FindLine(std::string_view& Line) {
     const char* start = data_ + begin_;
     const std::size_t avail = end_ - begin_;
     if (avail == 0) return false;
-    const std::size_t scan = FindLineFeed(start, avail);
-    const bool lf = scan < avail;
-    // The next CR is looked up once per stretch of input, not once per line: files with LF
-    // breaks have none, and a search per line would read every line twice.
-    if (!crKnown_ || nextCR_ < begin_) {
-        const void* cr = std::memchr(start, '\r', avail);
-        nextCR_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data_) : end_;
-        crKnown_ = true;
-    }
-    std::size_t len;
+    const std::size_t len = FindBreak(start, avail);
     std::size_t brk;
-    if (nextCR_ < begin_ + scan) {
-        len = nextCR_ - begin_;
+    if (len < avail && start[len] == '\n') {
+        brk = 1;
+    } else if (len < avail) {  // CR, alone or before LF
         if (len + 1 < avail) {
             brk = start[len + 1] == '\n' ? 2 : 1;
         } else if (eof_) {
@@ -169,11 +168,7 @@ bool LineReader::FindLine(std::string_view& Line) {
         } else {
             return false;  // a CR at the end of the buffer: LF may follow
         }
-    } else if (lf) {
-        len = scan;
-        brk = 1;
     } else if (eof_) {
-        len = avail;
         brk = 0;
     } else {
         return false;
