@@ -109,16 +109,15 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
     first.fill(-1);
     std::int32_t used = 0;
     bool ok = true;
-    const std::int32_t h = CalcMissingH();
-    if (h > 0) {
-        work[used] = Entry{1, 1, h};
-        first[1] = static_cast<std::int8_t>(used++);
-    }
+    // Implicit hydrogens (CalcMissingH), counted in the same pass; hydrogen atoms of the table
+    // are counted through their neighbours, not as entries of their own.
+    std::int32_t h = 0;
     const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
     const CTElem* atoms = FAtoms.begin();
     for (std::int32_t i = 0; i < n; ++i) {
         const CTElem& atom = atoms[i];
         if (atom.AtNum == 1) continue;
+        h += HydrogensOf(atoms, n, i + 1);
         std::int32_t k = first[atom.AtNum];
         if (k >= 0) {
             while (k < used && (work[k].AtNum != atom.AtNum || work[k].AtWgt != atom.AtWeight))
@@ -135,8 +134,11 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
             ok = false;
         }
     }
+    // Hydrogen takes an entry of its own when there is any.
+    if (h > 0 && used == MaxFormulaEntries) ok = false;
     // A count that does not fit the record's byte (only hydrogen can get there, through
     // charges) is refused like a formula with too many entries, rather than wrapped.
+    if (h > 255) ok = false;
     for (std::int32_t k = 0; k < used; ++k) {
         if (work[k].Count > 255) ok = false;
     }
@@ -152,6 +154,12 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
         written[k] = true;
     };
     for (const std::uint8_t z : kFormulaOrder) {
+        if (z == 1 && h > 0) {
+            const std::int32_t pos = ++Formula.NumAtoms;
+            Formula.AtNum[pos] = 1;
+            Formula.AtWgt[pos] = 1;
+            Formula.AtCnt[pos] = static_cast<std::uint8_t>(h);
+        }
         if (first[z] < 0) continue;
         for (std::int32_t k = first[z]; k < used; ++k) {
             if (work[k].AtNum == z) append(k);

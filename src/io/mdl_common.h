@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include <qel/ctab.h>
@@ -44,8 +45,17 @@ AtomFields CutAtomLine(std::string_view Line) noexcept;
 // Coordinates of atoms 1..63 (index 0 unused) as read. The divisions of the scaled ones wait
 // for one pass over the record (Finish, or NormaliseCoords), off the path that reads lines.
 struct CoordWork {
-    std::array<std::array<double, 3>, 64> Value{};
-    std::array<std::uint8_t, 64> Scaled{};
+    std::array<std::array<double, 3>, 64> Value;
+    std::array<std::uint8_t, 64> Scaled;
+
+    // Zero coordinates for atoms 1..NAtoms (the only ones read later): atoms whose lines are
+    // missing stay at the origin.
+    explicit CoordWork(std::int32_t NAtoms) noexcept {
+        const std::int32_t last = NAtoms < 0 ? 0 : (NAtoms > 63 ? 63 : NAtoms);
+        const std::size_t n = static_cast<std::size_t>(last) + 1;
+        std::memset(Value.data(), 0, n * sizeof Value[0]);
+        std::memset(Scaled.data(), 0, n);
+    }
 
     void Set(std::int32_t K, const AtomFields& F) noexcept {
         Value[static_cast<std::size_t>(K)] = {F.X, F.Y, F.Z};

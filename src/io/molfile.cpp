@@ -31,7 +31,7 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
     Tab.Clear();
     Tab.NAtoms = a;
     auto& atoms = TabAccess::Atoms(Tab);
-    CoordWork xyz{};
+    CoordWork xyz(a);
 
     for (std::int32_t k = 1; k <= a && !Src.AtEnd(); ++k) {
         if (!Src.ReadLine(line)) break;

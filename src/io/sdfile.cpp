@@ -190,7 +190,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
         Tab.Clear();
         Tab.StrucName = std::move(name);
         Tab.NAtoms = a;
-        CoordWork xyz{};
+        CoordWork xyz(a);
 
         for (std::int32_t k = 1;; ++k) {
             if (!cur.ReadLine(line)) {

@@ -123,6 +123,29 @@ TEST(CTabChemistry, TwentyOneElementsLeaveTheFormulaUntouched) {
     EXPECT_EQ(f, before);
 }
 
+TEST(CTabChemistry, ImplicitHydrogenTakesOneOfTheTwentyEntries) {
+    // Twenty elements without a standard valence (no hydrogens) fill the formula exactly;
+    // with carbon in place of one of them, hydrogen makes a twenty-first entry.
+    std::vector<Atom> atoms;
+    for (int z : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 36, 37, 38, 39})
+        atoms.push_back({z});
+    qel::TCTab t;
+    qel::TFormulaRec f;
+    Build(t, atoms, {});
+    ASSERT_TRUE(t.CalcMolecularFormula(f));
+    EXPECT_EQ(f.NumAtoms, 20);
+    atoms.back() = {6};
+    Build(t, atoms, {});
+    EXPECT_FALSE(t.CalcMolecularFormula(f));
+    atoms.erase(atoms.begin());
+    Build(t, atoms, {});
+    ASSERT_TRUE(t.CalcMolecularFormula(f));
+    EXPECT_EQ(f.NumAtoms, 20);  // 18 further elements, C and H
+    EXPECT_EQ(f.AtNum[1], 6);
+    EXPECT_EQ(f.AtNum[2], 1);
+    EXPECT_EQ(f.AtCnt[2], 4);
+}
+
 TEST(CTabChemistry, HydrogenCountAboveAByteIsRefusedNotWrapped) {
     qel::TCTab t;
     Build(t, {{7, 127}, {7, 127}, {7, 127}}, {});

@@ -97,7 +97,7 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
         }
         const std::string line = field + field + field + " C   0  0";
         const qel::io_detail::AtomFields f = qel::io_detail::CutAtomLine(line);
-        qel::io_detail::CoordWork xyz;
+        qel::io_detail::CoordWork xyz(1);
         xyz.Set(1, f);
         xyz.Finish(1);
         const std::string_view text = qel::io_detail::StripBlanks(field);
