@@ -140,7 +140,12 @@ AtomFields CutAtomLine(std::string_view Line) noexcept {
     f.X = CoordField(Line, 1, 1, f);
     f.Y = CoordField(Line, 11, 2, f);
     f.Z = CoordField(Line, 21, 4, f);
-    f.Symbol = StripBlanks(Columns(Line, 32, 34));
+    // Most symbols are one letter: "C  " in columns 32-34.
+    if (Line.size() >= 34 && Line[31] != ' ' && Line[31] != '\t' && Line[32] == ' ' &&
+        Line[33] == ' ')
+        f.Symbol = Line.substr(31, 1);
+    else
+        f.Symbol = StripBlanks(Columns(Line, 32, 34));
     // Most atoms have neither a mass difference nor a charge: " 0  0" in columns 35-39.
     if (Line.size() >= 39 && std::memcmp(Line.data() + 34, " 0  0", 5) == 0) return f;
     f.MassDiff = IntField(Columns(Line, 35, 36), f.Numeric);

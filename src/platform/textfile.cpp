@@ -152,7 +152,7 @@ std::size_t LineReader::Fill() {
 }
 
 // Finds a complete line in [begin_, end_); at the end of the input the rest is a line too.
-bool LineReader::FindLine(std::string_view& Line) {
+[[gnu::always_inline]] inline bool LineReader::FindLine(std::string_view& Line) {
     const char* start = data_ + begin_;
     const std::size_t avail = end_ - begin_;
     if (avail == 0) return false;
