@@ -46,7 +46,7 @@ inline std::int32_t CountConn(const CTElem& Atom) noexcept {
 // Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
 // through raw spans: the formula of every record of a file runs this for every atom.
 [[gnu::always_inline]] inline std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N,
-                                                     std::int32_t Index) noexcept {
+                                                       std::int32_t Index) noexcept {
     const CTElem& atom = Atoms[Index - 1];
     if (atom.AtNum == 1) return 0;
     const std::uint8_t* conn = atom.ConnTo.begin();

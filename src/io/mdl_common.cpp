@@ -5,9 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <cstring>
-
 #include <qel/elements.h>
+
+#include <cstring>
 
 namespace qel::io_detail {
 
@@ -32,7 +32,8 @@ double RealField(std::string_view s, bool& Numeric) noexcept {
 std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
     // The usual field: blanks, then one digit at its end ("  0").
     if (!s.empty()) {
-        const std::uint32_t d = static_cast<unsigned char>(s.back()) - static_cast<std::uint32_t>('0');
+        const std::uint32_t d =
+            static_cast<unsigned char>(s.back()) - static_cast<std::uint32_t>('0');
         bool blanks = d <= 9;
         for (std::size_t i = 0; i + 1 < s.size(); ++i) blanks = blanks && s[i] == ' ';
         if (blanks) return static_cast<std::int32_t>(d);
@@ -69,64 +70,95 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
     }
     const std::uint32_t notDigit = ~digit & 0x1Fu;
     if ((blank | minus | digit) != 0x1Fu ||  // another character
-        (blank & (blank + 1)) != 0 ||         // blanks only in front
-        (notDigit & (notDigit + 1)) != 0 ||   // digits only at the end
-        (minus & (minus - 1)) != 0)           // at most one sign
+        (blank & (blank + 1)) != 0 ||        // blanks only in front
+        (notDigit & (notDigit + 1)) != 0 ||  // digits only at the end
+        (minus & (minus - 1)) != 0)          // at most one sign
         return false;
     const double v = static_cast<double>(whole * 10000u + frac);
     Value = minus != 0 ? -v : v;
     return true;
 }
 
-// The check and conversion of FixedCoordScalar on sixteen bytes at once: f[0..15] must be
-// readable (the field and the six bytes after it).
-[[gnu::always_inline]] inline bool FixedCoordWide(const char* f, double& Value) noexcept {
+// The three coordinate fields of an atom line at once, each as FixedCoordScalar reads it;
+// p[0..31] must be readable. True (and the three values) only when all three have the usual
+// form; the caller reads them one by one otherwise.
+[[gnu::always_inline]] inline bool ThreeFixedCoords(const char* p, double (&Value)[3]) noexcept {
 #if defined(__SSE2__)
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-    const __m128i digitLanes = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
-                                             _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
-    const std::uint32_t digit = static_cast<std::uint32_t>(_mm_movemask_epi8(digitLanes));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    auto digits = [](__m128i c) {
+        return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                             _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    };
+    auto mask = [](__m128i lo, __m128i hi) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) |
+               (static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16);
+    };
+    const __m128i digitA = digits(a), digitB = digits(b);
+    const std::uint32_t digit = mask(digitA, digitB);
     const std::uint32_t blank =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(' '))));
-    const std::uint32_t minusAll =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8('-'))));
-    // Columns 6-10: the point and four digits.
-    if ((digit & 0x3C0u) != 0x3C0u || f[5] != '.') return false;
-    const std::uint32_t lead = digit & 0x1Fu;
-    const std::uint32_t minus = minusAll & 0x1Fu;
-    const std::uint32_t spaces = blank & 0x1Fu;
-    const std::uint32_t notDigit = ~lead & 0x1Fu;
-    if ((spaces | minus | lead) != 0x1Fu ||     // another character
-        (spaces & (spaces + 1)) != 0 ||         // blanks only in front
-        (notDigit & (notDigit + 1)) != 0 ||     // digits only at the end
-        (minus & (minus - 1)) != 0)             // at most one sign
-        return false;
-    // Digit values (0 for the blanks, the sign and the point) as sixteen-bit lanes, paired
-    // into tens and units: d0d1, d2d3, d4, d6d7 and d8d9.
-    const __m128i values = _mm_and_si128(_mm_sub_epi8(c, _mm_set1_epi8('0')), digitLanes);
+        mask(_mm_cmpeq_epi8(a, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+    const std::uint32_t minus =
+        mask(_mm_cmpeq_epi8(a, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-')));
+    const std::uint32_t point =
+        mask(_mm_cmpeq_epi8(a, _mm_set1_epi8('.')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+    // The rules of FixedCoordScalar for the three fields together: each field's five leading
+    // columns are a five-bit group of these masks, at bits 0, 10 and 20, with room above each
+    // group for a carry.
+    constexpr std::uint32_t kLead = 0x1Fu | (0x1Fu << 10) | (0x1Fu << 20);
+    constexpr std::uint32_t kOnes = 1u | (1u << 10) | (1u << 20);
+    constexpr std::uint32_t kFrac = 0x3C0u | (0x3C0u << 10) | (0x3C0u << 20);
+    constexpr std::uint32_t kPoint = 0x20u | (0x20u << 10) | (0x20u << 20);
+    const std::uint32_t spaces = blank & kLead;
+    const std::uint32_t sign = minus & kLead;
+    const std::uint32_t notDigit = ~digit & kLead;
+    const std::uint32_t bad = ((digit & kFrac) ^ kFrac) | ((point & kPoint) ^ kPoint) |
+                              (((spaces | sign | digit) & kLead) ^ kLead) |  // another character
+                              (spaces & (spaces + kOnes) & kLead) |          // blanks in front
+                              (notDigit & (notDigit + kOnes) & kLead) |      // digits at the end
+                              (sign & (sign << 1));  // the signs lie between: at most one
+    if (bad != 0) return false;
+    // Digit values (0 elsewhere) as sixteen-bit lanes, summed in pairs of tens and units:
+    // per field the pairs d0d1, d2d3, d4, d6d7, d8d9 (columns 1-2, 3-4, 5, 7-8, 9-10).
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tensUnits = _mm_set_epi16(1, 10, 0, 1, 1, 10, 1, 10);
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), tensUnits);
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), _mm_set_epi16(0, 0, 0, 0, 0, 0, 1, 10));
-    const std::uint32_t p01 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(lo));
-    const std::uint32_t p23 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 4)));
-    const std::uint32_t p4 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 8)));
-    const std::uint32_t p67 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(lo, 12)));
-    const std::uint32_t p89 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(hi));
-    const std::uint32_t scaled = (p01 * 1000 + p23 * 10 + p4) * 10000 + p67 * 100 + p89;
-    const double v = static_cast<double>(scaled);
-    Value = minus != 0 ? -v : v;
+    const __m128i ascii0 = _mm_set1_epi8('0');
+    const __m128i va = _mm_and_si128(_mm_sub_epi8(a, ascii0), digitA);
+    const __m128i vb = _mm_and_si128(_mm_sub_epi8(b, ascii0), digitB);
+    // Lanes hold columns 1-8, 9-16, 17-24, 25-32; the weights follow the columns' places.
+    const __m128i p0 =
+        _mm_madd_epi16(_mm_unpacklo_epi8(va, zero), _mm_set_epi16(1, 10, 0, 1, 1, 10, 1, 10));
+    const __m128i p1 =
+        _mm_madd_epi16(_mm_unpackhi_epi8(va, zero), _mm_set_epi16(0, 1, 1, 10, 1, 10, 1, 10));
+    const __m128i p2 =
+        _mm_madd_epi16(_mm_unpacklo_epi8(vb, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
+    const __m128i p3 =
+        _mm_madd_epi16(_mm_unpackhi_epi8(vb, zero), _mm_set_epi16(1, 10, 1, 10, 1, 10, 0, 1));
+    // Pair sums are below 100: sixteen bits hold them.
+    const __m128i q0 = _mm_packs_epi32(p0, p1);  // x: d0d1 d2d3 d4 d6d7 d8d9, y: d0d1 d2d3 d4
+    const __m128i q1 = _mm_packs_epi32(p2, p3);  // y: d6d7 d8d9, z: d0d1 d2d3 d4 d6d7 d8d9
+    alignas(16) std::uint16_t w[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), q0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(w + 8), q1);
+    auto field = [&](int k) {
+        return ((w[k] * 1000u + w[k + 1] * 10u + w[k + 2]) * 10000u + w[k + 3] * 100u + w[k + 4]);
+    };
+    const std::uint32_t xyz[3] = {field(0), field(5), field(10)};
+    for (int f = 0; f < 3; ++f) {
+        const double v = static_cast<double>(xyz[f]);
+        Value[f] = ((sign >> (10 * f)) & 0x1Fu) != 0 ? -v : v;
+    }
     return true;
 #else
-    return FixedCoordScalar(f, Value);
+    (void)p;
+    (void)Value;
+    return false;
 #endif
 }
 
 [[gnu::always_inline]] inline double CoordField(std::string_view Line, std::size_t First,
-                                              std::uint8_t Bit, AtomFields& F) noexcept {
+                                                std::uint8_t Bit, AtomFields& F) noexcept {
     double v;
-    if (Line.size() >= First + 15 ? FixedCoordWide(Line.data() + First - 1, v)
-                                  : Line.size() >= First + 9 && FixedCoordScalar(Line.data() + First - 1, v)) {
+    if (Line.size() >= First + 9 && FixedCoordScalar(Line.data() + First - 1, v)) {
         F.Scaled |= Bit;
         return v;
     }
@@ -137,9 +169,17 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
 
 AtomFields CutAtomLine(std::string_view Line) noexcept {
     AtomFields f;
-    f.X = CoordField(Line, 1, 1, f);
-    f.Y = CoordField(Line, 11, 2, f);
-    f.Z = CoordField(Line, 21, 4, f);
+    double xyz[3];
+    if (Line.size() >= 32 && ThreeFixedCoords(Line.data(), xyz)) {
+        f.X = xyz[0];
+        f.Y = xyz[1];
+        f.Z = xyz[2];
+        f.Scaled = 7;
+    } else {
+        f.X = CoordField(Line, 1, 1, f);
+        f.Y = CoordField(Line, 11, 2, f);
+        f.Z = CoordField(Line, 21, 4, f);
+    }
     // Most symbols are one letter: "C  " in columns 32-34.
     if (Line.size() >= 34 && Line[31] != ' ' && Line[31] != '\t' && Line[32] == ' ' &&
         Line[33] == ' ')

@@ -2,13 +2,13 @@
 // codes, coordinate normalisation and the "M  CHG"/"M  ISO" property lines.
 #pragma once
 
+#include <qel/ctab.h>
+#include <qel/elements.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include <qel/ctab.h>
-#include <qel/elements.h>
 
 #include "line_cursor.h"
 
@@ -35,10 +35,10 @@ struct AtomFields {
     // value * 10^4, and its bit (1 x, 2 y, 4 z) is set in Scaled; CoordWork divides later.
     double X = 0, Y = 0, Z = 0;
     std::uint8_t Scaled = 0;
-    std::string_view Symbol;   // blanks removed
+    std::string_view Symbol;  // blanks removed
     std::int32_t MassDiff = 0;
     std::int32_t ChargeCode = 0;
-    bool Numeric = true;       // every non-empty numeric field was a whole number
+    bool Numeric = true;  // every non-empty numeric field was a whole number
 };
 AtomFields CutAtomLine(std::string_view Line) noexcept;
 

@@ -2,11 +2,10 @@
 // what TCTab::MakeSymmetricConnections leaves: the same entries in the same slots with the
 // same types, also for bonds given both ways with different types and for full lists.
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
 
 #include <algorithm>
 #include <random>
-
-#include <qel/ctab.h>
 
 #include "io/mdl_common.h"
 

@@ -83,38 +83,49 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
     const std::string alphabet = "     ---0123456789012345678901234567890123456789..+e\tx/:";
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> coin(0, 3), digit(0, 9), width(0, 4);
-    for (int n = 0; n < 100000; ++n) {
+    auto randomField = [&] {
         std::string field;
         if (coin(rng) == 0) {  // random characters
             for (int i = 0; i < 10; ++i) field += alphabet[pick(rng)];
-        } else {  // the fixed form with a random integer part
-            std::string whole;
-            if (coin(rng) == 0) whole += '-';
-            for (int i = width(rng); i > 0; --i) whole += static_cast<char>('0' + digit(rng));
-            if (whole.size() > 5) whole.resize(5);
-            field = std::string(5 - whole.size(), ' ') + whole + '.';
-            for (int i = 0; i < 4; ++i) field += static_cast<char>('0' + digit(rng));
+            return field;
         }
-        const std::string line = field + field + field + " C   0  0";
+        // the fixed form with a random integer part
+        std::string whole;
+        if (coin(rng) == 0) whole += '-';
+        for (int i = width(rng); i > 0; --i) whole += static_cast<char>('0' + digit(rng));
+        if (whole.size() > 5) whole.resize(5);
+        field = std::string(5 - whole.size(), ' ') + whole + '.';
+        for (int i = 0; i < 4; ++i) field += static_cast<char>('0' + digit(rng));
+        return field;
+    };
+    for (int n = 0; n < 100000; ++n) {
+        // Three fields of their own on a full line (mostly all of the fixed form), and the
+        // first of them alone on a line that ends with it.
+        std::string fields[3] = {randomField(), randomField(), randomField()};
+        double want[3] = {0.0, 0.0, 0.0};
+        bool numeric[3];
+        for (int d = 0; d < 3; ++d) {
+            const std::string_view text = qel::io_detail::StripBlanks(fields[d]);
+            numeric[d] = text.empty() || ReferenceReal(text, want[d]);
+        }
+        const std::string line = fields[0] + fields[1] + fields[2] + " C   0  0";
         const qel::io_detail::AtomFields f = qel::io_detail::CutAtomLine(line);
         qel::io_detail::CoordWork xyz(1);
         xyz.Set(1, f);
         xyz.Finish(1);
-        const std::string_view text = qel::io_detail::StripBlanks(field);
-        double want = 0.0;
-        const bool numeric = text.empty() || ReferenceReal(text, want);
-        ASSERT_EQ(f.Numeric, numeric) << '"' << field << '"';
-        if (numeric) {
-            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want, sizeof want), 0) << '"' << field << '"';
-            ASSERT_EQ(std::memcmp(&xyz.Value[1][2], &want, sizeof want), 0) << '"' << field << '"';
+        ASSERT_EQ(f.Numeric, numeric[0] && numeric[1] && numeric[2]) << '"' << line << '"';
+        for (int d = 0; d < 3; ++d) {
+            if (!numeric[d]) continue;
+            ASSERT_EQ(std::memcmp(&xyz.Value[1][d], &want[d], sizeof(double)), 0)
+                << '"' << line << "\", field " << d;
         }
-        // A line that ends with the field is read without looking past its end.
-        const qel::io_detail::AtomFields alone = qel::io_detail::CutAtomLine(field);
+        const qel::io_detail::AtomFields alone = qel::io_detail::CutAtomLine(fields[0]);
         xyz.Set(1, alone);
         xyz.Finish(1);
-        ASSERT_EQ(alone.Numeric, numeric) << '"' << field << '"';
-        if (numeric) {
-            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want, sizeof want), 0) << '"' << field << '"';
+        ASSERT_EQ(alone.Numeric, numeric[0]) << '"' << fields[0] << '"';
+        if (numeric[0]) {
+            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want[0], sizeof(double)), 0)
+                << '"' << fields[0] << '"';
         }
     }
 }
