@@ -28,9 +28,15 @@ class TStream;
 class LineReader {
 public:
     static constexpr std::size_t DefaultBufferSize = 64 * 1024;
+    // A streamed line longer than this (binary junk without line breaks, say) is refused with
+    // EInOutError "Line too long to read" instead of growing the buffer without bound. Text in
+    // memory is already there: its lines have no limit.
+    static constexpr std::size_t DefaultMaxLineLength = 64 * 1024 * 1024;
 
-    explicit LineReader(std::istream& In, std::size_t BufferSize = DefaultBufferSize);
-    explicit LineReader(TStream& In, std::size_t BufferSize = DefaultBufferSize);
+    explicit LineReader(std::istream& In, std::size_t BufferSize = DefaultBufferSize,
+                        std::size_t MaxLineLength = DefaultMaxLineLength);
+    explicit LineReader(TStream& In, std::size_t BufferSize = DefaultBufferSize,
+                        std::size_t MaxLineLength = DefaultMaxLineLength);
     explicit LineReader(std::string_view Text) noexcept;
     ~LineReader();
     LineReader(LineReader&& Other) noexcept;
@@ -58,17 +64,20 @@ private:
     std::size_t Fill();  // appends input to the buffer; returns the bytes added
     bool FindLine(std::string_view& Line);
     bool AtEndAfterFill();
+    bool SkipRefusedLine();  // true when the rest of a refused line has been passed over
 
     Source kind_ = Source::None;
     std::istream* in_ = nullptr;
     TStream* stream_ = nullptr;
     std::int64_t streamStart_ = 0;
     std::vector<char> buf_;
+    std::size_t maxLine_ = DefaultMaxLineLength;
     const char* data_ = nullptr;  // buffer or memory source
     std::size_t begin_ = 0;       // start of unconsumed input in data_
     std::size_t end_ = 0;         // end of valid input in data_
     bool eof_ = false;            // the source has no more bytes
     bool lastEnded_ = false;
+    bool skipRefused_ = false;  // the rest of a refused (overlong) line is still to be passed
     std::int64_t lineNo_ = 0;
     std::int64_t consumed_ = 0;
 };

@@ -54,22 +54,32 @@ inline std::size_t FindBreak(const char* p, std::size_t n) noexcept {
 
 // ---- LineReader -----------------------------------------------------------------------------
 
-LineReader::LineReader(std::istream& In, std::size_t BufferSize)
-    : kind_(Source::IStream), in_(&In), buf_(std::max<std::size_t>(BufferSize, 16)) {
+LineReader::LineReader(std::istream& In, std::size_t BufferSize, std::size_t MaxLineLength)
+    : kind_(Source::IStream),
+      in_(&In),
+      buf_(std::max<std::size_t>(BufferSize, 16)),
+      maxLine_(MaxLineLength) {
     data_ = buf_.data();
     // A stream that failed to open (or broke) is an error; one already read to its end is
     // simply empty.
     if (In.bad() || (In.fail() && !In.eof())) throw EInOutError("Stream not readable");
 }
 
-LineReader::LineReader(TStream& In, std::size_t BufferSize)
-    : kind_(Source::Stream), stream_(&In), buf_(std::max<std::size_t>(BufferSize, 16)) {
+LineReader::LineReader(TStream& In, std::size_t BufferSize, std::size_t MaxLineLength)
+    : kind_(Source::Stream),
+      stream_(&In),
+      buf_(std::max<std::size_t>(BufferSize, 16)),
+      maxLine_(MaxLineLength) {
     data_ = buf_.data();
     streamStart_ = In.Position();
 }
 
 LineReader::LineReader(std::string_view Text) noexcept
-    : kind_(Source::Memory), data_(Text.data()), end_(Text.size()), eof_(true) {}
+    : kind_(Source::Memory),
+      maxLine_(static_cast<std::size_t>(-1)),
+      data_(Text.data()),
+      end_(Text.size()),
+      eof_(true) {}
 
 LineReader::~LineReader() {
     try {
@@ -89,6 +99,8 @@ LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     streamStart_ = Other.streamStart_;
     const bool buffered = Other.kind_ != Source::Memory;
     buf_ = std::move(Other.buf_);
+    maxLine_ = Other.maxLine_;
+    skipRefused_ = Other.skipRefused_;
     data_ = buffered ? buf_.data() : Other.data_;
     begin_ = Other.begin_;
     end_ = Other.end_;
@@ -123,6 +135,18 @@ std::size_t LineReader::Fill() {
         begin_ = 0;
     }
     if (end_ == buf_.size()) {
+        // The buffer holds one unfinished line only (FindLine found no break in it, or a CR
+        // at its end that may start a CR LF).
+        const std::size_t partial = end_ - (buf_[end_ - 1] == '\r' ? 1 : 0);
+        if (partial > maxLine_) {
+            // Refused; what is read of it is dropped and the rest is passed over as it comes.
+            consumed_ += static_cast<std::int64_t>(end_);
+            end_ = 0;
+            ++lineNo_;
+            lastEnded_ = true;
+            skipRefused_ = true;
+            throw EInOutError("Line too long to read");
+        }
         try {
             buf_.resize(buf_.size() * 2);
         } catch (const std::bad_alloc&) {
@@ -173,6 +197,14 @@ std::size_t LineReader::Fill() {
     } else {
         return false;
     }
+    if (len > maxLine_) [[unlikely]] {
+        // Refused, but passed over: the next call goes on with the line after it.
+        begin_ += len + brk;
+        consumed_ += static_cast<std::int64_t>(len + brk);
+        ++lineNo_;
+        lastEnded_ = brk != 0;
+        throw EInOutError("Line too long to read");
+    }
     Line = std::string_view(start, len);
     lastEnded_ = brk != 0;
     begin_ += len + brk;
@@ -181,8 +213,31 @@ std::size_t LineReader::Fill() {
     return true;
 }
 
+bool LineReader::SkipRefusedLine() {
+    const char* start = data_ + begin_;
+    const std::size_t avail = end_ - begin_;
+    std::size_t cut = FindBreak(start, avail);
+    if (cut < avail && start[cut] == '\r' && cut + 1 == avail && !eof_) cut = avail;  // LF next?
+    if (cut == avail) {
+        begin_ = end_;
+        consumed_ += static_cast<std::int64_t>(avail);
+        if (eof_) skipRefused_ = false;
+        return false;
+    }
+    const std::size_t brk = start[cut] == '\r' && cut + 1 < avail && start[cut + 1] == '\n' ? 2 : 1;
+    begin_ += cut + brk;
+    consumed_ += static_cast<std::int64_t>(cut + brk);
+    skipRefused_ = false;
+    return true;
+}
+
 bool LineReader::NextLine(std::string_view& Line) {
     for (;;) {
+        if (skipRefused_ && !SkipRefusedLine()) [[unlikely]] {
+            if (eof_) break;
+            Fill();
+            continue;
+        }
         if (FindLine(Line)) return true;
         if (eof_) break;
         Fill();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-
 #include <qel/streams.h>
 #include <qel/textfile.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -29,12 +27,9 @@ TEST(LineReader, AllLineEndsAndAMissingLastBreak) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\n", {"a"}},
-        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-        {"\n\n", {"", ""}},
-        {"\r\r\n\r", {"", "", ""}},
+        {"", {}},           {"a", {"a"}},
+        {"a\n", {"a"}},     {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"\n\n", {"", ""}}, {"\r\r\n\r", {"", "", ""}},
         {"x\r", {"x"}},
     };
     for (const auto& c : cases) {
@@ -53,6 +48,42 @@ TEST(LineReader, AllLineEndsAndAMissingLastBreak) {
 TEST(LineReader, LongLineGrowsTheBuffer) {
     const std::string big(200000, 'x');
     EXPECT_EQ(Lines(big + "\r\nend", 16), (std::vector<std::string>{big, "end"}));
+}
+
+TEST(LineReader, LineBeyondTheLimitIsRefused) {
+    // Lines up to the limit read (with either break); one byte more is an error, not a buffer
+    // that grows for as long as the input has no line break.
+    // (A buffer of 1001 bytes ends with the CR of the CR LF.)
+    for (const char* brk : {"\n", "\r\n"}) {
+        for (std::size_t buffer : {std::size_t{16}, std::size_t{1001}}) {
+            std::istringstream ok{std::string(1000, 'x') + brk + "next"};
+            qel::LineReader r(ok, buffer, 1000);
+            std::string_view line;
+            ASSERT_TRUE(r.NextLine(line));
+            EXPECT_EQ(line.size(), 1000u);
+            ASSERT_TRUE(r.NextLine(line));
+            EXPECT_EQ(line, "next");
+        }
+    }
+    // The refused line is passed over: reading goes on after it, whether it was found whole in
+    // the buffer or refused while the buffer filled up.
+    for (std::size_t buffer : {std::size_t{16}, std::size_t{65536}}) {
+        for (const char* tail : {"\r\nb\n", "\nb", ""}) {
+            std::istringstream in{"a\n" + std::string(5000, 'x') + tail};
+            qel::LineReader r(in, buffer, 1000);
+            std::string_view line;
+            ASSERT_TRUE(r.NextLine(line));
+            EXPECT_EQ(line, "a");
+            EXPECT_THROW(r.NextLine(line), qel::EInOutError);
+            EXPECT_EQ(r.LineNumber(), 2);
+            if (*tail != 0) {
+                ASSERT_TRUE(r.NextLine(line)) << buffer;
+                EXPECT_EQ(line, "b");
+            }
+            EXPECT_FALSE(r.NextLine(line));
+            EXPECT_EQ(r.Consumed(), static_cast<std::int64_t>(in.str().size()));
+        }
+    }
 }
 
 TEST(LineReader, StreamSourceIsLeftAfterTheLastLineHandedOut) {
