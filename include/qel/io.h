@@ -17,11 +17,9 @@
 #include <vector>
 
 #include <qel/ctab.h>
+#include <qel/textfile.h>
 
 namespace qel {
-
-class TextFile;
-class LineReader;
 
 // Reads the property lines that follow a connection table (after ReadFromMDLMolFile or
 // ReadFromMDLCTabFile) up to and including "M  END", and applies "M  CHG" (charges) and
@@ -57,6 +55,9 @@ struct SDReaderParams {
     // Told about content that a loaded record lost or had repaired (an eleventh connection, a
     // twenty-first numeric property). Bad records are reported in SDRecord, not here.
     ReadIssueHandler OnWarning;
+    // Longest line read from a stream; a longer one makes its record bad ("Line too long to
+    // read") and is passed over. Text given in memory has no limit.
+    std::size_t MaxLineLength = LineReader::DefaultMaxLineLength;
 };
 
 // The outcome of one SD record.

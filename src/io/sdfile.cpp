@@ -346,7 +346,9 @@ bool TCTab::ReadFromMDLSDFile(TextFile& F, TPropRec* Props) {
 // ---- SDFileReader -------------------------------------------------------------------------
 
 SDFileReader::SDFileReader(std::istream& In, SDReaderParams Params)
-    : reader_(std::make_unique<LineReader>(In)), params_(std::move(Params)) {}
+    : reader_(std::make_unique<LineReader>(In, LineReader::DefaultBufferSize,
+                                           Params.MaxLineLength)),
+      params_(std::move(Params)) {}
 
 SDFileReader::SDFileReader(std::string_view Text, SDReaderParams Params)
     : reader_(std::make_unique<LineReader>(Text)), params_(std::move(Params)) {}
@@ -384,14 +386,23 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
         if (msg.rfind("line ", 0) == 0 && msg.find(": ") != msg.npos)
             msg.remove_prefix(msg.find(": ") + 2);
         x.Problem = std::string(msg);
-        x.ProblemLine = cur.LineNumber();
+        x.ProblemLine = reader_->LineNumber();  // also counts a line the reader refused
         x.SawText = true;
-        // Go on after this record's "$$$$" (unless the failing read was that line).
+        // Go on after this record's "$$$$" (unless the failing read was that line). A further
+        // line the reader refuses (too long) is passed over too; an error that makes no
+        // progress (the stream fails) ends the reading.
         if (!cur.LastWasRecordEnd()) {
             cur.SkipLine();
             std::string_view line;
-            while (cur.ReadLine(line)) {
-                if (line == "$$$$") break;
+            for (bool done = false; !done;) {
+                const std::int64_t before = reader_->Consumed();
+                try {
+                    while (cur.ReadLine(line) && line != "$$$$") {
+                    }
+                    done = true;
+                } catch (const EInOutError&) {
+                    if (reader_->Consumed() == before) throw;
+                }
             }
         }
     }

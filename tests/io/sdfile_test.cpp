@@ -1,6 +1,7 @@
 // SD file reader (ReadFromMDLSDFile) and the record-framing SDFileReader.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,28 @@ TEST(SDFileReader, BadRecordsAreReportedAndGoodOnesKept) {
         EXPECT_EQ(o2.good, o.good) << c.file << " (CR LF)";
         EXPECT_EQ(o2.bad, o.bad) << c.file << " (CR LF)";
     }
+}
+
+TEST(SDFileReader, OverlongLinesMakeTheirRecordBadAndArePassedOver) {
+    // The middle record has two lines over the limit: its name and a data value.
+    const std::string text = Record("first", "") +
+                             Record(std::string(5000, 'x'),
+                                    "> <NOTE>\n" + std::string(5000, 'y') + "\n\n") +
+                             Record("last", "");
+    std::istringstream in(text);
+    SDReaderParams params;
+    params.MaxLineLength = 1000;
+    SDFileReader reader(in, params);
+    TCTab t;
+    SDRecord rec;
+    std::vector<std::string> good;
+    std::vector<std::string> problems;
+    while (reader.ReadNext(t, rec)) {
+        if (rec.Good) good.push_back(t.StrucName);
+        if (!rec.Good) problems.push_back(std::to_string(rec.ProblemLine) + " " + rec.Problem);
+    }
+    EXPECT_EQ(good, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(problems, (std::vector<std::string>{"10 Line too long to read"}));
 }
 
 TEST(SDFileReader, EleventhConnectionIsAWarning) {
