@@ -128,7 +128,8 @@ void Warn(const SDExtras& x, std::int64_t line, std::string msg) {
 // blanks then digits, the second and third starting with a blank, and a blank or the line
 // end after column 9. Its first three tokens are then exactly these fields, so the values are
 // what reading three numbers would give. False for any other line.
-bool FixedBondFields(std::string_view line, std::int32_t (&v)[3]) noexcept {
+[[gnu::always_inline]] inline bool FixedBondFields(std::string_view line,
+                                                 std::int32_t (&v)[3]) noexcept {
     if (line.size() < 9 || (line.size() > 9 && !IsBlank(line[9]))) return false;
     if (line[3] != ' ' || line[6] != ' ') return false;
     for (int f = 0; f < 3; ++f) {
