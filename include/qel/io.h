@@ -58,6 +58,9 @@ struct SDReaderParams {
     // Longest line read from a stream; a longer one makes its record bad ("Line too long to
     // read") and is passed over. Text given in memory has no limit.
     std::size_t MaxLineLength = LineReader::DefaultMaxLineLength;
+    // Keep the lines of each record, "$$$$" included, in SDRecord::Text (to write matching
+    // records out again as they were).
+    bool KeepRecordText = false;
 };
 
 // The outcome of one SD record.
@@ -76,6 +79,7 @@ struct SDRecord {
     std::int32_t AtomsAnnounced = 0;  // from the counts line
     TPropRec Props;                   // the recognised numeric data items
     std::vector<SDDataItem> DataItems;  // every data item, with CollectDataItems
+    std::string Text;  // with KeepRecordText: the record's lines, each ended by "\n"
 };
 
 // Reads an SD file record by record from a stream. Each record is read as ReadFromMDLSDFile

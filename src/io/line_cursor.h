@@ -162,6 +162,8 @@ public:
         observer_ = Fn;
         observerCtx_ = Context;
     }
+    // Every line taken from the source is also appended to Text (with "\n"), when given.
+    void KeepText(std::string* Text) noexcept { keep_ = Text; }
     // True when the last line taken from the source was "$$$$".
     bool LastWasRecordEnd() const noexcept { return lastWasEnd_; }
 
@@ -252,6 +254,10 @@ private:
         }
         ++lineNo_;
         lastWasEnd_ = Line == "$$$$";
+        if (keep_ != nullptr) {
+            keep_->append(Line);
+            keep_->push_back('\n');
+        }
         if (observer_ != nullptr) observer_(observerCtx_, Line);
         return true;
     }
@@ -259,6 +265,7 @@ private:
     Source& src_;
     LineObserver observer_ = nullptr;
     void* observerCtx_ = nullptr;
+    std::string* keep_ = nullptr;
     bool lastWasEnd_ = false;
     std::string_view rest_;
     std::string_view lastToken_;

@@ -368,9 +368,11 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.ProblemLine = 0;
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
+    Rec.Text.clear();
 
     io_detail::LineReaderSource src(*reader_);
     io_detail::Cursor<io_detail::LineReaderSource> cur(src, reader_->LineNumber());
+    if (params_.KeepRecordText) cur.KeepText(&Rec.Text);
     io_detail::SDExtras x;
     x.ApplyPropertyLines = params_.ApplyPropertyLines;
     x.Items = params_.CollectDataItems ? &Rec.DataItems : nullptr;

@@ -145,4 +145,37 @@ TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
     EXPECT_NE(j.out.find("\"axes\":[["), std::string::npos) << j.out;
 }
 
+TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
+    const std::string carboxyl = Molblock(
+        "carboxyl", {{0, 0, "C"}, {0.7, 1.2, "O"}, {0.7, -1.2, "O"}}, {{1, 2, 2}, {1, 3, 1}});
+    const std::string cyclopropane =
+        Molblock("cyclopropane", {{0, 0, "C"}, {1.5, 0, "C"}, {0.75, 1.3, "C"}},
+                 {{1, 2, 1}, {2, 3, 1}, {3, 1, 1}});
+    const std::string broken = "broken\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n";
+    const auto query = WriteTemp("query.mol", carboxyl);
+    const auto sdf = WriteTemp("search.sdf", cyclopropane + "$$$$\n" + broken + "$$$$\n" + kAcetic +
+                                                 "> <ID>\n7\n\n$$$$\n");
+    const Result r = RunTool("search --map " + query + " " + sdf);
+    EXPECT_EQ(r.code, 1);  // the broken record
+    EXPECT_EQ(r.out, "record\tname\tmap\n3\tacetic acid\t2,3,4\n");
+
+    // --sdf writes the matching record as it was read, with the map as a data item.
+    const Result s = RunTool("search --sdf --map " + query + " " + sdf);
+    EXPECT_EQ(s.out, kAcetic + "> <ID>\n7\n\n> <QEL_MATCH>\n2,3,4\n\n$$$$\n");
+
+    // A molfile and a clear-text table are records too.
+    EXPECT_EQ(RunTool("search " + query + " " + WriteTemp("acetic.mol", kAcetic)).out,
+              "record\tname\n1\tacetic acid\n");
+    const Result ct = RunTool("search --sdf " + query + " " + std::string(QEL_TEST_DATA_DIR) +
+                              "/io/ethane_contab.txt");
+    EXPECT_EQ(ct.code, 0);
+    EXPECT_EQ(ct.out, "");  // ethane has no carboxyl group
+
+    const Result rings = RunTool("rings " + sdf);
+    EXPECT_EQ(rings.code, 1);
+    EXPECT_EQ(rings.out,
+              "record\tname\tatoms\trings\tsizes\n1\tcyclopropane\t3\t1\t3\n2\t\t\t\t\n"
+              "3\tacetic acid\t4\t0\t\n");
+}
+
 }  // namespace

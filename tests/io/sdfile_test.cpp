@@ -271,6 +271,30 @@ TEST(SDFileReader, OverlongLinesMakeTheirRecordBadAndArePassedOver) {
     EXPECT_EQ(problems, (std::vector<std::string>{"10 Line too long to read"}));
 }
 
+TEST(SDFileReader, KeepsEachRecordsLines) {
+    // Good and bad records alike: together the texts give the file back.
+    std::string bad = Record("bad", "");
+    bad.replace(bad.find("1.5000"), 6, "1.5x00");
+    const std::string records[] = {Record("first", ""), bad,
+                                   Record("last", "> <NOTE>\nsome text\n\n")};
+    const std::string text = records[0] + records[1] + records[2];
+    SDReaderParams params;
+    params.KeepRecordText = true;
+    for (bool crlf : {false, true}) {
+        std::string input = text;
+        if (crlf) {
+            input.clear();
+            for (char c : text) input += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        SDFileReader reader(input, params);
+        TCTab t;
+        SDRecord rec;
+        std::vector<std::string> got;
+        while (reader.ReadNext(t, rec)) got.push_back(rec.Text);
+        EXPECT_EQ(got, (std::vector<std::string>{records[0], records[1], records[2]}));
+    }
+}
+
 TEST(SDFileReader, EleventhConnectionIsAWarning) {
     const Outcome o = ReadAll(Fixture("eleventh_connection.sdf"));
     EXPECT_EQ(o.good, std::vector<std::string>{"crowded"});

@@ -1,15 +1,16 @@
 // Reading the records of a structure file one after another for the analysis subcommands,
-// through the framing SD reader: a bad record is reported and reading goes on with the next.
+// through ForEachStructure: a bad record is reported and reading goes on with the next.
 #pragma once
+
+#include <qel/ctab.h>
+#include <qel/io.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include <qel/ctab.h>
-#include <qel/io.h>
-
 #include "common.h"
+#include "structure_input.h"
 
 namespace qel::tool {
 
@@ -21,32 +22,20 @@ inline std::string TsvField(std::string s) {
     return s;
 }
 
-// Calls Record(index, table, good) for every record of In (index from 1). good is false when
-// the record could not be loaded; the table is then empty. Returns false when any record was
-// bad.
+// Calls Record(index, table, good) for every record of In (index from 1), in order. good is
+// false when the record could not be loaded (it has been reported on stderr); the table is
+// then empty. Returns false when the input is no structure file or any record was bad.
 inline bool ForEachRecord(Input& In,
                           const std::function<void(std::int64_t, TCTab&, bool)>& Record) {
-    SDReaderParams params;
-    params.OnWarning = [&In](const ReadIssue& issue) {
-        Warning(In.Name() + ": record " + std::to_string(issue.Record) + ", line " +
-                std::to_string(issue.Line) + ": " + issue.Message);
+    TCTab empty;
+    StructureReadOptions options;
+    options.OnBadRecord = [&](std::int64_t Index, const std::string&) {
+        empty.Clear();
+        Record(Index, empty, false);
     };
-    SDFileReader reader(In.Stream(), params);
-    TCTab table;
-    SDRecord rec;
-    bool allGood = true;
-    while (true) {
-        table.Clear();
-        if (!reader.ReadNext(table, rec)) break;
-        if (!rec.Good) {
-            Error(In.Name() + ": record " + std::to_string(rec.Index) + ", line " +
-                  std::to_string(rec.ProblemLine) + ": " + rec.Problem);
-            allGood = false;
-            table.Clear();
-        }
-        Record(rec.Index, table, rec.Good);
-    }
-    return allGood;
+    const StructureReadResult result = ForEachStructure(
+        In, options, [&](const StructureRecord& r) { Record(r.Index, *r.Table, true); });
+    return result.Opened && result.Bad == 0;
 }
 
 }  // namespace qel::tool

@@ -7,11 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <qel/analysis.h>
 #include <qel/ctab.h>
+#include <qel/io.h>
 #include <qel/textfile.h>
 
 #include "command.h"
 #include "common.h"
-#include "structure_records.h"
+#include "structure_input.h"
 
 namespace qel::tool {
 namespace {
@@ -80,24 +81,26 @@ int Run(const Options& opts) {
         search.TraceStream = &trace;
     }
 
-    StructureRecords records(input.Stream());
-    TCTab mol;
     SubStrucMatch match;
-    bool ok = true, bad = false;
-    std::string error;
     if (!opts.json && !opts.sdf) std::cout << "record\tname" << (opts.map ? "\tmap" : "") << '\n';
-    while (records.Next(mol, ok, error)) {
-        const auto index = records.Index();
-        if (!ok) {
-            bad = true;
-            Error(input.Name() + ": record " + std::to_string(index) + ": " + error);
-            continue;
-        }
+    StructureReadOptions read;
+    read.KeepRecordText = opts.sdf;
+    const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
+        TCTab& mol = *r.Table;
+        const std::int64_t index = r.Index;
         if (opts.attrib) mol.CalcAttributes();
-        if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) continue;
+        if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return;
         const std::string map = MapText(match);
         if (opts.sdf) {
-            WriteRecord(records.Text(), opts.map ? &map : nullptr);
+            if (r.Text != nullptr) {
+                WriteRecord(*r.Text, opts.map ? &map : nullptr);
+            } else {  // a clear-text table: written as an SD record
+                TextFile out(std::cout);
+                const std::vector<SDDataItem> items =
+                    opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}}
+                             : std::vector<SDDataItem>{};
+                WriteSDRecord(mol, out, nullptr, items);
+            }
         } else if (opts.json) {
             nlohmann::json out = {{"record", index}, {"name", mol.StrucName}};
             if (opts.map) {
@@ -105,14 +108,14 @@ int Run(const Options& opts) {
                 for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
                 out["map"] = atoms;
             }
-            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << '\n';
+            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         } else {
             std::cout << index << '\t' << mol.StrucName;
             if (opts.map) std::cout << '\t' << map;
             std::cout << '\n';
         }
-    }
+    });
+    const bool bad = !result.Opened || result.Bad > 0;
     return bad ? ExitBadInput : ExitOk;
 }
 

@@ -103,9 +103,16 @@ std::int32_t BondCount(const TCTab& Tab) {
 
 StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord) {
-    StructureReadResult result;
     Input input(Name);
-    if (!input.Ok()) return result;
+    if (!input.Ok()) return {};
+    return ForEachStructure(input, Options, OnRecord);
+}
+
+StructureReadResult ForEachStructure(Input& In, const StructureReadOptions& Options,
+                                     const std::function<void(const StructureRecord&)>& OnRecord) {
+    StructureReadResult result;
+    Input& input = In;
+    const std::string& Name = In.Name();
     std::istream& in = input.Stream();
 
     // The head decides the format; a molfile or a clear-text table is read whole.
@@ -131,6 +138,7 @@ StructureReadResult ForEachStructure(const std::string& Name, const StructureRea
         std::istream chained(&buf);
         SDReaderParams params;
         params.CollectDataItems = Options.CollectDataItems;
+        params.KeepRecordText = Options.KeepRecordText;
         params.OnWarning = [&Name](const ReadIssue& w) {
             Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
                     std::to_string(w.Line) + "): " + w.Message);
@@ -144,7 +152,8 @@ StructureReadResult ForEachStructure(const std::string& Name, const StructureRea
                 ++result.Bad;
                 ReportBad(Name, rec.Index, rec.ProblemLine, rec.Problem, Options);
             } else {
-                OnRecord(StructureRecord{rec.Index, &tab, &rec.Props, &rec.DataItems});
+                OnRecord(StructureRecord{rec.Index, &tab, &rec.Props, &rec.DataItems,
+                                         Options.KeepRecordText ? &rec.Text : nullptr});
             }
             progress.Update(reader.BytesConsumed(), result.Records);
         }
@@ -164,7 +173,8 @@ StructureReadResult ForEachStructure(const std::string& Name, const StructureRea
                           : "no \"M  END\" line: the molfile is cut short",
                       Options);
         } else {
-            OnRecord(StructureRecord{1, &tab, nullptr, nullptr});
+            OnRecord(StructureRecord{1, &tab, nullptr, nullptr,
+                                     Options.KeepRecordText ? &head : nullptr});
         }
         return result;
     }

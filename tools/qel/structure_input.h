@@ -9,17 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "common.h"
+
 namespace qel::tool {
 
 struct StructureRecord {
     std::int64_t Index = 0;
     TCTab* Table = nullptr;
-    const TPropRec* Props = nullptr;               // SD input only
+    const TPropRec* Props = nullptr;                 // SD input only
     const std::vector<SDDataItem>* Items = nullptr;  // SD input with CollectDataItems
+    const std::string* Text = nullptr;  // with KeepRecordText: the record's lines as read
 };
 
 struct StructureReadOptions {
     bool CollectDataItems = false;
+    bool KeepRecordText = false;
     bool Quiet = false;  // no progress bar
     // Called for every bad record after its message went to stderr (for error rows).
     std::function<void(std::int64_t Index, const std::string& Problem)> OnBadRecord;
@@ -33,6 +37,9 @@ struct StructureReadResult {
 
 // Reads every record of the named input ("-" for stdin) and calls OnRecord for each good one.
 StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
+                                     const std::function<void(const StructureRecord&)>& OnRecord);
+// The same for an input already opened.
+StructureReadResult ForEachStructure(Input& In, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord);
 
 // Bonds of a table (each connection counted once).
