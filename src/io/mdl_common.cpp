@@ -259,15 +259,6 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
     }
 }
 
-void CoordWork::Finish(std::int32_t NAtoms) noexcept {
-    if (NAtoms > 63) NAtoms = 63;
-    for (std::int32_t k = 1; k <= NAtoms; ++k) {
-        auto& v = Value[static_cast<std::size_t>(k)];
-        for (int d = 0; d < 3; ++d) v[static_cast<std::size_t>(d)] = Read(k, d);
-        Scaled[static_cast<std::size_t>(k)] = 0;
-    }
-}
-
 void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Work) noexcept {
     if (NAtoms < 1) return;
     if (NAtoms > 63) NAtoms = 63;

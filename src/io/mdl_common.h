@@ -43,7 +43,7 @@ struct AtomFields {
 AtomFields CutAtomLine(std::string_view Line) noexcept;
 
 // Coordinates of atoms 1..63 (index 0 unused) as read. The divisions of the scaled ones wait
-// for one pass over the record (Finish, or NormaliseCoords), off the path that reads lines.
+// for NormaliseCoords, one pass over the record, off the path that reads lines.
 struct CoordWork {
     std::array<std::array<double, 3>, 64> Value;
     std::array<std::uint8_t, 64> Scaled;
@@ -67,8 +67,6 @@ struct CoordWork {
         const double q = v / 1.0e4;  // a choice, not a branch: the divisions overlap
         return ((Scaled[static_cast<std::size_t>(K)] >> D) & 1u) != 0 ? q : v;
     }
-    // Makes Value hold what Read gives, for atoms 1..NAtoms.
-    void Finish(std::int32_t NAtoms) noexcept;
 };
 
 // Stores element, isotope and charge of an atom line into Atom (coordinates are kept apart).

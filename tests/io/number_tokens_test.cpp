@@ -112,19 +112,19 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
         const qel::io_detail::AtomFields f = qel::io_detail::CutAtomLine(line);
         qel::io_detail::CoordWork xyz(1);
         xyz.Set(1, f);
-        xyz.Finish(1);
         ASSERT_EQ(f.Numeric, numeric[0] && numeric[1] && numeric[2]) << '"' << line << '"';
         for (int d = 0; d < 3; ++d) {
             if (!numeric[d]) continue;
-            ASSERT_EQ(std::memcmp(&xyz.Value[1][d], &want[d], sizeof(double)), 0)
+            const double got = xyz.Read(1, d);
+            ASSERT_EQ(std::memcmp(&got, &want[d], sizeof(double)), 0)
                 << '"' << line << "\", field " << d;
         }
         const qel::io_detail::AtomFields alone = qel::io_detail::CutAtomLine(fields[0]);
         xyz.Set(1, alone);
-        xyz.Finish(1);
         ASSERT_EQ(alone.Numeric, numeric[0]) << '"' << fields[0] << '"';
         if (numeric[0]) {
-            ASSERT_EQ(std::memcmp(&xyz.Value[1][0], &want[0], sizeof(double)), 0)
+            const double got = xyz.Read(1, 0);
+            ASSERT_EQ(std::memcmp(&got, &want[0], sizeof(double)), 0)
                 << '"' << fields[0] << '"';
         }
     }
