@@ -1,23 +1,19 @@
 // The depict subcommand: files it writes and its exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <qel/graphics.h>
 
+#include "tool_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-int RunTool(const std::string& args) {
-    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunTool(const std::string& args) { return qel::test::RunTool(args).code; }
 
 std::string Example(const char* name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
 

@@ -1,37 +1,16 @@
 // The structure-file subcommands of the qel tool: info, convert, props.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "io_test_util.h"
+#include "tool_runner.h"
 
 namespace {
 
-struct ToolResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolResult RunTool(const std::string& args) {
-    ToolResult r;
-    const std::string errPath =
-        (std::filesystem::temp_directory_path() / ("qel_io_tool_err_" + std::to_string(::getpid())))
-            .string();
-    const std::string cmd = std::string(QEL_TOOL_PATH) + " " + args + " 2>" + errPath;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = qel::testing_io::ReadFileText(errPath);
-    std::filesystem::remove(errPath);
-    return r;
-}
+using qel::test::RunTool;
+using qel::test::ToolResult;
 
 std::string Example(const char* name) { return std::string(QEL_EXAMPLES_DIR) + "/" + name; }
 std::string Fixture(const char* name) { return std::string(QEL_TEST_DATA_DIR) + "/io/" + name; }
