@@ -39,6 +39,18 @@ const std::vector<std::unique_ptr<TCTab>>& Records() {
     return records;
 }
 
+// False (and the benchmark skipped) when the benchmark set could not be read.
+bool HaveRecords(benchmark::State& state, const std::vector<std::unique_ptr<TCTab>>& records) {
+    if (!records.empty()) return true;
+    state.SkipWithError("nci5k.sdf not found");
+    return false;
+}
+
+void CountRecords(benchmark::State& state, std::size_t records) {
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 // Loads a record into the control and paints it once.
 void Show(TChemGraph& g, const TCTab& mol) {
     g.SetSuppressPaint(true);
@@ -58,27 +70,20 @@ void Configure(TChemGraph& g) {
 
 void BM_DepictPaint(benchmark::State& state) {
     const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    if (!HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     for (auto _ : state) {
         for (const auto& mol : records) Show(g, *mol);
         benchmark::DoNotOptimize(g.Bitmap().Pixel(150, 150));
     }
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records.size());
 }
 BENCHMARK(BM_DepictPaint)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngInMemory(benchmark::State& state) {
     const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    if (!HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     std::size_t bytes = 0;
@@ -88,8 +93,7 @@ void BM_DepictPngInMemory(benchmark::State& state) {
             bytes += g.Bitmap().ToPngBytes().size();
         }
     }
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records.size());
     state.counters["png bytes"] =
         static_cast<double>(bytes) / (static_cast<double>(records.size()) * state.iterations());
 }
@@ -97,10 +101,7 @@ BENCHMARK(BM_DepictPngInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngFiles(benchmark::State& state) {
     const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    if (!HaveRecords(state, records)) return;
     const auto dir = std::filesystem::temp_directory_path() / "qel_bench_depict";
     std::filesystem::create_directories(dir);
     TChemGraph g;
@@ -112,18 +113,14 @@ void BM_DepictPngFiles(benchmark::State& state) {
             g.Bitmap().SaveToFile((dir / (std::to_string(++i) + ".png")).string());
         }
     }
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records.size());
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DepictPngFiles)->Unit(benchmark::kMillisecond);
 
 void BM_DepictSvgInMemory(benchmark::State& state) {
     const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    if (!HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     for (auto _ : state) {
@@ -136,8 +133,7 @@ void BM_DepictSvgInMemory(benchmark::State& state) {
             benchmark::DoNotOptimize(out.str().size());
         }
     }
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records.size());
 }
 BENCHMARK(BM_DepictSvgInMemory)->Unit(benchmark::kMillisecond);
 

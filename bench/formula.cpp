@@ -66,9 +66,8 @@ void BM_CalcMolecularFormulaNci5k(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcMolecularFormulaNci5k)->Unit(benchmark::kMillisecond);
 
-// Every formula for 500.2 +- 0.005 over C0-100 H0-200 N0-20 O0-30 S0-5. Arg: 1 pruned, 0 plain.
-void BM_MassSearch500(benchmark::State& state) {
-    qel::TFormulaRec lo, hi;
+// The bounds C0-100 H0-200 N0-20 O0-30 S0-5 of the mass searches.
+void MassSearchBounds(qel::TFormulaRec& lo, qel::TFormulaRec& hi) {
     const int cand[][3] = {{6, 12, 100}, {1, 1, 200}, {7, 14, 20}, {8, 16, 30}, {16, 32, 5}};
     lo.NumAtoms = hi.NumAtoms = 5;
     for (int i = 1; i <= 5; ++i) {
@@ -76,6 +75,12 @@ void BM_MassSearch500(benchmark::State& state) {
         hi.AtWgt[i] = lo.AtWgt[i] = static_cast<std::uint8_t>(cand[i - 1][1]);
         hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
     }
+}
+
+// Every formula for 500.2 +- 0.005 over C0-100 H0-200 N0-20 O0-30 S0-5. Arg: 1 pruned, 0 plain.
+void BM_MassSearch500(benchmark::State& state) {
+    qel::TFormulaRec lo, hi;
+    MassSearchBounds(lo, hi);
     qel::TMolForm form;
     form.SetVisible(false);  // no repaint after each find
     form.SetSearchParams({.Prune = state.range(0) != 0});
@@ -91,13 +96,7 @@ BENCHMARK(BM_MassSearch500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 // The first fitting formula only.
 void BM_MassSearch500First(benchmark::State& state) {
     qel::TFormulaRec lo, hi;
-    const int cand[][3] = {{6, 12, 100}, {1, 1, 200}, {7, 14, 20}, {8, 16, 30}, {16, 32, 5}};
-    lo.NumAtoms = hi.NumAtoms = 5;
-    for (int i = 1; i <= 5; ++i) {
-        hi.AtNum[i] = lo.AtNum[i] = static_cast<std::uint8_t>(cand[i - 1][0]);
-        hi.AtWgt[i] = lo.AtWgt[i] = static_cast<std::uint8_t>(cand[i - 1][1]);
-        hi.AtCnt[i] = static_cast<std::uint8_t>(cand[i - 1][2]);
-    }
+    MassSearchBounds(lo, hi);
     qel::TMolForm form;
     form.SetVisible(false);  // no repaint after each find
     form.SetSearchParams({.Prune = state.range(0) != 0});
