@@ -62,6 +62,7 @@ public:
 private:
     enum class Source : std::uint8_t { None, IStream, Stream, Memory };
     std::size_t Fill();  // appends input to the buffer; returns the bytes added
+    bool LineAt(std::size_t& Len, std::size_t& Brk) const noexcept;
     bool FindLine(std::string_view& Line);
     bool AtEndAfterFill();
     bool SkipRefusedLine();  // true when the rest of a refused line has been passed over

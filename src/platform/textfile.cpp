@@ -175,28 +175,36 @@ std::size_t LineReader::Fill() {
     return got;
 }
 
-// Finds a complete line in [begin_, end_); at the end of the input the rest is a line too.
-[[gnu::always_inline]] inline bool LineReader::FindLine(std::string_view& Line) {
+// The line at begin_ (which must hold input): its length and the length of its break, 0 for a
+// last line without one. False when the buffer does not hold the whole line yet.
+[[gnu::always_inline]] inline bool LineReader::LineAt(std::size_t& Len,
+                                                      std::size_t& Brk) const noexcept {
     const char* start = data_ + begin_;
     const std::size_t avail = end_ - begin_;
-    if (avail == 0) return false;
-    const std::size_t len = FindBreak(start, avail);
-    std::size_t brk;
-    if (len < avail && start[len] == '\n') {
-        brk = 1;
-    } else if (len < avail) {  // CR, alone or before LF
-        if (len + 1 < avail) {
-            brk = start[len + 1] == '\n' ? 2 : 1;
+    Len = FindBreak(start, avail);
+    if (Len < avail && start[Len] == '\n') {
+        Brk = 1;
+    } else if (Len < avail) {  // CR, alone or before LF
+        if (Len + 1 < avail) {
+            Brk = start[Len + 1] == '\n' ? 2 : 1;
         } else if (eof_) {
-            brk = 1;
+            Brk = 1;
         } else {
             return false;  // a CR at the end of the buffer: LF may follow
         }
     } else if (eof_) {
-        brk = 0;
+        Brk = 0;
     } else {
         return false;
     }
+    return true;
+}
+
+// Finds a complete line in [begin_, end_); at the end of the input the rest is a line too.
+[[gnu::always_inline]] inline bool LineReader::FindLine(std::string_view& Line) {
+    std::size_t len = 0, brk = 0;
+    if (begin_ == end_ || !LineAt(len, brk)) return false;
+    const char* start = data_ + begin_;
     if (len > maxLine_) [[unlikely]] {
         // Refused, but passed over: the next call goes on with the line after it.
         begin_ += len + brk;
@@ -214,19 +222,16 @@ std::size_t LineReader::Fill() {
 }
 
 bool LineReader::SkipRefusedLine() {
-    const char* start = data_ + begin_;
-    const std::size_t avail = end_ - begin_;
-    std::size_t cut = FindBreak(start, avail);
-    if (cut < avail && start[cut] == '\r' && cut + 1 == avail && !eof_) cut = avail;  // LF next?
-    if (cut == avail) {
+    std::size_t len = 0, brk = 0;
+    if (begin_ == end_ || !LineAt(len, brk)) {
+        // All that is buffered still belongs to the refused line.
+        consumed_ += static_cast<std::int64_t>(end_ - begin_);
         begin_ = end_;
-        consumed_ += static_cast<std::int64_t>(avail);
         if (eof_) skipRefused_ = false;
         return false;
     }
-    const std::size_t brk = start[cut] == '\r' && cut + 1 < avail && start[cut + 1] == '\n' ? 2 : 1;
-    begin_ += cut + brk;
-    consumed_ += static_cast<std::int64_t>(cut + brk);
+    begin_ += len + brk;
+    consumed_ += static_cast<std::int64_t>(len + brk);
     skipRefused_ = false;
     return true;
 }
