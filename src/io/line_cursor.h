@@ -254,12 +254,16 @@ private:
         }
         ++lineNo_;
         lastWasEnd_ = Line == "$$$$";
-        if (keep_ != nullptr) {
-            keep_->append(Line);
-            keep_->push_back('\n');
-        }
+        if (keep_ != nullptr) [[unlikely]]
+            Keep(Line);
         if (observer_ != nullptr) observer_(observerCtx_, Line);
         return true;
+    }
+
+    // Out of line: the common reading path, which keeps no text, stays small enough to inline.
+    [[gnu::cold, gnu::noinline]] void Keep(std::string_view Line) {
+        keep_->append(Line);
+        keep_->push_back('\n');
     }
 
     Source& src_;
