@@ -1,13 +1,13 @@
 #include "mdl_common.h"
 
 #include <cmath>
+#include <cstring>
+
+#include <qel/elements.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <qel/elements.h>
-
-#include <cstring>
 
 namespace qel::io_detail {
 
