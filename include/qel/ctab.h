@@ -129,6 +129,10 @@ public:
     std::int32_t NAtoms = 0;     // atoms 1..NAtoms are the structure
     std::string StrucName;       // writing it raises no notification
     CoordUnitType CoordUnit = CoordUnitType::cuUnknown;
+    // NAtoms within 0..63: a count set from outside names no atoms beyond the table.
+    std::int32_t AtomsInTable() const noexcept {
+        return NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
+    }
 
     // -- whole table
     void Clear();                 // empties the table, then Changed

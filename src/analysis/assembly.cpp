@@ -23,8 +23,8 @@ void TCTab::JoinFragment(const TCTab& Fragment) {
     TCTab work(nullptr);
     work.Clear();
     work.CopyFrom(Fragment);
-    const std::int32_t m = std::clamp(work.NAtoms, 0, MaxAtoms);
-    const std::int32_t base = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t m = work.AtomsInTable();
+    const std::int32_t base = AtomsInTable();
 
     // New numbers of the fragment atoms; 0 = no place (a flag no atom here carries).
     std::array<std::int32_t, MaxAtoms + 1> place{};
@@ -113,7 +113,7 @@ void TCTab::LinkFragment(const TCTab& Fragment) {
 }
 
 std::int32_t TCTab::FindNextEndAtom(std::int32_t StartAtom) const noexcept {
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t i = std::max(StartAtom, 1); i <= n; ++i) {
         if (NConn(FAtoms[i]) == 1) return i;
     }
@@ -124,7 +124,7 @@ std::int32_t TCTab::StripfromChains() {
     bool deleted = true;
     while (deleted) {
         deleted = false;
-        for (std::int32_t i = 1; i <= std::min(NAtoms, MaxAtoms); ++i) {
+        for (std::int32_t i = 1; i <= AtomsInTable(); ++i) {
             if (NConn(FAtoms[i]) != 1) continue;
             const std::int32_t before = NAtoms;
             DeleteAtom(i);

@@ -36,8 +36,8 @@ std::uint16_t TCTab::CompareWith(const TCTab& Other) const noexcept {
 
     // Entries beyond a table's NAtoms compare as cleared entries.
     const CTElem cleared{};
-    const std::int32_t na = std::clamp(NAtoms, 0, MaxAtoms);
-    const std::int32_t nb = std::clamp(Other.NAtoms, 0, MaxAtoms);
+    const std::int32_t na = AtomsInTable();
+    const std::int32_t nb = Other.AtomsInTable();
     for (std::int32_t i = 1; i <= MaxAtoms; ++i) {
         const CTElem& a = i <= na ? FAtoms[i] : cleared;
         const CTElem& b = i <= nb ? Other.FAtoms[i] : cleared;

@@ -81,7 +81,7 @@ std::string FragmentStr(std::int32_t Code) {
 std::int32_t TCTab::FragmentCode(std::int32_t Atom, std::int32_t& Shells) const noexcept {
     Shells = 0;
     // Atoms outside 1..NAtoms read as cleared entries, as GetAtomEntries gives them.
-    const std::int32_t natoms = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t natoms = AtomsInTable();
     auto entry = [&](std::int32_t k) -> const CTElem& {
         return k >= 1 && k <= natoms ? FAtoms[k] : kCleared;
     };
@@ -119,7 +119,7 @@ std::int32_t TCTab::FragmentCode(std::int32_t Atom, std::int32_t& Shells) const 
 }
 
 std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
-    const std::int32_t natoms = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t natoms = AtomsInTable();
     const auto kind = static_cast<std::uint8_t>(Kind);
     if (natoms == 0 || kind >= FrgTypeCount) return 0;
 

@@ -38,7 +38,7 @@ void TCTab::CalcMolCenter(double& X, double& Y, double& Z) const noexcept {
     X = 0.0;
     Y = 0.0;
     Z = 0.0;
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     if (n == 0) return;
     double sx = 0.0, sy = 0.0, sz = 0.0;
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -55,7 +55,7 @@ void TCTab::CalcMolCenter(double& X, double& Y, double& Z) const noexcept {
 std::int32_t TCTab::FindAtomInBox(double X, double Y, double Z, double DX, double DY,
                                   double DZ) const noexcept {
     std::int32_t result = -1;
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& a = FAtoms[i];
         if (std::fabs(static_cast<long double>(a.Coords[1]) - X) <= DX &&
@@ -71,7 +71,7 @@ void TCTab::FindClosestAtom(double X, double Y, double Z, std::int32_t& Atom,
                             double& Dist) const noexcept {
     Dist = uc_MaxDouble;
     Atom = 0;
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& a = FAtoms[i];
         const long double dx = X - static_cast<long double>(a.Coords[1]);
@@ -87,7 +87,7 @@ void TCTab::FindClosestAtom(double X, double Y, double Z, std::int32_t& Atom,
 
 double TCTab::CalcMolExtents(double& XMin, double& YMin, double& XMax, double& YMax,
                              double& XMean, double& YMean) const noexcept {
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     if (n < 2) {
         XMin = 1.0;
         YMin = 1.0;
@@ -130,7 +130,7 @@ double TCTab::CalcMolExtents(double& XMin, double& YMin, double& XMax, double& Y
 }
 
 void TCTab::RotateWithPCA() {
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     if (n == 0) return;
     TMatrix matrix(nullptr);
     if (!AnalysePositions(*this, n, matrix)) return;
@@ -150,7 +150,7 @@ void TCTab::RotateWithPCA() {
 }
 
 bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]) {
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     if (n == 0) return false;
     TMatrix matrix(nullptr);
     if (!AnalysePositions(Tab, n, matrix)) return false;

@@ -28,8 +28,6 @@ constexpr std::uint8_t kRingBits = abRing | abRingOther | abRing5 | abRing6;  //
 
 inline Mask Bit(std::int32_t a) noexcept { return Mask{1} << a; }
 
-std::int32_t ClampAtoms(std::int32_t n) noexcept { return std::clamp(n, 0, MaxAtoms); }
-
 // The connection lists as the ring search reads them: slots in order up to the first empty
 // one; neighbours outside 1..n and self references are left out.
 // Entries 1..n are filled by Build; nothing beyond them is read.
@@ -47,7 +45,7 @@ struct RingGraph {
     Mask twoInCore = 0;      // core atoms with exactly two neighbours in the core
 
     void Build(const TCTab& tab) noexcept {
-        n = ClampAtoms(tab.NAtoms);
+        n = tab.AtomsInTable();
         std::fill(pred.begin(), pred.begin() + n + 1, Mask{0});
         static_assert(MaxConn == 10);
         for (std::int32_t a = 1; a <= n; ++a) {
@@ -382,7 +380,7 @@ bool RingInRingList(const RingType& Ring, const RingListType& List) {
 }
 
 std::int32_t TCTab::RingsInMolecule() const noexcept {
-    const std::int32_t n = ClampAtoms(NAtoms);
+    const std::int32_t n = AtomsInTable();
     std::int32_t bonds = 0;
     for (std::int32_t a = 1; a <= n; ++a) bonds += GetNBonds(a);
     return bonds / 2 - n + 1;
@@ -391,7 +389,7 @@ std::int32_t TCTab::RingsInMolecule() const noexcept {
 std::int32_t TCTab::FindShortestRings(std::uint16_t StartAtom, RingListType& List) {
     ResetList(List);
     if (StartAtom == 0 || StartAtom > NAtoms) return 0;
-    const std::int32_t n = ClampAtoms(NAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
     RingGraph g;
     g.Build(*this);
@@ -399,7 +397,7 @@ std::int32_t TCTab::FindShortestRings(std::uint16_t StartAtom, RingListType& Lis
 }
 
 std::int32_t TCTab::FindSSSR(RingListType& List) {
-    const std::int32_t n = ClampAtoms(NAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
     RingGraph g;
     g.Build(*this);
@@ -408,7 +406,7 @@ std::int32_t TCTab::FindSSSR(RingListType& List) {
 
 std::int32_t TCTab::CalcAttributes() {
     for (auto& atom : FAtoms) atom.Attrib = 0;
-    const std::int32_t n = ClampAtoms(NAtoms);
+    const std::int32_t n = AtomsInTable();
     for (std::int32_t a = 1; a <= n; ++a) FAtoms[a].AtFlag = 0;
     RingGraph g;
     g.Build(*this);

@@ -42,7 +42,7 @@ struct SearchGraph {
     std::array<std::uint8_t, MaxAtoms + 1> attrib{};
 
     void Build(const TCTab& tab) noexcept {
-        n = std::clamp(tab.NAtoms, 0, MaxAtoms);
+        n = tab.AtomsInTable();
         for (std::int32_t a = 1; a <= n; ++a) {
             const CTElem& e = tab.AtomRef(a);
             atNum[a] = e.AtNum;
@@ -333,8 +333,8 @@ bool TCTab::SumForContained(const TCTab& Other) const noexcept {
     if (Other.NAtoms > NAtoms) return false;
     std::array<std::int32_t, 31> elem{};
     std::array<std::int32_t, 31> count{};
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
-    const std::int32_t m = std::clamp(Other.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
+    const std::int32_t m = Other.AtomsInTable();
     for (std::int32_t a = 1; a <= n; ++a) Tally(elem, count, AtomRef(a).AtNum, 1);
     for (std::int32_t a = 1; a <= m; ++a) Tally(elem, count, Other.AtomRef(a).AtNum, -1);
     return std::none_of(count.begin() + 1, count.end(), [](std::int32_t c) { return c < 0; });
@@ -358,7 +358,7 @@ void TCTab::MatchAtomTemplate(std::int8_t AtNumFilter, std::int8_t ConnFilter,
                               const Array1<std::uint8_t, 10>& BondTypes, AtListType& List) const {
     List.Atoms.fill(0);
     List.NAtoms = 0;
-    const std::int32_t n = std::clamp(NAtoms, 0, MaxAtoms);
+    const std::int32_t n = AtomsInTable();
     const std::int32_t elemFilter = AtNumFilter;
     const std::int32_t connFilter = ConnFilter;
     for (std::int32_t a = 1; a <= n; ++a) {

@@ -85,13 +85,13 @@ inline std::int32_t CountConn(const CTElem& Atom) noexcept {
 
 std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
     // A count past the table's size (set from outside) names no further atoms.
-    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const std::int32_t n = AtomsInTable();
     if (Index < 1 || Index > n) return 0;
     return HydrogensOf(FAtoms.begin(), n, Index);
 }
 
 std::int32_t TCTab::CalcMissingH() const noexcept {
-    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const std::int32_t n = AtomsInTable();
     std::int32_t h = 0;
     for (std::int32_t i = 1; i <= n; ++i) h += HydrogensOf(FAtoms.begin(), n, i);
     return h;
@@ -112,7 +112,7 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
     // Implicit hydrogens (CalcMissingH), counted in the same pass; hydrogen atoms of the table
     // are counted through their neighbours, not as entries of their own.
     std::int32_t h = 0;
-    const std::int32_t n = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const std::int32_t n = AtomsInTable();
     const CTElem* atoms = FAtoms.begin();
     for (std::int32_t i = 0; i < n; ++i) {
         const CTElem& atom = atoms[i];

@@ -249,7 +249,7 @@ bool TCTab::MakeConnection(std::int32_t A, std::int32_t B, std::uint8_t T) noexc
 void TCTab::MakeSymmetricConnections() noexcept {
     // Raw spans: readers run this once per record over every slot of every atom.
     CTElem* atoms = FAtoms.begin();
-    const std::int32_t count = NAtoms > MaxAtoms ? MaxAtoms : NAtoms;
+    const std::int32_t count = AtomsInTable();
     for (std::int32_t i = 1; i <= count; ++i) {
         for (std::int32_t k = 0; k < MaxConn; ++k) {
             const std::uint8_t n = atoms[i - 1].ConnTo.begin()[k];

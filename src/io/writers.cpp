@@ -56,7 +56,7 @@ struct Bond {
 // between atoms 1..NAtoms.
 std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
     std::int32_t nb = 0;
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& e = Tab.AtomRef(i);
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
@@ -91,7 +91,7 @@ std::int32_t SlotOf(const TCTab& Tab, std::int32_t a, std::int32_t b) {
 // bond. When no split writes every bond exactly once (hand-made or one-sided tables), the
 // plain order is used.
 std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     std::int32_t len[64] = {}, low[64] = {}, split[64] = {};
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& e = Tab.AtomRef(i);
@@ -150,7 +150,7 @@ double DepictionScale(const TCTab& Tab, const Bond* bonds, std::int32_t nb) {
     if (nb > 0 && sum > 0.0 && std::isfinite(sum)) k = 1.5 * nb / sum;
     // Keep every value inside its ten-column field.
     double mx = 0.0;
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t d = 1; d <= 3; ++d) {
             const double c = std::fabs(double(Tab.AtomRef(i).Coords[d]));
@@ -170,7 +170,7 @@ double Written(float c, double k) {
 void AppendCTab(const TCTab& Tab, std::string& out) {
     Bond local[63 * 10];
     const std::int32_t nb = CollectBonds(Tab, local);
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     const double k = DepictionScale(Tab, local, nb);
     AppendF(out, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, nb);
     std::int32_t nChg = 0, nIso = 0;
@@ -226,7 +226,7 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
 }
 
 bool HasZ(const TCTab& Tab) {
-    for (std::int32_t i = 1; i <= std::clamp(Tab.NAtoms, 0, MaxAtoms); ++i) {
+    for (std::int32_t i = 1; i <= Tab.AtomsInTable(); ++i) {
         if (Tab.AtomRef(i).Coords[3] != 0.0f) return true;
     }
     return false;
@@ -292,7 +292,7 @@ void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,
 // two lines per atom: number, AtNum, AtWeight, Attrib, Charge, x, y, z; then the neighbour
 // count, the neighbours and their bond types.
 void AppendContab(const TCTab& Tab, std::string& out) {
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     const std::string name = OneLine(Tab.StrucName, Tab.StrucName.size());
     const std::int32_t nameLines = static_cast<std::int32_t>((name.size() + 78) / 79);
     AppendF(out, "/CONTAB %d %d\n", 2 * n + nameLines, n);
@@ -324,7 +324,7 @@ void AppendContab(const TCTab& Tab, std::string& out) {
 // CTABG: a comment line with the record number, "/CTABG L n", name lines, then one line per
 // atom: AtNum, AtWeight, Attrib, Charge, x, y, eight neighbour slots, eight bond types.
 void AppendCtabg(const TCTab& Tab, std::int32_t Num, std::string& out) {
-    const std::int32_t n = std::clamp(Tab.NAtoms, 0, MaxAtoms);
+    const std::int32_t n = Tab.AtomsInTable();
     const std::string name = OneLine(Tab.StrucName, Tab.StrucName.size());
     const std::int32_t nameLines = static_cast<std::int32_t>((name.size() + 78) / 79);
     AppendF(out, "* MolConnX record %d\n", Num);
