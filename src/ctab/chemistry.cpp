@@ -34,10 +34,6 @@ constexpr std::array<std::uint8_t, 256> kStandardValence = [] {
 // Elements that lead a molecular formula, in this order; the rest follow as they occur.
 constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
 
-}  // namespace
-
-namespace {
-
 // Neighbour slots in use (the list is packed from slot 1).
 inline std::int32_t CountConn(const CTElem& Atom) noexcept {
     return detail::NonZeroCount10(Atom.ConnTo.begin());
