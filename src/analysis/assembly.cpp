@@ -6,17 +6,9 @@
 
 #include <qel/ctab.h>
 
+#include "ctab/conn.h"
+
 namespace qel {
-
-namespace {
-
-inline std::int32_t NConn(const CTElem& a) noexcept {
-    std::int32_t n = 0;
-    for (std::uint8_t c : a.ConnTo.span()) n += (c != 0);
-    return n;
-}
-
-}  // namespace
 
 void TCTab::JoinFragment(const TCTab& Fragment) {
     // A working copy, so that the fragment may be this table itself.
@@ -115,7 +107,7 @@ void TCTab::LinkFragment(const TCTab& Fragment) {
 std::int32_t TCTab::FindNextEndAtom(std::int32_t StartAtom) const noexcept {
     const std::int32_t n = AtomsInTable();
     for (std::int32_t i = std::max(StartAtom, 1); i <= n; ++i) {
-        if (NConn(FAtoms[i]) == 1) return i;
+        if (detail::ConnCount(FAtoms[i]) == 1) return i;
     }
     return 0;
 }
@@ -125,7 +117,7 @@ std::int32_t TCTab::StripfromChains() {
     while (deleted) {
         deleted = false;
         for (std::int32_t i = 1; i <= AtomsInTable(); ++i) {
-            if (NConn(FAtoms[i]) != 1) continue;
+            if (detail::ConnCount(FAtoms[i]) != 1) continue;
             const std::int32_t before = NAtoms;
             DeleteAtom(i);
             deleted = deleted || NAtoms < before;

@@ -10,6 +10,8 @@
 #include <qel/ctab.h>
 #include <qel/support.h>
 
+#include "ctab/conn.h"
+
 namespace qel {
 
 namespace {
@@ -48,13 +50,6 @@ constexpr std::array<std::string_view, FrgTypeCount> kFrgNames = {
     "XCnt",    "COOH",   "COO",     "NO2",    "AnyCO",    "AroCl",   "AroBr",   "AnyOH",
     "PhOH",    "NH2",    "NHR",     "NR2",    "NCON",     "CN",      "CONR2",   "CHO",
     "COX",     "AnySO",  "OCH3",    "NO",     "NNH2"};
-
-// Number of occupied neighbour slots (the atom's connections).
-inline std::int32_t NConn(const CTElem& a) noexcept {
-    std::int32_t n = 0;
-    for (std::uint8_t c : a.ConnTo.span()) n += (c != 0);
-    return n;
-}
 
 const CTElem kCleared{};
 
@@ -98,7 +93,7 @@ std::int32_t TCTab::FragmentCode(std::int32_t Atom, std::int32_t& Shells) const 
         const std::uint8_t nb = center.ConnTo[j];
         if (nb == 0) continue;
         const CTElem& neighbour = entry(nb);
-        Shells += NConn(neighbour) - 1;
+        Shells += detail::ConnCount(neighbour) - 1;
         const std::int32_t code = kElementCode[neighbour.AtNum];
         if (code == 0) {
             unknown = true;
@@ -179,7 +174,7 @@ std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
     std::int32_t count = 0;
     for (std::int32_t i = 1; i <= natoms; ++i) {
         const CTElem& a = FAtoms[i];
-        const std::int32_t n = NConn(a);
+        const std::int32_t n = detail::ConnCount(a);
         bool hit = false;
         switch (frg) {
         case FrgType::NBranch:
@@ -197,7 +192,7 @@ std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
                 if (a.ConnTo[j] == 0 || b.AtNum != kO) continue;
                 if (a.TypConn[j] == 2) dblO = true;
                 if (a.TypConn[j] == 1) {
-                    const std::int32_t bn = NConn(b);
+                    const std::int32_t bn = detail::ConnCount(b);
                     sglO = sglO || (frg == FrgType::COOH ? bn == 1 : bn > 1);
                 }
             }
@@ -291,7 +286,7 @@ std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
             if (a.AtNum != kO || n != 2) break;
             for (std::int32_t j = 1; j <= 2 && !hit; ++j) {
                 const CTElem& b = at(a.ConnTo[j]);
-                hit = a.ConnTo[j] != 0 && b.AtNum == kC && NConn(b) == 1;
+                hit = a.ConnTo[j] != 0 && b.AtNum == kC && detail::ConnCount(b) == 1;
             }
             break;
         }
@@ -302,7 +297,7 @@ std::int32_t TCTab::FragmentCount(FrgType Kind) const noexcept {
             if (a.AtNum != kN || n != 2) break;
             auto terminalN = [&](std::uint8_t k) {
                 const CTElem& b = at(k);
-                return k != 0 && b.AtNum == kN && NConn(b) == 1 && b.TypConn[1] < 3;
+                return k != 0 && b.AtNum == kN && detail::ConnCount(b) == 1 && b.TypConn[1] < 3;
             };
             count += (a.TypConn[1] == 1 && terminalN(a.ConnTo[2])) +
                      (a.TypConn[2] == 1 && terminalN(a.ConnTo[1]));

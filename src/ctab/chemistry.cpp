@@ -6,7 +6,7 @@
 #include <qel/elements.h>
 #include <qel/formula.h>
 
-#include "support/bits.h"
+#include "ctab/conn.h"
 
 namespace qel {
 
@@ -34,10 +34,6 @@ constexpr std::array<std::uint8_t, 256> kStandardValence = [] {
 // Elements that lead a molecular formula, in this order; the rest follow as they occur.
 constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
 
-// Neighbour slots in use (the list is packed from slot 1).
-inline std::int32_t CountConn(const CTElem& Atom) noexcept {
-    return detail::NonZeroCount10(Atom.ConnTo.begin());
-}
 
 // Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
 // through raw spans: the formula of every record of a file runs this for every atom.
@@ -47,7 +43,7 @@ inline std::int32_t CountConn(const CTElem& Atom) noexcept {
     if (atom.AtNum == 1) return 0;
     const std::uint8_t* conn = atom.ConnTo.begin();
     const std::uint8_t* type = atom.TypConn.begin();
-    const std::int32_t nb = CountConn(atom);
+    const std::int32_t nb = detail::ConnCount(atom);
     std::int32_t explicitH = 0;
     std::int32_t bondSum = 0;
     std::int32_t aromatic = 0;
@@ -68,7 +64,7 @@ inline std::int32_t CountConn(const CTElem& Atom) noexcept {
         for (std::int32_t k = 0; k < nb; ++k) {
             const std::int32_t nbr = conn[k];
             if (type[k] == 3 && nbr >= 1 && nbr <= N && Atoms[nbr - 1].AtNum == 6 &&
-                CountConn(Atoms[nbr - 1]) == 1) {
+                detail::ConnCount(Atoms[nbr - 1]) == 1) {
                 r = -1;
             }
         }
