@@ -108,11 +108,10 @@ StructureReadResult ForEachStructure(const std::string& Name, const StructureRea
     return ForEachStructure(input, Options, OnRecord);
 }
 
-StructureReadResult ForEachStructure(Input& In, const StructureReadOptions& Options,
+StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord) {
     StructureReadResult result;
-    Input& input = In;
-    const std::string& Name = In.Name();
+    const std::string& Name = input.Name();
     std::istream& in = input.Stream();
 
     // The head decides the format; a molfile or a clear-text table is read whole.
