@@ -3,39 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <qel/qel.h>
 
+#include "nci5k_records.h"
+
 namespace {
 
-const std::vector<std::unique_ptr<qel::TCTab>>& Records() {
-    static const auto records = [] {
-        std::vector<std::unique_ptr<qel::TCTab>> out;
-        std::ifstream in(QEL_SHARED_DATA_DIR "/bench/nci5k.sdf", std::ios::binary);
-        if (!in) return out;
-        qel::SDFileReader reader(in);
-        qel::SDRecord rec;
-        auto t = std::make_unique<qel::TCTab>();
-        while (reader.ReadNext(*t, rec)) {
-            if (!rec.Good) continue;
-            out.push_back(std::move(t));
-            t = std::make_unique<qel::TCTab>();
-        }
-        return out;
-    }();
-    return records;
-}
-
 void BM_FragmentCountAllKinds(benchmark::State& state) {
-    const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    const auto& records = qel::bench::Nci5kRecords();
+    if (!qel::bench::HaveRecords(state, records)) return;
     for (auto _ : state) {
         std::int64_t sum = 0;
         for (const auto& t : records) {
@@ -54,11 +33,8 @@ void BM_FragmentCountAllKinds(benchmark::State& state) {
 BENCHMARK(BM_FragmentCountAllKinds)->Unit(benchmark::kMillisecond);
 
 void BM_FragmentCodeAllAtoms(benchmark::State& state) {
-    const auto& records = Records();
-    if (records.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    const auto& records = qel::bench::Nci5kRecords();
+    if (!qel::bench::HaveRecords(state, records)) return;
     for (auto _ : state) {
         std::int64_t sum = 0;
         for (const auto& t : records) {

@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,37 +12,11 @@
 #include <qel/graphics.h>
 #include <qel/textfile.h>
 
+#include "nci5k_records.h"
+
 namespace {
 
 using namespace qel;
-
-const std::vector<std::unique_ptr<TCTab>>& Records() {
-    static const auto records = [] {
-        std::vector<std::unique_ptr<TCTab>> out;
-        std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
-        if (!in) return out;
-        TextFile f(in);
-        TPropRec props;
-        while (!f.Eof()) {
-            auto mol = std::make_unique<TCTab>(nullptr);
-            try {
-                if (!mol->ReadFromMDLSDFile(f, &props)) continue;
-            } catch (const EInOutError&) {
-                break;
-            }
-            out.push_back(std::move(mol));
-        }
-        return out;
-    }();
-    return records;
-}
-
-// False (and the benchmark skipped) when the benchmark set could not be read.
-bool HaveRecords(benchmark::State& state, const std::vector<std::unique_ptr<TCTab>>& records) {
-    if (!records.empty()) return true;
-    state.SkipWithError("nci5k.sdf not found");
-    return false;
-}
 
 void CountRecords(benchmark::State& state, std::size_t records) {
     state.counters["records/s"] = benchmark::Counter(
@@ -69,8 +41,8 @@ void Configure(TChemGraph& g) {
 }
 
 void BM_DepictPaint(benchmark::State& state) {
-    const auto& records = Records();
-    if (!HaveRecords(state, records)) return;
+    const auto& records = bench::Nci5kRecords();
+    if (!bench::HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     for (auto _ : state) {
@@ -82,8 +54,8 @@ void BM_DepictPaint(benchmark::State& state) {
 BENCHMARK(BM_DepictPaint)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngInMemory(benchmark::State& state) {
-    const auto& records = Records();
-    if (!HaveRecords(state, records)) return;
+    const auto& records = bench::Nci5kRecords();
+    if (!bench::HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     std::size_t bytes = 0;
@@ -100,8 +72,8 @@ void BM_DepictPngInMemory(benchmark::State& state) {
 BENCHMARK(BM_DepictPngInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngFiles(benchmark::State& state) {
-    const auto& records = Records();
-    if (!HaveRecords(state, records)) return;
+    const auto& records = bench::Nci5kRecords();
+    if (!bench::HaveRecords(state, records)) return;
     const auto dir = std::filesystem::temp_directory_path() / "qel_bench_depict";
     std::filesystem::create_directories(dir);
     TChemGraph g;
@@ -119,8 +91,8 @@ void BM_DepictPngFiles(benchmark::State& state) {
 BENCHMARK(BM_DepictPngFiles)->Unit(benchmark::kMillisecond);
 
 void BM_DepictSvgInMemory(benchmark::State& state) {
-    const auto& records = Records();
-    if (!HaveRecords(state, records)) return;
+    const auto& records = bench::Nci5kRecords();
+    if (!bench::HaveRecords(state, records)) return;
     TChemGraph g;
     Configure(g);
     for (auto _ : state) {

@@ -2,13 +2,14 @@
 // the search by mass with and without pruning.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <qel/ctab.h>
 #include <qel/formula.h>
 #include <qel/io.h>
+
+#include "nci5k_records.h"
 
 namespace {
 
@@ -29,34 +30,13 @@ void BM_ParseAndWeigh(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndWeigh);
 
-std::vector<qel::TCTab*>& Nci5k() {
-    static std::vector<qel::TCTab*> tabs = [] {
-        std::vector<qel::TCTab*> out;
-        std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
-        qel::SDFileReader reader(in);
-        auto* tab = new qel::TCTab;
-        qel::SDRecord rec;
-        while (reader.ReadNext(*tab, rec)) {
-            if (!rec.Good) continue;
-            out.push_back(tab);
-            tab = new qel::TCTab;
-        }
-        delete tab;
-        return out;
-    }();
-    return tabs;
-}
-
 void BM_CalcMolecularFormulaNci5k(benchmark::State& state) {
-    const auto& tabs = Nci5k();
-    if (tabs.empty()) {
-        state.SkipWithError("nci5k.sdf not found");
-        return;
-    }
+    const auto& tabs = qel::bench::Nci5kRecords();
+    if (!qel::bench::HaveRecords(state, tabs)) return;
     qel::TFormulaRec f;
     double sink = 0.0;
     for (auto _ : state) {
-        for (const auto* t : tabs) {
+        for (const auto& t : tabs) {
             benchmark::DoNotOptimize(t->CalcMolecularFormula(f));
             sink += t->CalcChemMolWeight();
         }
