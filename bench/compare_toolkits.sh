@@ -6,7 +6,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 qel=${1:-$here/../build/tools/qel/qel}
 sdf=${2:-$here/../../shared/data/bench/nci5k.sdf}
-[ -f "$sdf" ] || sdf=/work/shared/data/bench/nci5k.sdf
+[ -f "$sdf" ] || { echo "no SD file $sdf (give it as the second argument)" >&2; exit 2; }
 py=/usr/bin/python3
 
 seconds() {  # runs "$@", prints elapsed seconds

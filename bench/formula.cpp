@@ -16,13 +16,13 @@ namespace {
 void BM_ParseAndWeigh(benchmark::State& state) {
     const std::vector<std::string> texts = {"C2 H6 O1", "C6 H12 O6", "13C1 H4", "C2(O1H1)2",
                                             "C27 H46 O1", "D2O", "C8 H10 N4 O2", "Na Cl"};
-    qel::TMolForm form;
-    form.SetVisible(false);  // measure the formula work, not the repaint after each parse
+    qel::TFormulaRec f;
     double sink = 0.0;
     for (auto _ : state) {
         for (const auto& t : texts) {
-            form.ScanMolFormula(t);
-            sink += form.ChemMolWgt() + form.ExactMolWgt() + form.NominalMolWgt();
+            qel::ParseFormula(t, f);
+            sink += qel::ChemFormulaWeight(f) + qel::ExactFormulaWeight(f) +
+                    qel::NominalFormulaWeight(f);
         }
     }
     benchmark::DoNotOptimize(sink);
@@ -61,13 +61,12 @@ void MassSearchBounds(qel::TFormulaRec& lo, qel::TFormulaRec& hi) {
 void BM_MassSearch500(benchmark::State& state) {
     qel::TFormulaRec lo, hi;
     MassSearchBounds(lo, hi);
-    qel::TMolForm form;
-    form.SetVisible(false);  // no repaint after each find
-    form.SetSearchParams({.Prune = state.range(0) != 0});
+    qel::TFormulaSearch search;
+    search.SetParams({.Prune = state.range(0) != 0});
     std::size_t found = 0;
     for (auto _ : state) {
-        form.InitFindFormula(500.2, 0.005, lo, hi);
-        found = qel::FindAllFormulas(form, false, false).size();
+        search.Init(500.2, 0.005, lo, hi);
+        found = qel::FindAllFormulas(search, false, false).size();
     }
     state.counters["formulas"] = static_cast<double>(found);
 }
@@ -77,12 +76,12 @@ BENCHMARK(BM_MassSearch500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_MassSearch500First(benchmark::State& state) {
     qel::TFormulaRec lo, hi;
     MassSearchBounds(lo, hi);
-    qel::TMolForm form;
-    form.SetVisible(false);  // no repaint after each find
-    form.SetSearchParams({.Prune = state.range(0) != 0});
+    qel::TFormulaSearch search;
+    search.SetParams({.Prune = state.range(0) != 0});
+    qel::TFormulaRec f;
     for (auto _ : state) {
-        form.InitFindFormula(500.2, 0.005, lo, hi);
-        benchmark::DoNotOptimize(form.FindFormulaExactMass(false));
+        search.Init(500.2, 0.005, lo, hi);
+        benchmark::DoNotOptimize(search.Find(false, false, f));
     }
 }
 BENCHMARK(BM_MassSearch500First)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
-# Installation: headers, the library, a CMake package (find_package(qel)) and qel.pc.
+# Installation: headers, the libraries, a CMake package (find_package(qel) with the targets
+# qel::core, qel::draw and qel::qel) and the pkg-config files qel.pc and qel-core.pc.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS qel EXPORT qelTargets
+install(TARGETS qel_core qel_draw qel EXPORT qelTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -21,4 +22,6 @@ install(FILES ${PROJECT_BINARY_DIR}/qelConfig.cmake ${PROJECT_BINARY_DIR}/qelCon
 file(RELATIVE_PATH QEL_PC_PREFIX_FROM_PCDIR /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" QEL_PC_PREFIX_FROM_PCDIR "${QEL_PC_PREFIX_FROM_PCDIR}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/qel.pc.in ${PROJECT_BINARY_DIR}/qel.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/qel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/qel-core.pc.in ${PROJECT_BINARY_DIR}/qel-core.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/qel.pc ${PROJECT_BINARY_DIR}/qel-core.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

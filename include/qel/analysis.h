@@ -26,7 +26,7 @@ struct SubStrucOptions {
 // t = 1..NAtoms (NAtoms is the template's atom count). Filled by a successful search only.
 struct SubStrucMatch {
     std::int32_t NAtoms = 0;
-    Array1<std::int32_t, 63> Atoms{};
+    Array1<std::int32_t, MaxAtoms> Atoms{};
 };
 
 // The substructure search of TCTab::SearchSubStruc with explicit options: Structure is

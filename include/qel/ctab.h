@@ -28,6 +28,9 @@ struct TabAccess;  // the structure-file readers fill the atom array directly
 
 inline constexpr std::int32_t MaxAtoms = 63;  // atoms a table holds, numbered 1..63
 inline constexpr std::int32_t MaxConn = 10;   // neighbour slots per atom, numbered 1..10
+inline constexpr std::int32_t MaxRingAtoms = 64;  // room in one ring path, numbered 1..64
+inline constexpr std::int32_t MaxRings = 100;     // rings a ring list holds
+inline constexpr std::int32_t MaxPropEntries = 20;  // data items of one SD record
 
 // Unit of the coordinates, for the application to set and read.
 enum class CoordUnitType : std::uint8_t { cuUnknown, cuPixel, cuNanoM, cuPicoM, cuAngstrom };
@@ -40,8 +43,8 @@ struct CTElem {
     std::uint8_t AtFlag = 0;    // free marker byte
     std::uint8_t Attrib = 0;    // structural attribute bits (see CalcAttributes)
     std::int8_t Charge = 0;     // formal charge
-    Array1<std::uint8_t, 10> ConnTo{};   // neighbour atom numbers, 0 = empty slot
-    Array1<std::uint8_t, 10> TypConn{};  // bond type towards the neighbour in the same slot
+    Array1<std::uint8_t, MaxConn> ConnTo{};   // neighbour atom numbers, 0 = empty slot
+    Array1<std::uint8_t, MaxConn> TypConn{};  // bond type towards the neighbour in the same slot
     Array1<float, 3> Coords{};           // x, y, z
     std::uint32_t DispWord = 0x80000000u;  // display word, owned by the display control
 
@@ -51,21 +54,25 @@ struct CTElem {
 // Makes Atom a cleared entry: every field 0, DispWord 0x80000000.
 void ClearCTElem(CTElem& Atom) noexcept;
 
+// The atoms of a connection table, 1..MaxAtoms.
+using TAtomTable = Array1<CTElem, MaxAtoms>;
+// Bond types of the neighbour slots of one atom, 1..MaxConn.
+using TConnTypes = Array1<std::uint8_t, MaxConn>;
+
 // ---- ring perception records --------------------------------------------------------------
 
 // One ring as a closed path: Atoms[k] is bonded to Atoms[k+1], Atoms[NAtoms] to Atoms[1].
 struct RingType {
     std::uint8_t NAtoms = 0;
-    Array1<std::uint8_t, 64> Atoms{};
+    Array1<std::uint8_t, MaxRingAtoms> Atoms{};
 };
 
-inline constexpr std::int32_t MaxRings = 100;
 
 // A bounded list of at most 100 rings, in the order they were added. The ring searches stop
 // at the 100th ring; Overflow tells that a further ring was found and dropped.
 struct RingListType {
     std::int32_t NRings = 0;
-    Array1<RingType, 100> Rings{};
+    Array1<RingType, MaxRings> Rings{};
     bool Overflow = false;
 };
 
@@ -87,7 +94,7 @@ bool RingInRingList(const RingType& Ring, const RingListType& List);
 // A bounded list of atom numbers.
 struct AtListType {
     std::int32_t NAtoms = 0;
-    Array1<std::int32_t, 63> Atoms{};
+    Array1<std::int32_t, MaxAtoms> Atoms{};
 };
 
 // Declared for applications; no operation takes it.
@@ -115,7 +122,7 @@ struct TPropEntry {
 };
 
 // The data items of one SD record, entries 1..20.
-using TPropRec = Array1<TPropEntry, 20>;
+using TPropRec = Array1<TPropEntry, MaxPropEntries>;
 
 // ---- the connection table -----------------------------------------------------------------
 
@@ -226,7 +233,7 @@ public:
     bool SumForContained(const TCTab& Other) const noexcept;
     bool SearchSubStruc(const TCTab& Template, std::uint8_t* Map, bool Bonds);
     void MatchAtomTemplate(std::int8_t AtNumFilter, std::int8_t ConnFilter,
-                           const Array1<std::uint8_t, 10>& BondTypes, AtListType& List) const;
+                           const TConnTypes& BondTypes, AtListType& List) const;
 
     // -- functional-group fragments (src/analysis/fragments.cpp)
     std::int32_t FragmentCount(FrgType Kind) const noexcept;
@@ -256,20 +263,13 @@ private:
     bool InRange(std::int32_t Index) const noexcept { return Index >= 1 && Index <= NAtoms; }
 
     std::int32_t FCASNr = 0;
-    Array1<CTElem, 63> FAtoms{};
+    TAtomTable FAtoms{};
 };
 
 // Small accessors that readers and searches call per atom or per bond, inline.
 
 inline const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
     return FAtoms[InRange(Index) ? Index : 0];  // index 0 reads as a cleared entry
-}
-
-inline std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
-    if (!InRange(Index)) return 0;
-    std::int32_t n = 0;
-    for (const std::uint8_t c : FAtoms[Index].ConnTo) n += c != 0 ? 1 : 0;
-    return n;
 }
 
 inline void TCTab::EnterConn(std::int32_t A, std::int32_t B, std::int32_t T) noexcept {

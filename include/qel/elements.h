@@ -37,6 +37,10 @@ inline std::int32_t AtomicNumber(const char* Symbol) noexcept {
     return Symbol == nullptr ? 0 : AtomicNumber(std::string_view(Symbol));
 }
 
+// Atomic number of an element symbol in any case ("CL", "cl" and "Cl" are 17), else 0.
+// Constant time; never allocates.
+std::int32_t AtomicNumberAnyCase(std::string_view Symbol) noexcept;
+
 // Mass number of the principal isotope, or 0.
 std::int32_t IntAtWeight(std::int32_t AtNum) noexcept;
 // Exact mass of the principal isotope (carbon is 12 exactly), or 0.0.

@@ -10,7 +10,7 @@
 // order, without its exponential cost on cages and fused systems.
 #include <qel/ctab.h>
 
-#include "support/bits.h"
+#include "support/fastpath.h"
 
 #include <algorithm>
 #include <array>

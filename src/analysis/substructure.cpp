@@ -22,6 +22,8 @@
 #include <ostream>
 #include <string>
 
+#include "ctab/conn.h"
+
 namespace qel {
 
 namespace {
@@ -47,17 +49,15 @@ struct SearchGraph {
             const CTElem& e = tab.AtomRef(a);
             atNum[a] = e.AtNum;
             attrib[a] = e.Attrib;
-            std::uint8_t occupied = 0;
             for (std::int32_t k = 1; k <= MaxConn; ++k) {
                 const std::int32_t b = e.ConnTo[k];
                 if (b == 0) continue;
-                ++occupied;
                 if (b > n || b == a) continue;
                 if (!(adj[a] & Bit(b))) nb[a][deg[a]++] = static_cast<std::uint8_t>(b);
                 adj[a] |= Bit(b);
                 adj[b] |= Bit(a);
             }
-            nbonds[a] = occupied;
+            nbonds[a] = static_cast<std::uint8_t>(detail::ConnCount(e));
         }
         // bonds that only the far atom lists
         for (std::int32_t a = 1; a <= n; ++a) {
@@ -72,7 +72,7 @@ struct SearchGraph {
     // Independent rings counted per connected piece: bonds - atoms + pieces.
     std::int32_t CycleRank() const noexcept {
         std::int32_t twiceBonds = 0;
-        for (std::int32_t a = 1; a <= n; ++a) twiceBonds += std::popcount(adj[a]);
+        for (std::int32_t a = 1; a <= n; ++a) twiceBonds += detail::PopCount(adj[a]);
         std::int32_t pieces = 0;
         Mask left = n == 0 ? 0 : ((Bit(n) - 1) << 1) | Bit(n);
         left &= ~Mask{1};
@@ -227,8 +227,8 @@ private:
         }
         if (!ok) return false;
         // the template neighbours still to place need as many free structure neighbours
-        const std::int32_t open = std::popcount(tg_.adj[t] & ~usedT_);
-        const std::int32_t room = std::popcount(sg_.adj[s] & ~usedS_);
+        const std::int32_t open = detail::PopCount(tg_.adj[t] & ~usedT_);
+        const std::int32_t room = detail::PopCount(sg_.adj[s] & ~usedS_);
         return open <= room;
     }
 
@@ -355,7 +355,7 @@ bool TCTab::SearchSubStruc(const TCTab& Template, std::uint8_t* Map, bool Bonds)
 }
 
 void TCTab::MatchAtomTemplate(std::int8_t AtNumFilter, std::int8_t ConnFilter,
-                              const Array1<std::uint8_t, 10>& BondTypes, AtListType& List) const {
+                              const TConnTypes& BondTypes, AtListType& List) const {
     List.Atoms.fill(0);
     List.NAtoms = 0;
     const std::int32_t n = AtomsInTable();
@@ -368,7 +368,7 @@ void TCTab::MatchAtomTemplate(std::int8_t AtNumFilter, std::int8_t ConnFilter,
         const std::int32_t conns = GetNBonds(a);
         if (connFilter > 0 && conns != connFilter) continue;
         if (connFilter < 0 && conns == -connFilter) continue;
-        Array1<std::uint8_t, 10> wanted = BondTypes;
+        TConnTypes wanted = BondTypes;
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
             if (e.ConnTo[k] == 0) continue;
             for (auto& w : wanted) {

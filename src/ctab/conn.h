@@ -5,7 +5,7 @@
 
 #include <qel/ctab.h>
 
-#include "support/bits.h"
+#include "support/fastpath.h"
 
 namespace qel::detail {
 

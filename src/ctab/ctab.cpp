@@ -6,6 +6,8 @@
 #include <qel/elements.h>
 #include <qel/support.h>
 
+#include "ctab/conn.h"
+
 namespace qel {
 
 namespace {
@@ -198,6 +200,10 @@ void TCTab::SetAtomEntries(std::int32_t Index, const CTElem& Atom) {
 }
 
 // ---- connectivity -------------------------------------------------------------------------
+
+std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
+    return InRange(Index) ? detail::ConnCount(FAtoms[Index]) : 0;
+}
 
 std::uint8_t TCTab::CheckConnect(std::int32_t A, std::int32_t B) const noexcept {
     if (!InRange(A)) return 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace qel::draw_detail {
+namespace qel::detail {
 
 // Pixel coordinates are kept within this range so that integer arithmetic on them (products,
 // clip offsets) cannot overflow and no backend sees absurd values.
@@ -37,4 +37,4 @@ inline std::int32_t FitFontSize(double B, double s) noexcept {
     return size;
 }
 
-}  // namespace qel::draw_detail
+}  // namespace qel::detail

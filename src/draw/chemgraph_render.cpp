@@ -13,9 +13,9 @@
 
 namespace qel {
 
-using draw_detail::Clamp32;
-using draw_detail::FitFontSize;
-using draw_detail::RoundPx;
+using detail::Clamp32;
+using detail::FitFontSize;
+using detail::RoundPx;
 
 namespace {
 
@@ -329,7 +329,33 @@ void ShortenBondEnds(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::
                      std::int32_t WA, std::int32_t HA, std::int32_t WB, std::int32_t HB) {
     std::int64_t x1 = X1, y1 = Y1, x2 = X2, y2 = Y2;
     std::int64_t wA = WA, hA = HA, wB = WB, hB = HB;
+    const std::int64_t ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+    // Boxes larger than the bond would push the ends past each other and off the bond: each
+    // end stays on the original segment, and ends that would cross meet between them.
+    auto keepOnSegment = [&] {
+        const bool alongX = std::llabs(ox2 - ox1) >= std::llabs(oy2 - oy1);
+        const double span = static_cast<double>(alongX ? ox2 - ox1 : oy2 - oy1);
+        if (span == 0.0) return;
+        auto param = [&](std::int64_t x, std::int64_t y) {
+            return static_cast<double>(alongX ? x - ox1 : y - oy1) / span;
+        };
+        double t1 = param(x1, y1);
+        double t2 = param(x2, y2);
+        if (t1 >= 0.0 && t1 <= 1.0 && t2 >= 0.0 && t2 <= 1.0 && t1 <= t2) return;
+        t1 = std::clamp(t1, 0.0, 1.0);
+        t2 = std::clamp(t2, 0.0, 1.0);
+        if (t1 > t2) t1 = t2 = (t1 + t2) / 2.0;
+        auto at = [](std::int64_t a, std::int64_t b, double t) {
+            return static_cast<std::int64_t>(
+                std::nearbyint(static_cast<double>(a) + t * static_cast<double>(b - a)));
+        };
+        x1 = at(ox1, ox2, t1);
+        y1 = at(oy1, oy2, t1);
+        x2 = at(ox1, ox2, t2);
+        y2 = at(oy1, oy2, t2);
+    };
     auto store = [&] {
+        keepOnSegment();
         X1 = Clamp32(x1);
         Y1 = Clamp32(y1);
         X2 = Clamp32(x2);

@@ -247,6 +247,15 @@ std::int32_t AtomicNumber(std::string_view Symbol) noexcept {
     return kSymbIndex[SymbKey(first, second)];
 }
 
+std::int32_t AtomicNumberAnyCase(std::string_view Symbol) noexcept {
+    const std::size_t n = Symbol.size();
+    if (n == 0 || n > 2) return 0;
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    const char symbol[2] = {upper(Symbol[0]), n == 2 ? lower(Symbol[1]) : '\0'};
+    return AtomicNumber(std::string_view(symbol, n));
+}
+
 std::int32_t IntAtWeight(std::int32_t AtNum) noexcept { return Elem(AtNum).NominalMass; }
 
 double ExactAtWeight(std::int32_t AtNum) noexcept { return Elem(AtNum).ExactMass; }

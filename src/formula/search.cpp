@@ -1,4 +1,4 @@
-// TMolForm's search by mass: a resumable count-down odometer over the candidate counts.
+// The search by mass (TFormulaSearch): a resumable count-down odometer over the candidate counts.
 //
 // Both searches visit the combinations in the same order -- candidate 1 slowest, every count
 // from its maximum down to its minimum -- and stop at the first that fits. The plain search
@@ -7,6 +7,7 @@
 // the mass window; at the last candidate it solves for the counts that can fit. Each fit is
 // decided by the same sum in the same order, so both find the same formulas.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -18,12 +19,15 @@ namespace qel {
 
 namespace {
 
+// One count per candidate, 1..n.
+using TCounts = Array1<std::int32_t, MaxFormulaEntries>;
+
 struct SearchSpace {
     std::int32_t n = 0;
-    std::array<double, 21> w{};          // weight per candidate, index 1..n
-    std::array<std::int32_t, 21> mn{};   // lowest count (the maximum when min > max)
-    std::array<std::int32_t, 21> mx{};   // highest count
-    std::array<std::int32_t, 21> atNum{};
+    std::array<double, MaxFormulaEntries + 1> w{};          // weight per candidate, index 1..n
+    std::array<std::int32_t, MaxFormulaEntries + 1> mn{};   // lowest count (the maximum when min > max)
+    std::array<std::int32_t, MaxFormulaEntries + 1> mx{};   // highest count
+    std::array<std::int32_t, MaxFormulaEntries + 1> atNum{};
     bool nominal = false;
     double target = 0.0;  // rounded in nominal mode
     double tol = 0.0;
@@ -40,7 +44,7 @@ struct SearchSpace {
         }
     }
 
-    double Sum(const Array1<std::int32_t, 20>& c) const noexcept {
+    double Sum(const TCounts& c) const noexcept {
         double s = 0.0;
         for (std::int32_t i = 1; i <= n; ++i) s += w[static_cast<std::size_t>(i)] * c[i];
         return s;
@@ -52,7 +56,7 @@ struct SearchSpace {
 
     // Hydrogen and halogens at most what carbon and nitrogen can carry: H + F + Cl + Br + I
     // <= 2 C + N + 2. Candidates of one element (isotopes) are added up.
-    bool PassesCheck(const Array1<std::int32_t, 20>& c) const noexcept {
+    bool PassesCheck(const TCounts& c) const noexcept {
         std::int64_t hx = 0;
         std::int64_t cn = 0;
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -77,12 +81,12 @@ struct SearchSpace {
         return hx <= cn + 2;
     }
 
-    bool Accepts(const Array1<std::int32_t, 20>& c, bool check) const noexcept {
+    bool Accepts(const TCounts& c, bool check) const noexcept {
         return MassFits(Sum(c)) && (!check || PassesCheck(c));
     }
 
     // Next combination in visiting order; true when the odometer wrapped to all maxima.
-    bool Step(Array1<std::int32_t, 20>& c) const noexcept {
+    bool Step(TCounts& c) const noexcept {
         for (std::int32_t i = n; i >= 1; --i) {
             const auto idx = static_cast<std::size_t>(i);
             --c[i];
@@ -123,7 +127,7 @@ public:
     }
 
     // On Found, `at` is the fitting combination; on Stopped, the next one not yet tested.
-    Outcome Run(const Array1<std::int32_t, 20>& start, Array1<std::int32_t, 20>& at) {
+    Outcome Run(const TCounts& start, TCounts& at) {
         start_ = start;
         cur_ = start;
         const Outcome r = Descend(1, 0.0, true);
@@ -197,18 +201,18 @@ private:
     bool check_;
     double low_ = 0.0;
     double high_ = 0.0;
-    std::array<double, 22> lo_{};  // lightest completion of candidates i..n
-    std::array<double, 22> hi_{};  // heaviest completion of candidates i..n
-    Array1<std::int32_t, 20> start_{};
-    Array1<std::int32_t, 20> cur_{};
+    std::array<double, MaxFormulaEntries + 2> lo_{};  // lightest completion of candidates i..n
+    std::array<double, MaxFormulaEntries + 2> hi_{};  // heaviest completion of candidates i..n
+    TCounts start_{};
+    TCounts cur_{};
     std::uint64_t stepsLeft_ = 0;
     bool limited_ = false;
 };
 
 }  // namespace
 
-bool TMolForm::InitFindFormula(double TargetMass, double Tolerance, const TFormulaRec& LowerBounds,
-                               const TFormulaRec& UpperBounds) {
+void TFormulaSearch::Init(double TargetMass, double Tolerance, const TFormulaRec& LowerBounds,
+                          const TFormulaRec& UpperBounds) {
     FTargetMass = TargetMass;
     FTolerance = Tolerance;
     FLowerBounds = LowerBounds;
@@ -216,22 +220,16 @@ bool TMolForm::InitFindFormula(double TargetMass, double Tolerance, const TFormu
     FCounters.fill(0);
     const std::int32_t n = std::clamp(UpperBounds.NumAtoms, 0, MaxFormulaEntries);
     for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = UpperBounds.AtCnt[i];
-    FSearchWrapped = false;
-    FSearchStopped = false;
-    return true;
+    FWrapped = false;
+    FStopped = false;
 }
 
-bool TMolForm::FindFormulaNominalMass(bool Check) { return FindFormulaIntern(true, Check); }
-
-bool TMolForm::FindFormulaExactMass(bool Check) { return FindFormulaIntern(false, Check); }
-
-bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
+bool TFormulaSearch::Find(bool Nominal, bool Check, TFormulaRec& Found) {
     const std::int32_t n = FUpperBounds.NumAtoms;
     if (n < 1 || n > MaxFormulaEntries) {
         // No candidates, or more than the counters have room for: nothing to enumerate.
-        FSearchWrapped = true;
-        FSearchStopped = false;
-        ShowIt();
+        FWrapped = true;
+        FStopped = false;
         return false;
     }
     SearchSpace space;
@@ -243,20 +241,30 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
         const auto idx = static_cast<std::size_t>(i);
         FCounters[i] = std::clamp(FCounters[i], space.mn[idx], space.mx[idx]);
     }
+    // The candidates with the counts of a fitting combination.
+    auto take = [&](const TCounts& counts) {
+        Found = TFormulaRec{};
+        Found.NumAtoms = n;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            Found.AtNum[i] = FUpperBounds.AtNum[i];
+            Found.AtWgt[i] = FUpperBounds.AtWgt[i];
+            Found.AtCnt[i] = static_cast<std::uint8_t>(counts[i]);
+        }
+    };
 
     bool found = false;
     bool wrapped = false;
     bool stopped = false;
-    const std::uint64_t maxSteps = FSearchParams.MaxSteps;
+    const std::uint64_t maxSteps = FParams.MaxSteps;
     if (space.Hopeless()) {
         wrapped = true;
-    } else if (FSearchParams.Prune) {
+    } else if (FParams.Prune) {
         PrunedSearch search(space, Check, maxSteps);
-        Array1<std::int32_t, 20> at{};
+        TCounts at{};
         switch (search.Run(FCounters, at)) {
             case Outcome::Found:
                 found = true;
-                TakeFound(at);
+                take(at);
                 FCounters = at;
                 wrapped = space.Step(FCounters);
                 break;
@@ -277,7 +285,7 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
             }
             if (space.Accepts(FCounters, Check)) {
                 found = true;
-                TakeFound(FCounters);
+                take(FCounters);
             }
             wrapped = space.Step(FCounters);
         } while (!found && !wrapped);
@@ -285,32 +293,19 @@ bool TMolForm::FindFormulaIntern(bool Nominal, bool Check) {
     if (wrapped) {
         for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = space.mx[static_cast<std::size_t>(i)];
     }
-    FSearchWrapped = wrapped;
-    FSearchStopped = stopped;
-    ShowIt();
+    FWrapped = wrapped;
+    FStopped = stopped;
     return found;
 }
 
-void TMolForm::TakeFound(const Array1<std::int32_t, 20>& Found) {
-    const std::int32_t n = FUpperBounds.NumAtoms;
-    FAtNum.fill(0);
-    FAtWgt.fill(0);
-    FAtCnt.fill(0);
-    FNumAtoms = n;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        FAtNum[i] = FUpperBounds.AtNum[i];
-        FAtWgt[i] = FUpperBounds.AtWgt[i];
-        FAtCnt[i] = static_cast<std::uint8_t>(Found[i]);
-    }
-}
-
-std::vector<TFormulaRec> FindAllFormulas(TMolForm& Form, bool Nominal, bool Check,
+std::vector<TFormulaRec> FindAllFormulas(TFormulaSearch& Search, bool Nominal, bool Check,
                                          std::size_t Limit) {
     std::vector<TFormulaRec> out;
+    TFormulaRec found;
     while (Limit == 0 || out.size() < Limit) {
-        if (!Form.FindFormulaIntern(Nominal, Check)) break;
-        out.push_back(Form.GetFormula());
-        if (Form.SearchWrapped()) break;
+        if (!Search.Find(Nominal, Check, found)) break;
+        out.push_back(found);
+        if (Search.Wrapped()) break;
     }
     return out;
 }

@@ -349,7 +349,7 @@ TEST(MatchAtomTemplate, FiltersByElementConnectionsAndBondTypes) {
     // Acetic acid with an extra methyl ester-like oxygen chain: C1-C2(=O3)-O4-C5
     auto mol = MakeMol({6, 6, 8, 8, 6}, {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {4, 5, 1}});
     auto list = [&](std::int8_t el, std::int8_t conn, std::vector<std::uint8_t> types) {
-        Array1<std::uint8_t, 10> bt{};
+        TConnTypes bt{};
         for (std::size_t i = 0; i < types.size(); ++i) bt[static_cast<std::int32_t>(i + 1)] = types[i];
         AtListType l;
         l.Atoms.fill(99);

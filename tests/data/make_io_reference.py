@@ -7,7 +7,7 @@ hydrogen and atoms of no element left out), hydrogens (explicit atoms plus impli
 (1 when every atom is uncharged, has no radical and belongs to H B C N O F Si P S Cl Ge Br I,
 the elements whose hydrogens both readers count by standard valences).
 
-Run from the repository root:  /usr/bin/python3 tests/data/make_io_reference.py
+Run from the repository root:  /usr/bin/python3 tests/data/make_io_reference.py [DATA_DIR]
 """
 import collections
 import os
@@ -18,9 +18,11 @@ from rdkit import Chem, RDLogger
 RDLogger.DisableLog("rdApp.*")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
+# The data directory: the first argument, else the shared data beside the source tree.
+SHARED = (sys.argv[1] if len(sys.argv) > 1
+          else os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data")))
 if not os.path.isdir(SHARED):
-    SHARED = "/work/shared/data"
+    sys.exit("no data directory %s (give it as the first argument)" % SHARED)
 FILES = ["real/bzr.sdf", "real/cdk2.sdf", "real/egfr.sdf", "real/first_200.props.sdf",
          "real/pubchem.200.sdf", "bench/nci5k.sdf"]
 VALENCE_ELEMENTS = {"H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl", "Ge", "Br", "I"}

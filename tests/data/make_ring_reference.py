@@ -12,7 +12,7 @@ count, and for five queries two substructure answers:
 
 qel's search is expected to agree with *_lit on every record; where *_std differs, the
 difference comes from aromaticity versus drawn Kekule bonds, or from hydrogens. Run with
-Debian's python3-rdkit:  /usr/bin/python3 tests/data/make_ring_reference.py
+Debian's python3-rdkit:  /usr/bin/python3 tests/data/make_ring_reference.py [DATA_DIR]
 """
 import os
 import sys
@@ -22,9 +22,11 @@ from rdkit import Chem, RDLogger
 RDLogger.DisableLog("rdApp.*")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
+# The data directory: the first argument, else the shared data beside the source tree.
+SHARED = (sys.argv[1] if len(sys.argv) > 1
+          else os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data")))
 if not os.path.isdir(SHARED):
-    SHARED = "/work/shared/data"
+    sys.exit("no data directory %s (give it as the first argument)" % SHARED)
 
 FILES = ["real/bzr.sdf", "real/cdk2.sdf", "real/egfr.sdf", "real/first_200.props.sdf",
          "real/pubchem.200.sdf", "bench/nci5k.sdf"]

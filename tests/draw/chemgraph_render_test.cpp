@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstdlib>
 #include <limits>
 
@@ -38,10 +40,41 @@ TEST(ShortenBondEnds, CutsBackToTheLabelBoxes) {
     }
 }
 
+// Boxes as large as the coordinates or larger than the bond: the ends stay on the original
+// segment (collinear with it, within its extent) and in order.
 TEST(ShortenBondEnds, HugeBoxesDoNotOverflow) {
-    std::int32_t x1 = 0, y1 = 0, x2 = 1000000, y2 = 999999;
-    ShortenBondEnds(x1, y1, x2, y2, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
-    SUCCEED();
+    struct Case {
+        int x1, y1, x2, y2, wA, hA, wB, hB;
+    };
+    const Case cases[] = {
+        {0, 0, 1000000, 999999, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {1000000, 999999, 0, 0, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+        {0, 0, 100, 0, 80, 10, 80, 10},
+        {0, 50, 0, 0, 10, 40, 10, 40},
+        {-300, 200, 300, -200, 500, 500, 0, 0},
+        {0, 0, 40, 20, INT32_MAX, 0, 0, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        std::int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+        ShortenBondEnds(x1, y1, x2, y2, c.wA, c.hA, c.wB, c.hB);
+        const std::int64_t dx = std::int64_t{c.x2} - c.x1, dy = std::int64_t{c.y2} - c.y1;
+        const double len = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+            const double px = static_cast<double>(std::int64_t{x} - c.x1);
+            const double py = static_cast<double>(std::int64_t{y} - c.y1);
+            // Distance from the line (one pixel of rounding) and position along it.
+            const double off = std::abs(px * static_cast<double>(dy) - py * static_cast<double>(dx)) / len;
+            const double t = (px * static_cast<double>(dx) + py * static_cast<double>(dy)) / (len * len);
+            EXPECT_LE(off, 1.0) << c.x1 << "," << c.y1 << ": end " << x << "," << y;
+            EXPECT_GE(t, -1e-6) << c.x1 << "," << c.y1 << ": end " << x << "," << y;
+            EXPECT_LE(t, 1.0 + 1e-6) << c.x1 << "," << c.y1 << ": end " << x << "," << y;
+        }
+        const auto along = [&](std::int32_t x, std::int32_t y) {
+            return static_cast<double>(std::int64_t{x} - c.x1) * static_cast<double>(dx) +
+                   static_cast<double>(std::int64_t{y} - c.y1) * static_cast<double>(dy);
+        };
+        EXPECT_LE(along(x1, y1), along(x2, y2)) << c.x1 << "," << c.y1;
+    }
 }
 
 // Two atoms at the pixels (0, 0) and (20, 0) with a bond of the given type.

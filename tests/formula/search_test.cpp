@@ -12,6 +12,7 @@
 
 #include <qel/elements.h>
 #include <qel/formula.h>
+#include <qel/molform.h>
 
 namespace {
 

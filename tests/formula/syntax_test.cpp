@@ -8,6 +8,7 @@
 
 #include <qel/elements.h>
 #include <qel/formula.h>
+#include <qel/molform.h>
 
 namespace {
 

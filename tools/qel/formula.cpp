@@ -1,5 +1,5 @@
 // qel formula: read a formula text and show its entries, printed forms and weights; optionally
-// paint it to a PNG file through the formula control.
+// paint it to a PNG file through the formula control (created only for that).
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/graphics.h>
+#include <qel/molform.h>
 
 #include "command.h"
 #include "common.h"
@@ -35,7 +36,7 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
-int Paint(TMolForm& form, const Options& opts) {
+int Paint(const Options& opts) {
     TIsotVisib vis = ivSpecial;
     if (opts.isotopes == "none") {
         vis = ivNone;
@@ -49,6 +50,9 @@ int Paint(TMolForm& form, const Options& opts) {
         Error("--width takes 1 to 4000 and --font-size 1 to 200");
         return ExitUsage;
     }
+    TMolForm form;
+    form.SetMolFormula(opts.text);  // the text is painted with --as-text
+    if (opts.noGroups) form.ReadFromString(opts.text);
     form.SetWidth(opts.width);
     form.Font().Size = opts.fontSize;
     form.SetColorBkg(clWhite);
@@ -61,23 +65,17 @@ int Paint(TMolForm& form, const Options& opts) {
 }
 
 int Run(const Options& opts) {
-    TMolForm form;
     std::vector<std::string> warnings;
-    form.OnWarning = [&](const std::string& m) { warnings.push_back(m); };
-    form.SetMolFormula(opts.text);  // stores the text too (painted with --as-text)
-    if (opts.noGroups) {
-        warnings.clear();
-        form.ReadFromString(opts.text);
-    }
+    const TFormulaRec rec = ParseFormula(opts.text, !opts.noGroups,
+                                         [&](const std::string& m) { warnings.push_back(m); });
     for (const auto& w : warnings) Warning(w);
-    if (form.GetNumAtoms() == 0) {
+    if (rec.NumAtoms == 0) {
         Error("no formula could be read from '" + opts.text + "'");
         return ExitBadInput;
     }
-    const TFormulaRec rec = form.GetFormula();
 
     if (!opts.output.empty()) {
-        const int rc = Paint(form, opts);
+        const int rc = Paint(opts);
         if (rc != ExitOk) return rc;
     }
 
@@ -92,12 +90,12 @@ int Run(const Options& opts) {
         const nlohmann::json out = {
             {"text", opts.text},
             {"entries", entries},
-            {"formula", form.AsString(0)},
-            {"formula_with_masses", form.AsString(1)},
+            {"formula", FormulaToString(rec, 0)},
+            {"formula_with_masses", FormulaToString(rec, 1)},
             {"hill", HillFormula(rec)},
-            {"chemical_weight", form.ChemMolWgt()},
-            {"exact_mass", form.ExactMolWgt()},
-            {"nominal_mass", form.NominalMolWgt()},
+            {"chemical_weight", ChemFormulaWeight(rec)},
+            {"exact_mass", ExactFormulaWeight(rec)},
+            {"nominal_mass", NominalFormulaWeight(rec)},
         };
         std::cout << out.dump(2) << '\n';
         return ExitOk;
@@ -110,12 +108,12 @@ int Run(const Options& opts) {
                   << "  count " << std::setw(3) << int{rec.AtCnt[i]} << '\n';
     }
     const std::pair<const char*, std::string> rows[] = {
-        {"formula", TrimRight(form.AsString(0))},
-        {"with masses", TrimRight(form.AsString(1))},
+        {"formula", TrimRight(FormulaToString(rec, 0))},
+        {"with masses", TrimRight(FormulaToString(rec, 1))},
         {"Hill", HillFormula(rec)},
-        {"chemical weight", FormatNumber(form.ChemMolWgt())},
-        {"exact mass", FormatNumber(form.ExactMolWgt())},
-        {"nominal mass", std::to_string(form.NominalMolWgt())},
+        {"chemical weight", FormatNumber(ChemFormulaWeight(rec))},
+        {"exact mass", FormatNumber(ExactFormulaWeight(rec))},
+        {"nominal mass", std::to_string(NominalFormulaWeight(rec))},
     };
     for (const auto& [label, value] : rows) {
         std::cout << std::left << std::setw(17) << label << value << '\n';

@@ -119,34 +119,34 @@ int Run(const Options& opts) {
         return ExitUsage;
     }
 
-    TMolForm form;
-    form.SetSearchParams({.Prune = true, .MaxSteps = opts.maxSteps});
-    form.InitFindFormula(*mass, opts.tol, lo, hi);
+    TFormulaSearch search;
+    search.SetParams({.Prune = true, .MaxSteps = opts.maxSteps});
+    search.Init(*mass, opts.tol, lo, hi);
+    TFormulaRec rec;
     auto found = nlohmann::json::array();
     std::size_t count = 0;
     bool stopped = false;
     // One formula per call; stop when the enumeration wraps (also after a find on its last
     // combination, which a plain loop would repeat for ever).
     while (opts.limit == 0 || count < opts.limit) {
-        if (!form.FindFormulaIntern(!opts.exact, opts.check)) {
-            stopped = form.SearchStopped();
+        if (!search.Find(!opts.exact, opts.check, rec)) {
+            stopped = search.Stopped();
             break;
         }
         ++count;
-        const TFormulaRec rec = form.GetFormula();
         if (opts.json) {
             found.push_back({{"formula", HillFormula(rec)},
-                             {"entries", form.AsString(1)},
-                             {"nominal_mass", form.NominalMolWgt()},
-                             {"exact_mass", form.ExactMolWgt()},
-                             {"chemical_weight", form.ChemMolWgt()}});
+                             {"entries", FormulaToString(rec, 1)},
+                             {"nominal_mass", NominalFormulaWeight(rec)},
+                             {"exact_mass", ExactFormulaWeight(rec)},
+                             {"chemical_weight", ChemFormulaWeight(rec)}});
         } else {
             std::cout << HillFormula(rec) << '\t'
-                      << (opts.exact ? FormatNumber(form.ExactMolWgt())
-                                     : std::to_string(form.NominalMolWgt()))
+                      << (opts.exact ? FormatNumber(ExactFormulaWeight(rec))
+                                     : std::to_string(NominalFormulaWeight(rec)))
                       << '\n';
         }
-        if (form.SearchWrapped()) break;
+        if (search.Wrapped()) break;
     }
     if (opts.json) std::cout << nlohmann::json{{"formulas", found}}.dump(2) << '\n';
     if (stopped) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <qel/formula.h>
+#include <qel/molform.h>
 #include <qel/graphics.h>
 
 namespace {

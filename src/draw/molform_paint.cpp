@@ -1,5 +1,5 @@
 // TMolForm's display: property setters and painting.
-#include <qel/formula.h>
+#include <qel/molform.h>
 
 #include <cmath>
 #include <string>
@@ -112,10 +112,10 @@ void TMolForm::Paint() {
     if (FShowAsText) {
         piece(h / 5, FMolFormula, big);
     } else {
-        for (std::int32_t i = 1; i <= FNumAtoms; ++i) {
-            const std::int32_t z = FAtNum[i];
-            const std::int32_t mass = FAtWgt[i];
-            const std::int32_t count = FAtCnt[i];
+        for (std::int32_t i = 1; i <= FFormula.NumAtoms; ++i) {
+            const std::int32_t z = FFormula.AtNum[i];
+            const std::int32_t mass = FFormula.AtWgt[i];
+            const std::int32_t count = FFormula.AtCnt[i];
             if (count < 1) continue;
             const bool deuterium = FUseDeuterium && z == 1 && mass == 2;
             const bool showMass =

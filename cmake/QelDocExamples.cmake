@@ -1,0 +1,50 @@
+# Every ```cpp block of README.md and docs/*.md is a whole program: it is written out at
+# configure time, built against qel::qel and run as a test (doc_example.<file>_<n>) in a
+# scratch directory that holds a copy of examples/, so paths like "examples/caffeine.mol"
+# resolve and written files stay out of the source tree. A block fails its test when it does
+# not compile, or when it exits with a non-zero code.
+set(QEL_DOC_DIR ${PROJECT_BINARY_DIR}/doc_examples)
+set(QEL_DOC_RUN_DIR ${QEL_DOC_DIR}/run)
+file(MAKE_DIRECTORY ${QEL_DOC_RUN_DIR})
+file(COPY ${PROJECT_SOURCE_DIR}/examples DESTINATION ${QEL_DOC_RUN_DIR}
+     FILES_MATCHING PATTERN "*.mol" PATTERN "*.sdf")
+
+file(GLOB qel_doc_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(PREPEND qel_doc_files ${PROJECT_SOURCE_DIR}/README.md)
+foreach(md IN LISTS qel_doc_files)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${md})
+    get_filename_component(stem ${md} NAME_WE)
+    string(MAKE_C_IDENTIFIER ${stem} stem)
+    file(READ ${md} text)
+    # One list entry per line: protect the characters that CMake lists treat specially.
+    string(REPLACE "\\" "@QEL_BS@" text "${text}")
+    string(REPLACE ";" "@QEL_SEMI@" text "${text}")
+    string(REPLACE "[" "@QEL_LB@" text "${text}")
+    string(REPLACE "]" "@QEL_RB@" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(in_block FALSE)
+    set(count 0)
+    set(code "")
+    foreach(line IN LISTS lines)
+        if(NOT in_block AND line MATCHES "^```cpp[ \t]*$")
+            set(in_block TRUE)
+            set(code "")
+        elseif(in_block AND line MATCHES "^```")
+            set(in_block FALSE)
+            math(EXPR count "${count} + 1")
+            string(REPLACE "@QEL_RB@" "]" code "${code}")
+            string(REPLACE "@QEL_LB@" "[" code "${code}")
+            string(REPLACE "@QEL_SEMI@" ";" code "${code}")
+            string(REPLACE "@QEL_BS@" "\\" code "${code}")
+            set(name ${stem}_${count})
+            file(CONFIGURE OUTPUT ${QEL_DOC_DIR}/${name}.cpp CONTENT "${code}" @ONLY)
+            add_executable(doc_example_${name} ${QEL_DOC_DIR}/${name}.cpp)
+            qel_target_defaults(doc_example_${name})
+            target_link_libraries(doc_example_${name} PRIVATE qel::qel)
+            add_test(NAME doc_example.${name} COMMAND doc_example_${name}
+                     WORKING_DIRECTORY ${QEL_DOC_RUN_DIR})
+        elseif(in_block)
+            string(APPEND code "${line}\n")
+        endif()
+    endforeach()
+endforeach()
