@@ -299,7 +299,7 @@ TEST(SDFileReader, EleventhConnectionIsAWarning) {
     const Outcome o = ReadAll(Fixture("eleventh_connection.sdf"));
     EXPECT_EQ(o.good, std::vector<std::string>{"crowded"});
     ASSERT_EQ(o.warnings.size(), 1u);
-    EXPECT_NE(o.warnings[0].find("1-12"), std::string::npos) << o.warnings[0];
+    EXPECT_NE(o.warnings[0].find("atoms 1 and 12"), std::string::npos) << o.warnings[0];
 }
 
 TEST(SDFileReader, TrailingBlankLinesAreNoRecord) {
