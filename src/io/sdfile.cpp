@@ -180,6 +180,12 @@ bool ListFull(const Array1<CTElem, 63>& atoms, std::int32_t a, std::int32_t b) n
     return true;
 }
 
+// A line that ends the atom or bond block early: the record's "$$$$" or "M  END".
+inline bool IsBlockEnd(std::string_view line) noexcept {
+    if (line.empty() || (line[0] != '$' && line[0] != 'M')) return false;
+    return line == "$$$$" || line.substr(0, 6) == "M  END";
+}
+
 bool HasControlCharacter(std::string_view s) noexcept {
     for (char c : s) {
         if (static_cast<unsigned char>(c) < 0x20) return true;
@@ -253,6 +259,13 @@ void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, 
             return;
         }
         x.SawText = true;
+        if (x.Strict && IsBlockEnd(line)) {
+            x.Complete = false;
+            Note(x, cur.LineNumber(),
+                 "record ends after " + std::to_string(k - 1) + " of " + std::to_string(a) +
+                     " atom lines");
+            return;
+        }
         const AtomFields f = CutAtomLine(line);
         if (!f.Numeric) NotANumber(x, cur.LineNumber(), "a field of the atom line", {});
         if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
@@ -293,6 +306,10 @@ bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, 
         bool fixed = false;
         ColumnAtoms columns;
         if (cur.ReadLine(bondLine)) {
+            if (x.Strict && IsBlockEnd(bondLine)) {
+                cur.PutBack(bondLine);  // "M  END" is read again by the data part
+                break;
+            }
             fixed = FixedBondFields(bondLine, v);
             if (!fixed) {
                 columns = {FieldInt(Columns(bondLine, 1, 3)), FieldInt(Columns(bondLine, 4, 6)),
@@ -326,10 +343,11 @@ bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, 
             const std::int32_t q = columns.Set ? columns.Second : v[1];
             std::string msg = "bond between atoms " + std::to_string(p) + " and " +
                               std::to_string(q) + ": ";
-            if (v[0] == v[1] && v[0] >= 1 && v[0] <= a)
+            if (p == q && p >= 1 && p <= a)
                 msg += "an atom bound to itself";
             else
-                msg += "names no atom of the record (it has " + std::to_string(a) + ")";
+                msg += "the record has no atom " + std::to_string(p >= 1 && p <= a ? q : p) +
+                       " (it has " + std::to_string(a) + ")";
             Note(x, cur.LineNumber(), std::move(msg));
             x.Complete = false;
             continue;

@@ -234,7 +234,8 @@ StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noex
     std::size_t pos = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t nl = Head.find_first_of("\r\n", pos);
-        if (nl == Head.npos) return StructureFormat::Unknown;
+        // Header lines longer than the head: the records are judged when they are read.
+        if (nl == Head.npos) return Complete ? StructureFormat::Unknown : StructureFormat::SDFile;
         pos = nl + 1;
         if (Head[nl] == '\r' && pos < Head.size() && Head[pos] == '\n') ++pos;
     }
