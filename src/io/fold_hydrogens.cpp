@@ -30,16 +30,16 @@ struct Bond {
     std::string_view Rest;  // the line after the three fields
 };
 
-// The three fields of a bond line as the reader takes them: fixed columns when the line has
-// the usual form, otherwise its first three tokens.
+// The three fields of a bond line: by their columns 1-3, 4-6 and 7-9 when each holds a whole
+// number (atom numbers of three digits run together as tokens), otherwise its first three
+// tokens.
 bool CutBond(std::string_view line, Bond& b) {
     if (line.size() >= 9 && (line.size() == 9 || IsBlank(line[9]))) {
-        const std::int32_t v[3] = {FieldInt(Columns(line, 1, 3)), FieldInt(Columns(line, 4, 6)),
-                                   FieldInt(Columns(line, 7, 9))};
-        std::int32_t t[3];
-        const auto tok = Tokens(line.substr(0, 9));
-        if (tok.size() == 3 && TokenInt(tok[0], t[0]) && TokenInt(tok[1], t[1]) &&
-            TokenInt(tok[2], t[2]) && t[0] == v[0] && t[1] == v[1] && t[2] == v[2]) {
+        std::int32_t v[3];
+        bool whole = true;
+        for (std::size_t f = 0; f < 3 && whole; ++f)
+            whole = TokenInt(StripBlanks(line.substr(3 * f, 3)), v[f]);
+        if (whole) {
             b = {v[0], v[1], v[2], line.substr(9)};
             return true;
         }
