@@ -196,7 +196,7 @@ bool HasControlCharacter(std::string_view s) noexcept {
 // Reads the name and the two header lines. A "$$$$" among them ends the record there (a stray
 // separator or a record of one to three lines): false, the record is bad.
 template <typename Source>
-bool ReadHeader(Cursor<Source>& cur, std::string& name, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadHeader(Cursor<Source>& cur, std::string& name, SDExtras& x) {
     std::string_view line;
     for (int i = 0; i < 3; ++i) {
         if (!cur.ReadLine(line)) return true;
@@ -221,7 +221,7 @@ struct CountsLine {
 
 // Reads the counts line. Accepted when it announces 1..63 atoms of the V2000 format.
 template <typename Source>
-CountsLine ReadCounts(Cursor<Source>& cur, SDExtras& x) {
+[[gnu::always_inline]] inline CountsLine ReadCounts(Cursor<Source>& cur, SDExtras& x) {
     std::string_view line;
     if (!cur.ReadLine(line)) line = {};
     x.SawText = x.SawText || !StripBlanks(line).empty();
@@ -247,7 +247,7 @@ CountsLine ReadCounts(Cursor<Source>& cur, SDExtras& x) {
 
 // Reads the atom lines of an accepted counts line into the cleared table.
 template <typename Source>
-void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, SDExtras& x) {
+[[gnu::always_inline]] inline void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     std::string_view line;
     for (std::int32_t k = 1;; ++k) {
@@ -259,15 +259,18 @@ void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, 
             return;
         }
         x.SawText = true;
-        if (x.Strict && IsBlockEnd(line)) {
-            x.Complete = false;
-            Note(x, cur.LineNumber(),
-                 "record ends after " + std::to_string(k - 1) + " of " + std::to_string(a) +
-                     " atom lines");
-            return;
-        }
         const AtomFields f = CutAtomLine(line);
-        if (!f.Numeric) NotANumber(x, cur.LineNumber(), "a field of the atom line", {});
+        if (!f.Numeric) {
+            // "M  END" and "$$$$" are no atom lines: the block ends early.
+            if (x.Strict && IsBlockEnd(line)) {
+                x.Complete = false;
+                Note(x, cur.LineNumber(),
+                     "record ends after " + std::to_string(k - 1) + " of " + std::to_string(a) +
+                         " atom lines");
+                return;
+            }
+            NotANumber(x, cur.LineNumber(), "a field of the atom line", {});
+        }
         if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
         xyz.Set(k, f);
         StoreAtom(f, atoms[k]);
@@ -295,7 +298,7 @@ struct ColumnAtoms {
 
 // Reads b bond lines into the table. False when a bond type outside 0..4 was met.
 template <typename Source>
-bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     bool result = true;
     std::int32_t j = 0;
@@ -306,11 +309,11 @@ bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, 
         bool fixed = false;
         ColumnAtoms columns;
         if (cur.ReadLine(bondLine)) {
-            if (x.Strict && IsBlockEnd(bondLine)) {
+            fixed = FixedBondFields(bondLine, v);
+            if (!fixed && x.Strict && IsBlockEnd(bondLine)) {
                 cur.PutBack(bondLine);  // "M  END" is read again by the data part
                 break;
             }
-            fixed = FixedBondFields(bondLine, v);
             if (!fixed) {
                 columns = {FieldInt(Columns(bondLine, 1, 3)), FieldInt(Columns(bondLine, 4, 6)),
                            true};
@@ -366,7 +369,7 @@ bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, 
 // Reads the data part up to and including "$$$$": property lines (with ApplyProperties), the
 // CAS number and the numeric items into Props, every item into x.Items.
 template <typename Source>
-void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, bool lastWasEnd,
+[[gnu::always_inline]] inline void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, bool lastWasEnd,
                   bool ApplyProperties, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     for (auto& entry : props) entry.PropName.clear();
@@ -425,9 +428,10 @@ void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, bool lastWas
     }
 }
 
-// One record: header, counts line, atoms, bonds, data part.
+// One record: header, counts line, atoms, bonds, data part. Inlined into each caller, as one
+// function with its steps: the cursor's state then stays in registers on the hot path.
 template <typename Source>
-bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x) {
     std::string name;
     if (!ReadHeader(cur, name, x)) {
         for (auto& entry : props) entry.PropName.clear();
