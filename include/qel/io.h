@@ -61,6 +61,12 @@ struct SDReaderParams {
     // Keep the lines of each record, "$$$$" included, in SDRecord::Text (to write matching
     // records out again as they were).
     bool KeepRecordText = false;
+    // Drop explicit hydrogens while reading, before the atom limit is checked: atoms "H"
+    // without mass difference, charge or an "M  CHG"/"M  ISO"/"M  RAD" entry, bound by one
+    // single bond to one atom that is not a hydrogen. The formula and weights stay the same
+    // (the heavy atoms count them as implicit hydrogens). SDRecord::AtomsAnnounced keeps the
+    // count of the file.
+    bool FoldHydrogens = false;
 };
 
 // The outcome of one SD record.
@@ -116,6 +122,66 @@ enum class StructureFormat : std::uint8_t {
     SDFile,          // MDL SD file: molfiles with data items, each ended by "$$$$"
     ClearText,       // "/CONTAB " clear-text table
     ClearTextCTABG,  // "/CTABG " clear-text table
+};
+
+// Reads any structure file that the library knows (molfile, SD file, CONTAB or CTABG
+// clear-text tables) record by record, from a stream, a block of memory or a file. The format
+// is detected from the content unless one is given. Every record, good or bad, is handed out
+// with its 1-based number and the line of the file it starts on; a bad one carries its
+// reason and line (SDRecord::Good, Problem, ProblemLine) and reading goes on with the next.
+// A single molfile gets the verdict the same text gets as a record of an SD file.
+//
+//     qel::StructureReader reader = qel::StructureReader::Open("input.sdf");
+//     qel::TCTab tab;
+//     qel::SDRecord rec;
+//     while (reader.ReadNext(tab, rec))
+//         if (rec.Good) std::cout << rec.Index << " " << tab.StrucName << "\n";
+struct StructureReaderParams {
+    SDReaderParams SD;  // for molfiles and SD files
+    // Read the input as this format; Unknown detects it from the content.
+    StructureFormat Format = StructureFormat::Unknown;
+    // Called for every bad record before ReadNext hands it out.
+    std::function<void(const SDRecord&)> OnBadRecord;
+};
+
+namespace io_detail {
+class RecordSource;
+}
+
+class StructureReader {
+public:
+    explicit StructureReader(std::istream& In, StructureReaderParams Params = {});
+    // Reads a block of memory in place; Text must outlive the reader.
+    explicit StructureReader(std::string_view Text, StructureReaderParams Params = {});
+    // Opens a file; throws EInOutError when it cannot be opened.
+    static StructureReader Open(const std::string& Path, StructureReaderParams Params = {});
+    StructureReader(StructureReader&&) noexcept;
+    StructureReader& operator=(StructureReader&&) noexcept;
+    ~StructureReader();
+
+    // The format read (Unknown when the content is none of the known ones: ReadNext then
+    // reads nothing).
+    StructureFormat Format() const noexcept { return format_; }
+    // Reads the next record into Tab and Rec; false when no record is left. Tab holds the
+    // record's structure when Rec.Good.
+    bool ReadNext(TCTab& Tab, SDRecord& Rec);
+    // Bytes of the input consumed so far.
+    std::int64_t BytesConsumed() const noexcept;
+    std::int64_t RecordCount() const noexcept { return records_; }
+
+private:
+    StructureReader() = default;
+    void Start(std::istream& In);
+    void Start(std::string_view Text);
+
+    StructureReaderParams params_;
+    StructureFormat format_ = StructureFormat::Unknown;
+    std::unique_ptr<std::istream> file_;         // a file opened by Open
+    std::unique_ptr<std::streambuf> prefixBuf_;  // the detected head, then the rest of a stream
+    std::unique_ptr<std::istream> chained_;
+    std::string text_;  // a clear-text input held whole
+    std::unique_ptr<io_detail::RecordSource> source_;
+    std::int64_t records_ = 0;
 };
 
 // The format of an input from its first bytes. Complete tells whether Head is the whole input;

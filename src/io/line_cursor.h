@@ -12,10 +12,29 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
+#include <qel/platform.h>
 #include <qel/textfile.h>
 
 namespace qel::io_detail {
+
+// A number that is not a number, a value that does not fit its field: the reason and the line
+// of the file kept apart, for readers that report both; what() gives "line N: reason" to
+// callers that only see an EInOutError.
+class ParseError : public EInOutError {
+public:
+    ParseError(std::int64_t Line, std::string Reason)
+        : EInOutError("line " + std::to_string(Line) + ": " + Reason),
+          line_(Line),
+          reason_(std::move(Reason)) {}
+    std::int64_t Line() const noexcept { return line_; }
+    const std::string& Reason() const noexcept { return reason_; }
+
+private:
+    std::int64_t line_;
+    std::string reason_;
+};
 
 // Lines of a caller's TextFile, read in place.
 class TextFileSource {

@@ -259,8 +259,9 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
     }
 }
 
-void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Work) noexcept {
-    if (NAtoms < 1) return;
+std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
+                             CoordWork& Work) noexcept {
+    if (NAtoms < 1) return 0;
     if (NAtoms > 63) NAtoms = 63;
     auto& Coords = Work.Value;
     double mn[3] = {1.0e10, 1.0e10, 1.0e10};
@@ -273,6 +274,15 @@ void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& 
             mx[d] = c > mx[d] ? c : mx[d];
         }
         Work.Scaled[static_cast<std::size_t>(k)] = 0;
+    }
+    std::int32_t outOfRange = 0;
+    if (!(mn[0] >= -kMaxCoordinate && mn[1] >= -kMaxCoordinate && mn[2] >= -kMaxCoordinate &&
+          mx[0] <= kMaxCoordinate && mx[1] <= kMaxCoordinate && mx[2] <= kMaxCoordinate)) {
+        for (std::int32_t k = 1; k <= NAtoms && outOfRange == 0; ++k) {
+            for (int d = 0; d < 3; ++d) {
+                if (!(std::fabs(Coords[k][d]) <= kMaxCoordinate)) outOfRange = k;
+            }
+        }
     }
     const double sx = (mx[0] - mn[0] > 1.0e-6) ? 800.0 / (mx[0] - mn[0]) : 0.0;
     const double sy = (mx[1] - mn[1] > 1.0e-6) ? 600.0 / (mx[1] - mn[1]) : 0.0;
@@ -290,6 +300,7 @@ void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& 
             Atoms[k].Coords[d + 1] = static_cast<float>(v);
         }
     }
+    return outOfRange;
 }
 
 namespace {

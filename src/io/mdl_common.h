@@ -84,8 +84,13 @@ inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
 void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
 
 // Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
-// 800 units across or 600 down, at most 32767) and stores them into the table.
-void NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, CoordWork& Coords) noexcept;
+// 800 units across or 600 down, at most 32767) and stores them into the table. Returns 0, or
+// the first atom with a coordinate beyond the range of a float (such a record's coordinates
+// all collapse onto the origin); the coordinates are stored either way.
+std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
+                             CoordWork& Coords) noexcept;
+// The largest magnitude of a coordinate that a reader accepts.
+inline constexpr double kMaxCoordinate = 3.4028234663852886e38;
 
 // "M  CHG" and "M  ISO" lines of one record. The first line of each kind replaces the atom
 // block's values of all atoms (charges become 0, masses the element's nominal mass) before its

@@ -10,6 +10,7 @@
 #include <qel/io.h>
 #include <qel/textfile.h>
 
+#include "fold_hydrogens.h"
 #include "line_cursor.h"
 #include "mdl_common.h"
 
@@ -90,9 +91,17 @@ struct ItemCollector {
 // What SDFileReader wants to know beyond the reader's result.
 struct SDExtras {
     bool ApplyPropertyLines = true;
+    // Read for SDFileReader: a record that reaches the end of the input is still finished
+    // (connections mirrored, coordinates normalised), and coordinates beyond the range of a
+    // float or a control character in an element symbol make the record bad.
+    bool Strict = false;
     std::vector<SDDataItem>* Items = nullptr;
     const ReadIssueHandler* OnWarning = nullptr;
     std::int64_t Record = 0;
+    // A record rewritten without its folded hydrogens: the file line of each line read
+    // (line n of the rewritten text at n - 1), and the atoms its counts line announced.
+    const std::vector<std::int64_t>* LineMap = nullptr;
+    std::int32_t AtomsBeforeFolding = 0;
     // outputs
     std::int32_t AtomsAnnounced = 0;
     bool Complete = true;
@@ -101,8 +110,16 @@ struct SDExtras {
     bool SawText = false;  // a non-blank line was read
 };
 
-[[noreturn]] void NotANumber(std::int64_t line, const char* what, std::string_view token) {
-    std::string msg = "line " + std::to_string(line) + ": " + what;
+// The line of the file that line N of the text read stands for.
+std::int64_t FileLine(const SDExtras& x, std::int64_t n) noexcept {
+    if (x.LineMap == nullptr || n < 1 || n > static_cast<std::int64_t>(x.LineMap->size()))
+        return n;
+    return (*x.LineMap)[static_cast<std::size_t>(n - 1)];
+}
+
+[[noreturn]] void NotANumber(const SDExtras& x, std::int64_t line, const char* what,
+                             std::string_view token) {
+    std::string msg = what;
     if (!token.empty()) {
         msg += " '";
         msg.append(token.substr(0, 40));
@@ -110,18 +127,19 @@ struct SDExtras {
     } else {
         msg += " is not a number";
     }
-    throw EInOutError(msg);
+    throw ParseError(FileLine(x, line), std::move(msg));
 }
 
 void Note(SDExtras& x, std::int64_t line, std::string msg) {
     if (x.Problem.empty()) {
         x.Problem = std::move(msg);
-        x.ProblemLine = line;
+        x.ProblemLine = FileLine(x, line);
     }
 }
 
 void Warn(const SDExtras& x, std::int64_t line, std::string msg) {
-    if (x.OnWarning != nullptr && *x.OnWarning) (*x.OnWarning)(ReadIssue{x.Record, line, msg});
+    if (x.OnWarning != nullptr && *x.OnWarning)
+        (*x.OnWarning)(ReadIssue{x.Record, FileLine(x, line), msg});
 }
 
 // The usual bond line: three right-aligned numbers in columns 1-3, 4-6 and 7-9, each field
@@ -162,119 +180,198 @@ bool ListFull(const Array1<CTElem, 63>& atoms, std::int32_t a, std::int32_t b) n
     return true;
 }
 
+// A line that ends the atom or bond block early: the record's "$$$$" or "M  END".
+inline bool IsBlockEnd(std::string_view line) noexcept {
+    if (line.empty() || (line[0] != '$' && line[0] != 'M')) return false;
+    return line == "$$$$" || line.substr(0, 6) == "M  END";
+}
+
+bool HasControlCharacter(std::string_view s) noexcept {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+
+// Reads the name and the two header lines. A "$$$$" among them ends the record there (a stray
+// separator or a record of one to three lines): false, the record is bad.
 template <typename Source>
-bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadHeader(Cursor<Source>& cur, std::string& name, SDExtras& x) {
     std::string_view line;
-    std::string name;
-    if (cur.ReadLine(line)) name.assign(line);
-    x.SawText = !StripBlanks(line).empty();
-    cur.ReadLine(line);
-    x.SawText = x.SawText || !StripBlanks(line).empty();
-    cur.ReadLine(line);
-    x.SawText = x.SawText || !StripBlanks(line).empty();
+    for (int i = 0; i < 3; ++i) {
+        if (!cur.ReadLine(line)) return true;
+        if (line == "$$$$") {
+            x.SawText = true;
+            x.Complete = false;
+            Note(x, cur.LineNumber(), "record ends at \"$$$$\" before its counts line");
+            return false;
+        }
+        if (i == 0) name.assign(line);
+        x.SawText = x.SawText || !StripBlanks(line).empty();
+    }
+    return true;
+}
+
+struct CountsLine {
+    std::int32_t Atoms = 0;
+    std::int32_t Bonds = 0;
+    std::int64_t Line = 0;
+    bool Accepted = false;
+};
+
+// Reads the counts line. Accepted when it announces 1..63 atoms of the V2000 format.
+template <typename Source>
+[[gnu::always_inline]] inline CountsLine ReadCounts(Cursor<Source>& cur, SDExtras& x) {
+    std::string_view line;
     if (!cur.ReadLine(line)) line = {};
     x.SawText = x.SawText || !StripBlanks(line).empty();
-    const std::int64_t countsLine = cur.LineNumber();
-    const std::int32_t a = FieldInt(Columns(line, 1, 3));
-    const std::int32_t b = FieldInt(Columns(line, 4, 6));
-    x.AtomsAnnounced = a;
-    const bool accepted = a >= 1 && a <= MaxAtoms;
-    bool result = accepted;
-    // The end test of the data part starts with the counts line.
-    bool lastWasEnd = line == "$$$$";
+    CountsLine c;
+    c.Line = cur.LineNumber();
+    c.Atoms = FieldInt(Columns(line, 1, 3));
+    c.Bonds = FieldInt(Columns(line, 4, 6));
+    x.AtomsAnnounced = c.Atoms;
+    if (line.find("V3000") != line.npos) {
+        Note(x, c.Line, "V3000 is not supported");
+        return c;
+    }
+    c.Accepted = c.Atoms >= 1 && c.Atoms <= MaxAtoms;
+    if (!c.Accepted) {
+        std::string msg = "counts line announces " + std::to_string(c.Atoms) + " atoms";
+        if (x.AtomsBeforeFolding != 0)
+            msg += " without the hydrogens folded (" + std::to_string(x.AtomsBeforeFolding) +
+                   " with them)";
+        Note(x, c.Line, msg + " (1 to 63 can be read)");
+    }
+    return c;
+}
 
+// Reads the atom lines of an accepted counts line into the cleared table.
+template <typename Source>
+[[gnu::always_inline]] inline void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
-    if (!accepted) {
-        Note(x, countsLine,
-             "counts line announces " + std::to_string(a) + " atoms (1 to 63 can be read)");
-    } else {
-        Tab.Clear();
-        Tab.StrucName = std::move(name);
-        Tab.NAtoms = a;
-        CoordWork xyz(a);
-
-        for (std::int32_t k = 1;; ++k) {
-            if (!cur.ReadLine(line)) {
+    std::string_view line;
+    for (std::int32_t k = 1;; ++k) {
+        if (!cur.ReadLine(line)) {
+            x.Complete = false;
+            Note(x, cur.LineNumber(),
+                 "record ends after " + std::to_string(k - 1) + " of " + std::to_string(a) +
+                     " atom lines");
+            return;
+        }
+        x.SawText = true;
+        const AtomFields f = CutAtomLine(line);
+        if (!f.Numeric) {
+            // "M  END" and "$$$$" are no atom lines: the block ends early.
+            if (x.Strict && IsBlockEnd(line)) {
                 x.Complete = false;
                 Note(x, cur.LineNumber(),
                      "record ends after " + std::to_string(k - 1) + " of " + std::to_string(a) +
                          " atom lines");
-                break;
+                return;
             }
-            x.SawText = true;
-            const AtomFields f = CutAtomLine(line);
-            if (!f.Numeric) NotANumber(cur.LineNumber(), "a field of the atom line", {});
-            if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
-            xyz.Set(k, f);
-            StoreAtom(f, atoms[k]);
-            if (k == a) break;
-            if (cur.AtEnd()) {
-                x.Complete = false;
-                Note(x, cur.LineNumber(),
-                     "record ends after " + std::to_string(k) + " of " + std::to_string(a) +
-                         " atom lines");
-                break;
-            }
+            NotANumber(x, cur.LineNumber(), "a field of the atom line", {});
         }
-        lastWasEnd = cur.LastWasRecordEnd();
-
-        if (x.Complete && b > 0) {
-            std::int32_t j = 0;
-            while (j < b && !cur.AtEnd()) {
-                std::int32_t v[3] = {0, 0, 0};
-                bool ended = false;
-                std::string_view bondLine;
-                bool fixed = false;
-                if (cur.ReadLine(bondLine)) {
-                    fixed = FixedBondFields(bondLine, v);
-                    if (!fixed) cur.PutBack(bondLine);
-                }
-                for (int i = 0; i < 3 && !ended && !fixed; ++i) {
-                    const TokenStatus st = cur.ReadInt(v[i]);
-                    if (st == TokenStatus::NotNumber)
-                        NotANumber(cur.LineNumber(), "a field of the bond line", cur.LastToken());
-                    ended = st == TokenStatus::End;
-                }
-                cur.SkipLine();
-                if (ended) break;
-                ++j;
-                std::int32_t t = v[2];
-                if (t > 4 || t < 0) {
-                    result = false;
-                    Note(x, cur.LineNumber(),
-                         "bond type " + std::to_string(t) + " read as a single bond");
-                    t = 1;
-                }
-                if (x.OnWarning != nullptr && *x.OnWarning &&
-                    (ListFull(atoms, v[0], v[1]) || ListFull(atoms, v[1], v[0]))) {
-                    Warn(x, cur.LineNumber(),
-                         "bond " + std::to_string(v[0]) + "-" + std::to_string(v[1]) +
-                             " dropped: an atom has ten connections already");
-                }
-                if (v[0] < 1 || v[0] > a || v[1] < 1 || v[1] > a || v[0] == v[1]) {
-                    Note(x, cur.LineNumber(),
-                         "bond " + std::to_string(v[0]) + "-" + std::to_string(v[1]) +
-                             " names no atom of the record; ignored");
-                    x.Complete = false;
-                    continue;
-                }
-                Tab.EnterConn(v[0], v[1], t);
-            }
-            if (j < b) {
-                x.Complete = false;
-                Note(x, cur.LineNumber(),
-                     "record ends after " + std::to_string(j) + " of " + std::to_string(b) +
-                         " bond lines");
-            }
-            lastWasEnd = cur.LastWasRecordEnd();
-        }
-        if (!cur.AtEnd()) {
-            MirrorConnections(atoms, Tab.NAtoms);
-            NormaliseCoords(atoms, a, xyz);
+        if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
+        xyz.Set(k, f);
+        StoreAtom(f, atoms[k]);
+        if (atoms[k].AtNum == 0 && x.Strict && HasControlCharacter(f.Symbol))
+            throw ParseError(FileLine(x, cur.LineNumber()),
+                             "the element symbol of atom " + std::to_string(k) +
+                                 " holds a control character");
+        if (k == a) return;
+        if (cur.AtEnd()) {
+            x.Complete = false;
+            Note(x, cur.LineNumber(),
+                 "record ends after " + std::to_string(k) + " of " + std::to_string(a) +
+                     " atom lines");
+            return;
         }
     }
+}
 
-    // Data part.
+// The atom numbers of a bond line as its columns 1-3 and 4-6 give them, for messages about a
+// line that is not read by its columns.
+struct ColumnAtoms {
+    std::int32_t First = 0, Second = 0;
+    bool Set = false;
+};
+
+// Reads b bond lines into the table. False when a bond type outside 0..4 was met.
+template <typename Source>
+[[gnu::always_inline]] inline bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, SDExtras& x) {
+    auto& atoms = TabAccess::Atoms(Tab);
+    bool result = true;
+    std::int32_t j = 0;
+    while (j < b && !cur.AtEnd()) {
+        std::int32_t v[3] = {0, 0, 0};
+        bool ended = false;
+        std::string_view bondLine;
+        bool fixed = false;
+        ColumnAtoms columns;
+        if (cur.ReadLine(bondLine)) {
+            fixed = FixedBondFields(bondLine, v);
+            if (!fixed && x.Strict && IsBlockEnd(bondLine)) {
+                cur.PutBack(bondLine);  // "M  END" is read again by the data part
+                break;
+            }
+            if (!fixed) {
+                columns = {FieldInt(Columns(bondLine, 1, 3)), FieldInt(Columns(bondLine, 4, 6)),
+                           true};
+                cur.PutBack(bondLine);
+            }
+        }
+        for (int i = 0; i < 3 && !ended && !fixed; ++i) {
+            const TokenStatus st = cur.ReadInt(v[i]);
+            if (st == TokenStatus::NotNumber)
+                NotANumber(x, cur.LineNumber(), "a field of the bond line", cur.LastToken());
+            ended = st == TokenStatus::End;
+        }
+        cur.SkipLine();
+        if (ended) break;
+        ++j;
+        std::int32_t t = v[2];
+        if (t > 4 || t < 0) {
+            result = false;
+            Note(x, cur.LineNumber(), "bond type " + std::to_string(t) + " read as a single bond");
+            t = 1;
+        }
+        if (x.OnWarning != nullptr && *x.OnWarning &&
+            (ListFull(atoms, v[0], v[1]) || ListFull(atoms, v[1], v[0]))) {
+            Warn(x, cur.LineNumber(),
+                 "bond between atoms " + std::to_string(v[0]) + " and " + std::to_string(v[1]) +
+                     " dropped: an atom has ten connections already");
+        }
+        if (v[0] < 1 || v[0] > a || v[1] < 1 || v[1] > a || v[0] == v[1]) {
+            const std::int32_t p = columns.Set ? columns.First : v[0];
+            const std::int32_t q = columns.Set ? columns.Second : v[1];
+            std::string msg = "bond between atoms " + std::to_string(p) + " and " +
+                              std::to_string(q) + ": ";
+            if (p == q && p >= 1 && p <= a)
+                msg += "an atom bound to itself";
+            else
+                msg += "the record has no atom " + std::to_string(p >= 1 && p <= a ? q : p) +
+                       " (it has " + std::to_string(a) + ")";
+            Note(x, cur.LineNumber(), std::move(msg));
+            x.Complete = false;
+            continue;
+        }
+        Tab.EnterConn(v[0], v[1], t);
+    }
+    if (j < b) {
+        x.Complete = false;
+        Note(x, cur.LineNumber(),
+             "record ends after " + std::to_string(j) + " of " + std::to_string(b) +
+                 " bond lines");
+    }
+    return result;
+}
+
+// Reads the data part up to and including "$$$$": property lines (with ApplyProperties), the
+// CAS number and the numeric items into Props, every item into x.Items.
+template <typename Source>
+[[gnu::always_inline]] inline void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, bool lastWasEnd,
+                  bool ApplyProperties, SDExtras& x) {
+    auto& atoms = TabAccess::Atoms(Tab);
     for (auto& entry : props) entry.PropName.clear();
     ItemCollector collector;
     // The collector lives in this frame: the cursor must not call it once the frame is left,
@@ -288,7 +385,8 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
         cur.Observe(&ItemCollector::OnLine, &collector);
     }
     PropertyLineState propState;
-    bool inProperties = accepted && x.ApplyPropertyLines;
+    bool inProperties = ApplyProperties;
+    std::string_view line;
     while (!lastWasEnd && !cur.AtEnd()) {
         cur.ReadLine(line);
         if (line == "$$$$") break;
@@ -310,7 +408,7 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
         }
         double value = 0.0;
         if (cur.ReadReal(value) == TokenStatus::NotNumber) {
-            NotANumber(cur.LineNumber(), "the value of a data item", cur.LastToken());
+            NotANumber(x, cur.LineNumber(), "the value of a data item", cur.LastToken());
         }
         cur.SkipLine();
         bool stored = false;
@@ -328,6 +426,47 @@ bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x)
                      " dropped: twenty numeric items are kept");
         }
     }
+}
+
+// One record: header, counts line, atoms, bonds, data part. Inlined into each caller, as one
+// function with its steps: the cursor's state then stays in registers on the hot path.
+template <typename Source>
+[[gnu::always_inline]] inline bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x) {
+    std::string name;
+    if (!ReadHeader(cur, name, x)) {
+        for (auto& entry : props) entry.PropName.clear();
+        Tab.Changed();
+        return false;
+    }
+    const CountsLine counts = ReadCounts(cur, x);
+    // The end test of the data part starts with the counts line.
+    bool lastWasEnd = cur.LastWasRecordEnd();
+    bool result = counts.Accepted;
+    if (counts.Accepted) {
+        const std::int32_t a = counts.Atoms;
+        Tab.Clear();
+        Tab.StrucName = std::move(name);
+        Tab.NAtoms = a;
+        CoordWork xyz(a);
+        ReadAtoms(Tab, cur, a, xyz, x);
+        lastWasEnd = cur.LastWasRecordEnd();
+        if (x.Complete && counts.Bonds > 0) {
+            result = ReadBonds(Tab, cur, a, counts.Bonds, x) && result;
+            lastWasEnd = cur.LastWasRecordEnd();
+        }
+        if (!cur.AtEnd() || x.Strict) {
+            auto& atoms = TabAccess::Atoms(Tab);
+            MirrorConnections(atoms, Tab.NAtoms);
+            const std::int32_t far = NormaliseCoords(atoms, a, xyz);
+            if (far != 0 && x.Strict) {
+                x.Complete = false;
+                Note(x, counts.Line + far,
+                     "a coordinate of atom " + std::to_string(far) +
+                         " lies beyond the range a coordinate can hold");
+            }
+        }
+    }
+    ReadDataPart(Tab, cur, props, lastWasEnd, counts.Accepted && x.ApplyPropertyLines, x);
     Tab.Changed();
     return result;
 }
@@ -358,6 +497,54 @@ SDFileReader::~SDFileReader() = default;
 
 std::int64_t SDFileReader::BytesConsumed() const noexcept { return reader_->Consumed(); }
 
+namespace {
+
+// Passes over the rest of a record after a read error, up to and including its "$$$$" (unless
+// the failing read was that line). A further line the reader refuses (too long) is passed over
+// too; an error that makes no progress (the stream fails) ends the reading.
+template <typename Source>
+void SkipToRecordEnd(LineReader& Reader, io_detail::Cursor<Source>& cur) {
+    if (cur.LastWasRecordEnd()) return;
+    cur.SkipLine();
+    std::string_view line;
+    for (bool done = false; !done;) {
+        const std::int64_t before = Reader.Consumed();
+        try {
+            while (cur.ReadLine(line) && line != "$$$$") {
+            }
+            done = true;
+        } catch (const EInOutError&) {
+            if (Reader.Consumed() == before) throw;
+        }
+    }
+}
+
+// The reason and line of a read error: a ParseError carries them; the line reader's own
+// errors (a line too long) stand at the line it refused.
+void Failed(const EInOutError& e, std::int64_t readerLine, io_detail::SDExtras& x) {
+    if (const auto* p = dynamic_cast<const io_detail::ParseError*>(&e)) {
+        x.Problem = p->Reason();
+        x.ProblemLine = p->Line();
+    } else {
+        x.Problem = e.what();
+        x.ProblemLine = readerLine;
+    }
+    x.SawText = true;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        lines.push_back(text.substr(0, nl));
+        if (nl == text.npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
 bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (reader_->AtEnd()) return false;
     Rec.Index = records_ + 1;
@@ -372,79 +559,70 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
 
     io_detail::LineReaderSource src(*reader_);
     io_detail::Cursor<io_detail::LineReaderSource> cur(src, reader_->LineNumber());
-    if (params_.KeepRecordText) cur.KeepText(&Rec.Text);
     io_detail::SDExtras x;
     x.ApplyPropertyLines = params_.ApplyPropertyLines;
+    x.Strict = true;
     x.Items = params_.CollectDataItems ? &Rec.DataItems : nullptr;
     x.OnWarning = &params_.OnWarning;
     x.Record = Rec.Index;
     bool threw = false;
-    try {
-        Rec.Result = io_detail::ReadSDRecord(Tab, cur, Rec.Props, x);
-    } catch (const EInOutError& e) {
-        threw = true;
-        Rec.Result = false;
-        // The message names its line; the record keeps the line apart.
-        std::string_view msg = e.what();
-        if (msg.rfind("line ", 0) == 0 && msg.find(": ") != msg.npos)
-            msg.remove_prefix(msg.find(": ") + 2);
-        x.Problem = std::string(msg);
-        x.ProblemLine = reader_->LineNumber();  // also counts a line the reader refused
-        x.SawText = true;
-        // Go on after this record's "$$$$" (unless the failing read was that line). A further
-        // line the reader refuses (too long) is passed over too; an error that makes no
-        // progress (the stream fails) ends the reading.
-        if (!cur.LastWasRecordEnd()) {
-            cur.SkipLine();
+    if (!params_.FoldHydrogens) {
+        if (params_.KeepRecordText) cur.KeepText(&Rec.Text);
+        try {
+            Rec.Result = io_detail::ReadSDRecord(Tab, cur, Rec.Props, x);
+        } catch (const EInOutError& e) {
+            threw = true;
+            Rec.Result = false;
+            Failed(e, reader_->LineNumber(), x);
+            SkipToRecordEnd(*reader_, cur);
+        }
+    } else {
+        // The record's lines first, then the record rewritten without its foldable hydrogens.
+        std::string raw;
+        cur.KeepText(&raw);
+        try {
             std::string_view line;
-            for (bool done = false; !done;) {
-                const std::int64_t before = reader_->Consumed();
-                try {
-                    while (cur.ReadLine(line) && line != "$$$$") {
-                    }
-                    done = true;
-                } catch (const EInOutError&) {
-                    if (reader_->Consumed() == before) throw;
-                }
+            while (cur.ReadLine(line) && line != "$$$$") {
+            }
+        } catch (const EInOutError& e) {
+            threw = true;
+            Failed(e, reader_->LineNumber(), x);
+            SkipToRecordEnd(*reader_, cur);
+        }
+        if (params_.KeepRecordText) Rec.Text = raw;
+        if (!threw) {
+            const std::vector<std::string_view> lines = SplitLines(raw);
+            std::string folded;
+            std::vector<std::int64_t> map;
+            const bool changed =
+                io_detail::FoldHydrogens(lines, Rec.FirstLine, folded, map, x.AtomsBeforeFolding);
+            if (!changed) {
+                map.resize(lines.size());
+                for (std::size_t i = 0; i < map.size(); ++i)
+                    map[i] = Rec.FirstLine + static_cast<std::int64_t>(i);
+            }
+            x.LineMap = &map;
+            LineReader text(changed ? std::string_view(folded) : std::string_view(raw));
+            io_detail::LineReaderSource textSrc(text);
+            io_detail::Cursor<io_detail::LineReaderSource> textCur(textSrc, 0);
+            try {
+                Rec.Result = io_detail::ReadSDRecord(Tab, textCur, Rec.Props, x);
+            } catch (const EInOutError& e) {
+                threw = true;
+                Rec.Result = false;
+                Failed(e, 0, x);
             }
         }
     }
     if (!x.SawText && !threw && reader_->AtEnd()) return false;  // only blank lines were left
     ++records_;
-    Rec.AtomsAnnounced = x.AtomsAnnounced;
+    Rec.AtomsAnnounced = x.AtomsBeforeFolding != 0 ? x.AtomsBeforeFolding : x.AtomsAnnounced;
     Rec.Good = Rec.Result && x.Complete && !threw;
     if (!Rec.Good) {
         Rec.Problem = x.Problem.empty() ? std::string("record could not be read") : x.Problem;
         Rec.ProblemLine = x.ProblemLine;
     }
     return true;
-}
-
-// ---- format detection ---------------------------------------------------------------------
-
-StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept {
-    if (Head.find("/CONTAB ") != Head.npos) return StructureFormat::ClearText;
-    if (Head.find("/CTABG ") != Head.npos) return StructureFormat::ClearTextCTABG;
-    // "$$$$" on a line of its own, or a data item header, makes an SD file.
-    for (std::size_t p = Head.find("$$$$"); p != Head.npos; p = Head.find("$$$$", p + 1)) {
-        const bool atStart = p == 0 || Head[p - 1] == '\n' || Head[p - 1] == '\r';
-        const std::size_t e = p + 4;
-        const bool atEnd = e == Head.size() || Head[e] == '\n' || Head[e] == '\r';
-        if (atStart && atEnd) return StructureFormat::SDFile;
-    }
-    // An MDL header: the fourth line is a counts line (two numbers of three columns).
-    std::size_t pos = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t nl = Head.find('\n', pos);
-        if (nl == Head.npos) return StructureFormat::Unknown;
-        pos = nl + 1;
-    }
-    std::string_view counts = Head.substr(pos, Head.find('\n', pos) - pos);
-    const std::int32_t a = io_detail::FieldInt(io_detail::Columns(counts, 1, 3));
-    if (a <= 0 && counts.find("V3000") == counts.npos) return StructureFormat::Unknown;
-    if (Head.find("\n> ") != Head.npos || Head.find("\n>\t") != Head.npos || !Complete)
-        return StructureFormat::SDFile;
-    return StructureFormat::MolFile;
 }
 
 }  // namespace qel

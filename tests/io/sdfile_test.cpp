@@ -223,7 +223,7 @@ TEST(SDFileReader, BadRecordsAreReportedAndGoodOnesKept) {
         {"counts_out_of_range.sdf", {"caffeine", "ibuprofen"}, {1, 3, 4}, "announces 0 atoms"},
         {"truncated.sdf", {"caffeine"}, {2}, "ends after"},
         {"missing_terminator.sdf", {"caffeine", "aspirin"}, {}, ""},
-        {"bond_to_missing_atom.sdf", {"ibuprofen"}, {1}, "names no atom"},
+        {"bond_to_missing_atom.sdf", {"ibuprofen"}, {1}, "has no atom"},
         {"nonnumeric_fields.sdf", {"caffeine", "ibuprofen"}, {1}, "'x' is not a number"},
         {"overlong_lines.sdf", {std::string(200000, 'N'), "ibuprofen"}, {}, ""},
         {"binary_junk.sdf", {"ibuprofen"}, {1}, ""},
@@ -299,7 +299,7 @@ TEST(SDFileReader, EleventhConnectionIsAWarning) {
     const Outcome o = ReadAll(Fixture("eleventh_connection.sdf"));
     EXPECT_EQ(o.good, std::vector<std::string>{"crowded"});
     ASSERT_EQ(o.warnings.size(), 1u);
-    EXPECT_NE(o.warnings[0].find("1-12"), std::string::npos) << o.warnings[0];
+    EXPECT_NE(o.warnings[0].find("atoms 1 and 12"), std::string::npos) << o.warnings[0];
 }
 
 TEST(SDFileReader, TrailingBlankLinesAreNoRecord) {

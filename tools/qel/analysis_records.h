@@ -59,6 +59,7 @@ inline CLI::App* AddRecordTableCommand(CLI::App& App, const std::string& Name,
         ->required();
     cmd->add_flag("--json", Options.json, "One JSON object per record, in an array");
     cmd->add_flag("--tsv", [](std::int64_t) {}, "Tab-separated columns (the default)");
+    AddStructureReadFlags(*cmd);
     return cmd;
 }
 

@@ -11,6 +11,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -22,21 +23,7 @@ struct Options {
 
 // Reads the first record of a molfile or SD file into t (its property lines applied, as the
 // other structure subcommands read records).
-bool Load(const std::string& name, qel::TCTab& t) {
-    qel::tool::Input in(name);
-    if (!in.Ok()) return false;
-    qel::SDFileReader reader(in.Stream());
-    qel::SDRecord rec;
-    if (!reader.ReadNext(t, rec)) {
-        qel::tool::Error(name + ": no structure");
-        return false;
-    }
-    if (!rec.Good) {
-        qel::tool::Error(name + ": line " + std::to_string(rec.ProblemLine) + ": " + rec.Problem);
-        return false;
-    }
-    return true;
-}
+bool Load(const std::string& name, qel::TCTab& t) { return qel::tool::ReadFirstStructure(name, t); }
 
 int Run(const Options& opts) {
     using namespace qel;
@@ -71,6 +58,7 @@ qel::tool::Subcommand Setup(CLI::App& app) {
     cmd->add_option("first", opts->first, "First molfile ('-' for standard input)")->required();
     cmd->add_option("second", opts->second, "Second molfile")->required();
     cmd->add_flag("--json", opts->json, "The difference bits and their names as JSON");
+    qel::tool::AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

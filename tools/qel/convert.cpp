@@ -81,6 +81,7 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("-f,--format", opts->format, "Output format: sdf or mol")
         ->check(CLI::IsMember({"sdf", "mol"}));
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
+    AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

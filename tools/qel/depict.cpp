@@ -17,6 +17,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "structure_input.h"
 
 namespace qel::tool {
 namespace {
@@ -93,34 +94,24 @@ const char* Extension(OutFormat f) {
     }
 }
 
-// Reads the records of a molfile or SD file one after another into the control's structure,
-// painting nothing while a record loads. Visit(index, ok) returns false to stop.
-void ForEachRecord(TextFile& f, TChemGraph& g,
-                   const std::function<bool(int index, bool ok)>& visit) {
-    TPropRec props;
-    int index = 0;
-    while (!f.Eof()) {
-        ++index;
+// Reads the records of a structure file one after another into the control's structure,
+// painting nothing while a record loads: the records and numbers of the other subcommands, bad
+// ones reported on stderr and passed to Bad. Visit(index) returns false to stop.
+StructureReadResult ForEachRecord(Input& in, TChemGraph& g,
+                                  const std::function<bool(std::int64_t index)>& visit,
+                                  const std::function<bool(std::int64_t index)>& bad) {
+    bool stop = false;
+    StructureReadOptions ro;
+    ro.Quiet = true;
+    ro.Stop = &stop;
+    ro.OnBadRecord = [&](std::int64_t index, const std::string&) { stop = !bad(index); };
+    const StructureReadResult result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
         g.SetSuppressPaint(true);
-        g.Structure().Clear();
-        bool ok = false;
-        try {
-            ok = g.Structure().ReadFromMDLSDFile(f, &props);
-        } catch (const EInOutError& e) {
-            Warning("record " + std::to_string(index) + ": " + e.what());
-            // Go on after the end of the broken record.
-            std::string line;
-            while (!f.Eof()) {
-                f.ReadLn(line);
-                if (line == "$$$$") break;
-            }
-            ok = false;
-        }
-        // Blank lines after the last record are not a record.
-        if (!ok && f.Eof() && g.Structure().NAtoms == 0 && index > 1) break;
-        if (!visit(index, ok)) break;
-    }
+        g.Structure().Assign(r.Table);
+        stop = !visit(r.Index);
+    });
     g.SetSuppressPaint(true);
+    return result;
 }
 
 void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TColor colour) {
@@ -203,7 +194,6 @@ int Run(const Options& o) {
 
     Input in(o.input);
     if (!in.Ok()) return ExitBadInput;
-    TextFile f(in.Stream());
     TChemGraph g;
     Configure(g, o, mode, bkg, colour);
 
@@ -220,11 +210,7 @@ int Run(const Options& o) {
             std::string caption;
         };
         std::vector<Cell> cells;
-        ForEachRecord(f, g, [&](int index, bool ok) {
-            if (!ok) {
-                ++failed;
-                Warning("record " + std::to_string(index) + " could not be read");
-            }
+        const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
             PaintNow(g);
             auto image = std::make_unique<TBitmap>(cell, cell);
             image->Canvas().Draw(0, 0, g.Bitmap());
@@ -233,7 +219,11 @@ int Run(const Options& o) {
             cells.push_back({std::move(image), caption});
             ++drawn;
             return o.limit <= 0 || drawn < o.limit;
+        }, [&](std::int64_t) {
+            ++failed;
+            return true;
         });
+        if (!read.Opened) return ExitBadInput;
         if (cells.empty()) {
             Error("no records in '" + o.input + "'");
             return ExitBadInput;
@@ -281,14 +271,9 @@ int Run(const Options& o) {
         }
         const int wanted = o.record > 0 ? o.record : 1;
         bool found = false;
-        ForEachRecord(f, g, [&](int index, bool ok) {
+        const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
             if (!o.all && index != wanted) return true;
             found = true;
-            if (!ok) {
-                ++failed;
-                Warning("record " + std::to_string(index) + " could not be read");
-                if (!o.all) return false;
-            }
             const std::string path =
                 o.all ? (std::filesystem::path(o.outdir) / (std::to_string(index) + Extension(format))).string()
                       : o.output;
@@ -296,7 +281,13 @@ int Run(const Options& o) {
             files.push_back(path);
             ++drawn;
             return o.all;
+        }, [&](std::int64_t index) {
+            ++failed;
+            if (o.all || index != wanted) return true;
+            found = true;
+            return false;
         });
+        if (!read.Opened) return ExitBadInput;
         if (!found) {
             Error("'" + o.input + "' has no record " + std::to_string(wanted));
             return ExitBadInput;
@@ -306,7 +297,7 @@ int Run(const Options& o) {
         std::cout << nlohmann::json{{"drawn", drawn}, {"unreadable", failed}, {"files", files}}.dump()
                   << '\n';
     }
-    return failed > 0 && drawn == failed ? ExitBadInput : ExitOk;
+    return failed > 0 ? ExitBadInput : ExitOk;
 }
 
 Subcommand Setup(CLI::App& app) {
@@ -337,6 +328,7 @@ Subcommand Setup(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(0, 1000));
     cmd->add_flag("--json", o->json, "Print a machine-readable summary");
+    AddStructureReadFlags(*cmd);
     return {cmd, [o] { return Run(*o); }};
 }
 

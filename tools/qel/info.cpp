@@ -104,6 +104,7 @@ Subcommand Setup(CLI::App& app) {
     auto* tsv = cmd->add_flag("--tsv", opts->tsv, "Tab-separated values with a header line");
     cmd->add_flag("--json", opts->json, "One JSON object per line")->excludes(tsv);
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
+    AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

@@ -41,6 +41,21 @@ int Run(const Options& opts) {
     StructureReadOptions ro;
     ro.Quiet = opts.quiet;
     ro.CollectDataItems = true;
+    // A bad record's data items are listed too (without a name: its structure was not read).
+    ro.OnBadRecordRead = [&](const StructureRecord& r) {
+        if (r.Items == nullptr) return;
+        if (opts.json) {
+            nlohmann::ordered_json items = nlohmann::json::array();
+            for (const auto& item : *r.Items) items.push_back({{"name", item.Name}, {"value", item.Value}});
+            nlohmann::ordered_json row = {{"index", r.Index}, {"name", ""}, {"error", true},
+                                          {"items", items}};
+            std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                      << '\n';
+            return;
+        }
+        for (const auto& item : *r.Items)
+            std::cout << r.Index << "\t\t" << Cell(item.Name) << '\t' << Cell(item.Value) << '\n';
+    };
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         const TCTab& t = *r.Table;
         if (opts.json) {
@@ -72,6 +87,7 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("input", opts->input, "SD file, or - for standard input")->required();
     cmd->add_flag("--json", opts->json, "One JSON object per record");
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
+    AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

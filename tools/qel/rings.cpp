@@ -65,6 +65,7 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("file", opts->input, "Molfile or SD file ('-' for standard input)")
         ->required();
     cmd->add_flag("--json", opts->json, "One JSON object per record");
+    AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

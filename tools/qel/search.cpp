@@ -55,15 +55,7 @@ void WriteRecord(const std::string& text, const std::string* map) {
 
 int Run(const Options& opts) {
     TCTab query;
-    {
-        Input q(opts.query);
-        if (!q.Ok()) return ExitBadInput;
-        TextFile f(q.Stream());
-        if (!query.ReadFromMDLMolFile(f) || query.NAtoms == 0) {
-            Error(opts.query + ": cannot read the query structure");
-            return ExitBadInput;
-        }
-    }
+    if (!ReadFirstStructure(opts.query, query)) return ExitBadInput;
     if (opts.attrib) query.CalcAttributes();
     Input input(opts.input);
     if (!input.Ok()) return ExitBadInput;
@@ -135,6 +127,7 @@ Subcommand Setup(CLI::App& app) {
                               "Write the matching records as an SD file (with --map: a QEL_MATCH "
                               "data item)");
     cmd->add_flag("--json", opts->json, "One JSON object per matching record")->excludes(sdf);
+    AddStructureReadFlags(*cmd);
     cmd->add_option("--trace", opts->trace, "Append the search's step trace to this file");
     return {cmd, [opts] { return Run(*opts); }};
 }

@@ -3,48 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
-#include <streambuf>
 
 #include "common.h"
 
 namespace qel::tool {
 namespace {
-
-// A stream that gives the bytes already read for format detection, then the rest of the input.
-class PrefixBuf : public std::streambuf {
-public:
-    PrefixBuf(std::string prefix, std::istream& rest) : prefix_(std::move(prefix)), rest_(rest) {
-        char* p = prefix_.data();
-        setg(p, p, p + prefix_.size());
-    }
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        rest_.read(buf_, sizeof buf_);
-        const std::streamsize n = rest_.gcount();
-        if (n <= 0) return traits_type::eof();
-        setg(buf_, buf_, buf_ + n);
-        return traits_type::to_int_type(*gptr());
-    }
-    std::streamsize xsgetn(char* s, std::streamsize count) override {
-        std::streamsize done = 0;
-        while (done < count) {
-            if (gptr() == egptr() && underflow() == traits_type::eof()) break;
-            const std::streamsize n = std::min<std::streamsize>(count - done, egptr() - gptr());
-            std::copy(gptr(), gptr() + n, s + done);
-            gbump(static_cast<int>(n));
-            done += n;
-        }
-        return done;
-    }
-
-private:
-    std::string prefix_;
-    std::istream& rest_;
-    char buf_[1 << 16];
-};
 
 // A progress line on stderr: percent of bytes, records, records per second.
 class Progress {
@@ -87,12 +50,6 @@ void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,
     if (options.OnBadRecord) options.OnBadRecord(index, problem);
 }
 
-std::int64_t CountOf(const std::string& text, const std::string& what) {
-    std::int64_t n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 std::int32_t BondCount(const TCTab& Tab) {
@@ -108,96 +65,75 @@ StructureReadResult ForEachStructure(const std::string& Name, const StructureRea
     return ForEachStructure(input, Options, OnRecord);
 }
 
+StructureReadFlags& ReadFlags() noexcept {
+    static StructureReadFlags flags;
+    return flags;
+}
+
+void AddStructureReadFlags(CLI::App& Command) {
+    Command.add_flag("--fold-hydrogens", ReadFlags().FoldHydrogens,
+                     "Drop hydrogens bound to one heavy atom (no charge, no isotope) while "
+                     "reading, before the 63-atom limit is checked");
+}
+
 StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord) {
     StructureReadResult result;
     const std::string& Name = input.Name();
-    std::istream& in = input.Stream();
-
-    // The head decides the format; a molfile or a clear-text table is read whole.
-    std::string head(1 << 16, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    const bool complete = in.eof() || in.peek() == std::char_traits<char>::eof();
-    StructureFormat format = DetectStructureFormat(head, complete);
-    if (format == StructureFormat::ClearText || format == StructureFormat::ClearTextCTABG) {
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        head += rest.str();
-    }
-    if (format == StructureFormat::Unknown) {
+    StructureReaderParams params;
+    params.SD.CollectDataItems = Options.CollectDataItems;
+    params.SD.KeepRecordText = Options.KeepRecordText;
+    params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
+    params.SD.OnWarning = [&Name](const ReadIssue& w) {
+        Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
+                std::to_string(w.Line) + "): " + w.Message);
+    };
+    StructureReader reader(input.Stream(), params);
+    if (reader.Format() == StructureFormat::Unknown) {
         Error(Name + ": not a structure file (molfile, SD file or clear-text table)");
         return result;
     }
     result.Opened = true;
     TCTab tab;
-
-    if (format == StructureFormat::SDFile) {
-        PrefixBuf buf(std::move(head), in);
-        std::istream chained(&buf);
-        SDReaderParams params;
-        params.CollectDataItems = Options.CollectDataItems;
-        params.KeepRecordText = Options.KeepRecordText;
-        params.OnWarning = [&Name](const ReadIssue& w) {
-            Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
-                    std::to_string(w.Line) + "): " + w.Message);
-        };
-        SDFileReader reader(chained, params);
-        Progress progress(input.Size(), !Options.Quiet);
-        SDRecord rec;
-        while (reader.ReadNext(tab, rec)) {
-            ++result.Records;
-            if (!rec.Good) {
-                ++result.Bad;
-                ReportBad(Name, rec.Index, rec.ProblemLine, rec.Problem, Options);
-            } else {
-                OnRecord(StructureRecord{rec.Index, &tab, &rec.Props, &rec.DataItems,
-                                         Options.KeepRecordText ? &rec.Text : nullptr});
-            }
-            progress.Update(reader.BytesConsumed(), result.Records);
-        }
-        return result;
-    }
-
-    TextFile f = TextFile::FromText(head);
-    if (format == StructureFormat::MolFile) {
-        result.Records = 1;
-        const bool ok = tab.ReadFromMDLMolFile(f);
-        const bool ended = ok && ReadMDLPropertyLines(tab, f);
-        if (!ok || !ended) {
-            ++result.Bad;
-            ReportBad(Name, 1, 0,
-                      !ok ? "the connection table could not be read (atom count outside 1..63 "
-                            "or a query bond type)"
-                          : "no \"M  END\" line: the molfile is cut short",
-                      Options);
-        } else {
-            OnRecord(StructureRecord{1, &tab, nullptr, nullptr,
-                                     Options.KeepRecordText ? &head : nullptr});
-        }
-        return result;
-    }
-
-    const bool contab = format == StructureFormat::ClearText;
-    const std::int64_t tables = CountOf(head, contab ? "/CONTAB " : "/CTABG ");
-    for (std::int64_t i = 1; i <= tables && !f.Eof(); ++i) {
+    SDRecord rec;
+    Progress progress(input.Size(), !Options.Quiet);
+    while (reader.ReadNext(tab, rec)) {
         ++result.Records;
-        bool ok = false;
-        std::string problem;
-        try {
-            ok = contab ? tab.ReadFromClearTextFile(f) : tab.ReadFromClearTextFileCTABG(f);
-            if (!ok) problem = "no atoms, or more than 63 atom records";
-        } catch (const EInOutError& e) {
-            problem = e.what();
-        }
-        if (!ok) {
+        const StructureRecord r{rec.Index, &tab, &rec.Props, &rec.DataItems,
+                                Options.KeepRecordText ? &rec.Text : nullptr};
+        if (!rec.Good) {
             ++result.Bad;
-            ReportBad(Name, i, 0, problem, Options);
+            ReportBad(Name, rec.Index, rec.ProblemLine, rec.Problem, Options);
+            if (Options.OnBadRecordRead)
+                Options.OnBadRecordRead(StructureRecord{rec.Index, nullptr, nullptr,
+                                                        &rec.DataItems, r.Text});
         } else {
-            OnRecord(StructureRecord{i, &tab, nullptr, nullptr});
+            OnRecord(r);
         }
+        progress.Update(reader.BytesConsumed(), result.Records);
+        if (Options.Stop != nullptr && *Options.Stop) break;
     }
     return result;
+}
+
+bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
+    Input input(Name);
+    if (!input.Ok()) return false;
+    StructureReaderParams params;
+    params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
+    StructureReader reader(input.Stream(), params);
+    SDRecord rec;
+    if (reader.Format() == StructureFormat::Unknown || !reader.ReadNext(Tab, rec)) {
+        Error(Name + ": not a structure file (molfile, SD file or clear-text table)");
+        return false;
+    }
+    if (!rec.Good) {
+        std::string msg = Name + ": record 1";
+        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
+        Error(msg + ": " + rec.Problem);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qel::tool

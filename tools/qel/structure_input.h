@@ -2,6 +2,7 @@
 // another (an SD file streams), bad records reported on stderr, a progress bar for long files.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <qel/qel.h>
 
 #include <cstdint>
@@ -25,9 +26,21 @@ struct StructureReadOptions {
     bool CollectDataItems = false;
     bool KeepRecordText = false;
     bool Quiet = false;  // no progress bar
+    const bool* Stop = nullptr;  // when given, reading ends once it is true
     // Called for every bad record after its message went to stderr (for error rows).
     std::function<void(std::int64_t Index, const std::string& Problem)> OnBadRecord;
+    // Called for every bad record with what was read of it (the data items with
+    // CollectDataItems; Table is null).
+    std::function<void(const StructureRecord&)> OnBadRecordRead;
 };
+
+// The reading choices that every structure subcommand offers (--fold-hydrogens), held for the
+// one subcommand that a run of the tool executes, and the call that adds their flags.
+struct StructureReadFlags {
+    bool FoldHydrogens = false;
+};
+StructureReadFlags& ReadFlags() noexcept;
+void AddStructureReadFlags(CLI::App& Command);
 
 struct StructureReadResult {
     bool Opened = false;  // the input could be opened and its format recognised
@@ -35,12 +48,18 @@ struct StructureReadResult {
     std::int64_t Bad = 0;
 };
 
-// Reads every record of the named input ("-" for stdin) and calls OnRecord for each good one.
+// Reads every record of the named input ("-" for stdin) through the library's structure reader
+// and calls OnRecord for each good one; bad ones are reported on stderr as
+// "NAME: record N (line L): reason".
 StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord);
 // The same for an input already opened.
 StructureReadResult ForEachStructure(Input& In, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord);
+
+// Reads the first record of the named input into Tab. False when the input cannot be opened,
+// holds no structure or its first record is bad (the reason is on stderr, with its line).
+bool ReadFirstStructure(const std::string& Name, TCTab& Tab);
 
 // Bonds of a table (each connection counted once).
 std::int32_t BondCount(const TCTab& Tab);
