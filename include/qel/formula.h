@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <qel/array1.h>
@@ -188,5 +190,29 @@ std::vector<TFormulaRec> FindAllFormulas(TMolForm& Form, bool Nominal, bool Chec
 // (alphabetically throughout when there is no carbon); isotopes as "[13C]" and "D"; entries of
 // one element and mass number merged, entries with count 0 left out. "C2H6O".
 std::string HillFormula(const TFormulaRec& Formula);
+
+// ---- formulas as chemists write them ------------------------------------------------------
+
+// Where and why ParseFormula stopped: Position is the 0-based byte offset in the text.
+struct FormulaParseError {
+    std::size_t Position = 0;
+    std::string Message;
+};
+
+// Parses a formula as chemists write it: case-sensitive symbols with optional counts
+// ("C17H24ClNO3"), nested groups with counts ("Ca(OH)2", "(CH3)3N", "[Cu(NH3)4]SO4"),
+// isotopes as "[13C]", "D" and "T", hydrates and adducts joined by '.' or a UTF-8 middle dot
+// with an optional leading multiplier ("CuSO4.5H2O"), and an optional trailing charge ("+",
+// "2-", "+2", "SO4 2-"). Entries of one element and mass number are merged, in the order of
+// their first appearance; a symbol without a mass number gets the element's nominal mass.
+// False, with Error filled and both outputs unchanged, when the text is not read to its end
+// or does not fit a TFormulaRec (more than 20 entries, counts or mass numbers above 255).
+bool ParseFormula(std::string_view Text, TFormulaRec& Formula, std::int32_t& Charge,
+                  FormulaParseError* Error = nullptr);
+
+// The monoisotopic mass of a formula (u): every entry weighed with the mass of its own isotope
+// (IsotopeMass); an entry with mass number 0 counts as the element's principal isotope, and an
+// isotope missing from the table as its mass number.
+double MonoisotopicMass(const TFormulaRec& Formula);
 
 }  // namespace qel
