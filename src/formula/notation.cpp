@@ -270,6 +270,7 @@ class NotationParser {
             }
             if (IsDigit(c))
                 return Fail(p_, "a number where an element symbol or a group was expected");
+            if (IsLower(c)) return Fail(p_, "element symbols start with a capital letter");
             return Fail(p_, "unexpected character '" + std::string(1, c) + "'");
         }
         if (!groups.empty())
