@@ -20,7 +20,7 @@ void BM_ParseAndWeigh(benchmark::State& state) {
     double sink = 0.0;
     for (auto _ : state) {
         for (const auto& t : texts) {
-            qel::ParseFormula(t, f);
+            qel::ScanFormulaText(t, f);
             sink += qel::ChemFormulaWeight(f) + qel::ExactFormulaWeight(f) +
                     qel::NominalFormulaWeight(f);
         }

@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const qel::TFormulaRec a = qel::ParseFormula(text, true, [](const std::string&) {});
-    const qel::TFormulaRec b = qel::ParseFormula(text, false);
+    const qel::TFormulaRec a = qel::ScanFormulaText(text, true, [](const std::string&) {});
+    const qel::TFormulaRec b = qel::ScanFormulaText(text, false);
     // Mode 1 text reads back without trouble.
-    const qel::TFormulaRec c = qel::ParseFormula(qel::FormulaToString(a, 1));
+    const qel::TFormulaRec c = qel::ScanFormulaText(qel::FormulaToString(a, 1));
     (void)qel::FormulaToString(a, 0);
     (void)qel::HillFormula(a);
     (void)qel::ChemFormulaWeight(a);

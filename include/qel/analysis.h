@@ -20,6 +20,11 @@ struct SubStrucOptions {
     bool Trace = true;                       // false: write no trace at all
     std::string TraceFile = "substrct.txt";  // appended to, created when missing
     std::ostream* TraceStream = nullptr;     // when set, the trace goes here instead of the file
+    // Compare bonds by aromaticity (PerceiveAromaticity on both tables): an aromatic bond of
+    // the template matches an aromatic bond of the structure whatever Kekule form either was
+    // drawn in, and a bond that is not aromatic matches one that is not. With Bonds also, bonds
+    // that are not aromatic compare their types.
+    bool Aromatic = false;
 };
 
 // Which structure atom each template atom was assigned to: Atoms[t] for template atom t,
@@ -39,6 +44,23 @@ bool SearchSubStruc(const TCTab& Structure, const TCTab& Template, std::uint8_t*
 // the thread that searches (e.g. SetDefaultSubStrucOptions({.Trace = false}) to stop the file).
 const SubStrucOptions& DefaultSubStrucOptions() noexcept;
 void SetDefaultSubStrucOptions(const SubStrucOptions& Options);
+
+// ---- aromaticity ---------------------------------------------------------------------------
+
+// The aromatic atoms and bonds of a table.
+struct AromaticityRec {
+    std::uint64_t Atoms = 0;            // bit a set: atom a lies in an aromatic ring
+    Array1<std::uint64_t, 63> Bonds{};  // Bonds[a] bit b set: the bond a-b is aromatic
+    std::int32_t NRings = 0;            // rings of the ring set found aromatic
+    bool IsAtom(std::int32_t Atom) const noexcept;
+    bool IsBond(std::int32_t A, std::int32_t B) const noexcept;
+};
+
+// Finds the aromatic rings among the rings FindSSSR lists, without changing the table: rings
+// drawn with alternating single and double bonds, with lone pairs of N, O, S and the like, or
+// with aromatic bonds (type 4) all round; fused rings are counted together under the 4n+2
+// rule (docs/analysis-rings-search.md gives the rules).
+void PerceiveAromaticity(const TCTab& Tab, AromaticityRec& Result);
 
 // ---- fragments, comparison, geometry ------------------------------------------------------
 

@@ -41,10 +41,18 @@ inline std::int32_t AtomicNumber(const char* Symbol) noexcept {
 // Constant time; never allocates.
 std::int32_t AtomicNumberAnyCase(std::string_view Symbol) noexcept;
 
+// Atomic number of an element as people type it: its symbol or its English name, in any case
+// ("Fe", "fe", "FE", "iron", "Lithium"); the stored names ("litium") and a few British
+// spellings ("aluminium", "caesium", "sulphur") are found too. 0 when nothing matches.
+std::int32_t FindElement(std::string_view Text) noexcept;
+
 // Mass number of the principal isotope, or 0.
 std::int32_t IntAtWeight(std::int32_t AtNum) noexcept;
 // Exact mass of the principal isotope (carbon is 12 exactly), or 0.0.
 double ExactAtWeight(std::int32_t AtNum) noexcept;
+// Atomic mass (u) of the isotope of AtNum with mass number MassNum, from a table of isotope
+// masses (mass numbers up to 255); 0.0 for an isotope the table does not hold.
+double IsotopeMass(std::int32_t AtNum, std::int32_t MassNum) noexcept;
 // Standard atomic weight; 0.0 where the table has none (Tc, Pm, Po to Ac, Pa, Np to Lr) and
 // outside 1..103.
 double ChemAtWeight(std::int32_t AtNum) noexcept;

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <qel/array1.h>
@@ -59,11 +61,11 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
                       std::int32_t& MassNum, std::int32_t& Count);
 // Reads Text into Formula from entry 1 on; NumAtoms becomes the number of entries read and the
 // entries after it keep what they held. With Groups, "(...)n" multiplies the counts inside.
-void ParseFormula(const std::string& Text, TFormulaRec& Formula, bool Groups = true,
-                  const TFormulaWarningEvent& OnWarning = {});
+void ScanFormulaText(const std::string& Text, TFormulaRec& Formula, bool Groups = true,
+                     const TFormulaWarningEvent& OnWarning = {});
 // The same into a fresh record.
-TFormulaRec ParseFormula(const std::string& Text, bool Groups = true,
-                         const TFormulaWarningEvent& OnWarning = {});
+TFormulaRec ScanFormulaText(const std::string& Text, bool Groups = true,
+                            const TFormulaWarningEvent& OnWarning = {});
 // One entry as text: "C2", with Mode 1 "12C2"; "D" for hydrogen of mass 2; "" for an atomic
 // number outside 1..103 or a count below 1.
 std::string FormulaEntryText(std::int32_t AtNum, std::int32_t MassNum, std::int32_t Count,
@@ -132,5 +134,29 @@ std::vector<TFormulaRec> FindAllFormulas(TFormulaSearch& Search, bool Nominal, b
 // (alphabetically throughout when there is no carbon); isotopes as "[13C]" and "D"; entries of
 // one element and mass number merged, entries with count 0 left out. "C2H6O".
 std::string HillFormula(const TFormulaRec& Formula);
+
+// ---- formulas as chemists write them ------------------------------------------------------
+
+// Where and why ParseFormula stopped: Position is the 0-based byte offset in the text.
+struct FormulaParseError {
+    std::size_t Position = 0;
+    std::string Message;
+};
+
+// Parses a formula as chemists write it: case-sensitive symbols with optional counts
+// ("C17H24ClNO3"), nested groups with counts ("Ca(OH)2", "(CH3)3N", "[Cu(NH3)4]SO4"),
+// isotopes as "[13C]", "D" and "T", hydrates and adducts joined by '.' or a UTF-8 middle dot
+// with an optional leading multiplier ("CuSO4.5H2O"), and an optional trailing charge ("+",
+// "2-", "+2", "SO4 2-"). Entries of one element and mass number are merged, in the order of
+// their first appearance; a symbol without a mass number gets the element's nominal mass.
+// False, with Error filled and both outputs unchanged, when the text is not read to its end
+// or does not fit a TFormulaRec (more than 20 entries, counts or mass numbers above 255).
+bool ParseFormula(std::string_view Text, TFormulaRec& Formula, std::int32_t& Charge,
+                  FormulaParseError* Error = nullptr);
+
+// The monoisotopic mass of a formula (u): every entry weighed with the mass of its own isotope
+// (IsotopeMass); an entry with mass number 0 counts as the element's principal isotope, and an
+// isotope missing from the table as its mass number.
+double MonoisotopicMass(const TFormulaRec& Formula);
 
 }  // namespace qel

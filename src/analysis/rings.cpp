@@ -10,6 +10,7 @@
 // order, without its exponential cost on cages and fused systems.
 #include <qel/ctab.h>
 
+#include "analysis/ring_set.h"
 #include "support/fastpath.h"
 
 #include <algorithm>
@@ -432,5 +433,15 @@ std::int32_t TCTab::CalcAttributes() {
     }
     return nRings;
 }
+
+namespace analysis_detail {
+
+std::int32_t FindRingSet(const TCTab& Tab, RingListType& List) {
+    RingGraph g;
+    g.Build(Tab);
+    return FindSSSRIn(g, List);
+}
+
+}  // namespace analysis_detail
 
 }  // namespace qel

@@ -148,10 +148,15 @@ void AppendNumber(std::string& s, std::int32_t v) {
 
 class SubStrucSearch {
 public:
-    SubStrucSearch(const TCTab& structure, const TCTab& templ, bool bonds, TraceWriter& trace)
-        : s_(structure), t_(templ), bonds_(bonds), trace_(trace) {
+    SubStrucSearch(const TCTab& structure, const TCTab& templ, bool bonds, bool aromatic,
+                   TraceWriter& trace)
+        : s_(structure), t_(templ), bonds_(bonds), aromatic_(aromatic), trace_(trace) {
         sg_.Build(structure);
         tg_.Build(templ);
+        if (aromatic_) {
+            PerceiveAromaticity(structure, sArom_);
+            PerceiveAromaticity(templ, tArom_);
+        }
     }
 
     const SearchGraph& StructureGraph() const noexcept { return sg_; }
@@ -205,6 +210,17 @@ private:
         }
     }
 
+    // Template bond tx-ty against structure bond sx-sy.
+    bool BondFits(std::int32_t tx, std::int32_t ty, std::int32_t sx,
+                  std::int32_t sy) const noexcept {
+        if (aromatic_) {
+            const bool aromatic = tArom_.IsBond(tx, ty);
+            if (aromatic != sArom_.IsBond(sx, sy)) return false;
+            if (aromatic) return true;
+        }
+        return !bonds_ || BondType(t_, tx, ty) == BondType(s_, sx, sy);
+    }
+
     bool PairFits(std::int32_t sp, std::int32_t tp, std::int32_t s, std::int32_t t,
                   bool& closure) const noexcept {
         closure = false;
@@ -212,7 +228,7 @@ private:
         const std::uint8_t ta = tg_.attrib[t];
         if (ta != 0 && (ta & sg_.attrib[s]) != ta) return false;
         if (tg_.nbonds[t] > sg_.nbonds[s]) return false;
-        if (bonds_ && tp != 0 && BondType(t_, tp, t) != BondType(s_, sp, s)) return false;
+        if (tp != 0 && !BondFits(tp, t, sp, s)) return false;
         bool ok = true;
         const Mask closing = tg_.adj[t] & usedT_ & ~Bit(tp);
         for (Mask c = closing; c != 0; c &= c - 1) {
@@ -221,7 +237,7 @@ private:
             const std::int32_t sx = assigned_[x];
             if (!(sg_.adj[s] & Bit(sx))) {
                 ok = false;
-            } else if (bonds_ && BondType(t_, t, x) != BondType(s_, s, sx)) {
+            } else if (!BondFits(t, x, s, sx)) {
                 ok = false;
             }
         }
@@ -294,7 +310,10 @@ private:
     const TCTab& s_;
     const TCTab& t_;
     bool bonds_;
+    bool aromatic_;
     TraceWriter& trace_;
+    AromaticityRec sArom_;
+    AromaticityRec tArom_;
     SearchGraph sg_;
     SearchGraph tg_;
     std::uint8_t* map_ = nullptr;
@@ -345,7 +364,7 @@ bool SearchSubStruc(const TCTab& Structure, const TCTab& Template, std::uint8_t*
     if (Template.NAtoms <= 0) return false;  // nothing to find
     if (!Structure.SumForContained(Template)) return false;
     TraceWriter trace(Options);
-    SubStrucSearch search(Structure, Template, Bonds, trace);
+    SubStrucSearch search(Structure, Template, Bonds, Options.Aromatic, trace);
     if (search.StructureGraph().CycleRank() < search.TemplateGraph().CycleRank()) return false;
     return search.Run(Map, Match);
 }

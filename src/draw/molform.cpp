@@ -85,7 +85,7 @@ bool TMolForm::ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std:
 }
 
 void TMolForm::ScanParts(const std::string& Text, bool Groups) {
-    ParseFormula(Text, FFormula, Groups, OnWarning);
+    ScanFormulaText(Text, FFormula, Groups, OnWarning);
 }
 
 void TMolForm::ScanMolFormula(const std::string& Text) {

@@ -150,7 +150,7 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
     return true;
 }
 
-void ParseFormula(const std::string& Text, TFormulaRec& Formula, bool Groups,
+void ScanFormulaText(const std::string& Text, TFormulaRec& Formula, bool Groups,
                   const TFormulaWarningEvent& OnWarning) {
     Formula.NumAtoms = 0;
     const std::int64_t len = TextLength(Text);
@@ -183,10 +183,10 @@ void ParseFormula(const std::string& Text, TFormulaRec& Formula, bool Groups,
     }
 }
 
-TFormulaRec ParseFormula(const std::string& Text, bool Groups,
+TFormulaRec ScanFormulaText(const std::string& Text, bool Groups,
                          const TFormulaWarningEvent& OnWarning) {
     TFormulaRec formula;
-    ParseFormula(Text, formula, Groups, OnWarning);
+    ScanFormulaText(Text, formula, Groups, OnWarning);
     return formula;
 }
 

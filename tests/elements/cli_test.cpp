@@ -24,6 +24,16 @@ TEST(ElementTool, OutputAndExitCodes) {
         {"element fe --json", 0, "\"exact_mass\": 55.934934"},
         {"element 103", 0, "lawrencium"},
         {"element flourine", 0, "18.998405"},
+        // symbols and usual English names in any case; the stored names are what prints
+        {"element lithium", 0, "name                litium\n"},
+        {"element Fluorine", 0, "name                flourine\n"},
+        {"element VANADIUM", 0, "name                vanadin\n"},
+        {"element caesium", 0, "symbol              Cs\n"},
+        {"element FE", 0, "name                iron\n"},
+        {"element cL", 0, "symbol              Cl\n"},
+        {"element xray", 1, ""},
+        {"xray lithium", 1, ""},  // no lines below beryllium, but the element is known
+        {"xray vanadium", 0, "V\tK\t"},
         {"element --table", 0, "Cs Ba La Hf"},
         {"element Xx", 1, ""},
         {"element 0", 1, ""},

@@ -3,8 +3,14 @@
 
 #include "tool_runner.h"
 
+#include <qel/formula.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,11 +27,13 @@ TEST(FormulaTool, OutputAndExitCodes) {
         {"formula 'C2(O1H1)2'", 0, "with masses      12C2 16O2 1H2\n"},
         {"formula 'O1 C2 H6'", 0, "Hill             C2H6O\n"},
         {"formula D2O --json", 0, "\"formula_with_masses\": \"2D2 16O \""},
-        {"formula '13C1 H4' --json", 0, "\"nominal_mass\": 17"},
-        {"formula NaCl", 1, ""},
+        {"formula --control-syntax '13C1 H4' --json", 0, "\"nominal_mass\": 17"},
+        {"formula --control-syntax NaCl", 1, ""},
         {"formula ''", 1, ""},
         {"formula", 2, ""},
-        {"formula 'H2 C300'", 0, "nominal mass     2\n"},  // the part that does not fit is dropped
+        {"formula 'H2 C300'", 1, ""},
+        {"formula --control-syntax 'H2 C300'", 1, ""},  // the control would drop C300
+        {"formula --no-groups H2O", 2, ""},              // --no-groups needs --control-syntax
         {"mass-search 46 --elements C0-10,H0-22,O0-5 --check", 0, "C2H6O\t46\nCH2O2\t46\n"},
         {"mass-search 46.0419 --exact --tol 0.05 --elements C0-10,H0-22,O0-5 --check --limit 1",
          0, "C2H6O\t46.041865\n"},
@@ -47,6 +55,81 @@ TEST(FormulaTool, OutputAndExitCodes) {
         const ToolResult r = RunTool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args;
         EXPECT_NE(r.out.find(c.contains), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+// Standard notation on the command line: the whole text or exit 1 with the position; the
+// control's syntax on request, refusing what it cannot read to the end; the monoisotopic mass
+// honours isotope labels while the exact weight stays the element's.
+TEST(FormulaTool, StandardNotationAndControlSyntax) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const struct {
+        const char* args;
+        int code;
+        const char* contains;  // in standard output (exit 0) or standard error
+    } cases[] = {
+        {"formula C17H24ClNO3", 0, "Hill             C17H24ClNO3\n"},
+        {"formula H2SO4", 0, "Hill             H2O4S\n"},
+        {"formula CO2", 0, "Hill             CO2\n"},
+        {"formula CH4", 0, "Hill             CH4\n"},
+        {"formula NaCl", 0, "Hill             ClNa\n"},
+        {"formula '[Cu(NH3)4]SO4'", 0, "Hill             CuH12N4O4S\n"},
+        {"formula 'CuSO4.5H2O'", 0, "Hill             CuH10O9S\n"},
+        {"formula 'NH4+'", 0, "charge           1\n"},
+        {"formula D2O", 0, "monoisotopic     20.0231"},
+        {"formula '[13C]H4'", 0, "monoisotopic     17.0346"},
+        {"formula '[13C]H4'", 0, "exact mass       16.0313"},  // the element's, as the control
+        {"formula T2O --json", 0, "\"monoisotopic_mass\": 22.0270"},
+        {"formula 'SO4 2-' --json", 0, "\"charge\": -2"},
+        {"formula C17H24Xx", 1, "position 7: unknown element symbol 'Xx'"},
+        {"formula 'Ca(OH2'", 1, "position 3: '(' is not closed"},
+        {"formula 'H2O 2'", 1, "position 5"},
+        {"formula '[200C]'", 1, "no isotope 200 of C"},
+        {"formula --control-syntax C17H24ClNO3", 1, "from position 7 on: 'ClNO3'"},
+        {"formula --control-syntax 'C2 (H2O)2'", 1, "from position 4 on"},
+        {"formula --control-syntax 'C2(H2O)2'", 0, "formula          C2 H4 O2\n"},
+        {"formula --control-syntax 'H2O, '", 0, "formula          H2 O\n"},
+        {"formula --control-syntax --no-groups 'C2(OH)2'", 1, "from position 3 on"},
+        {"formula --control-syntax h2o", 0, "formula          H2 O\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        const std::string& where = c.code == 0 ? r.out : r.err;
+        EXPECT_NE(where.find(c.contains), std::string::npos) << c.args << "\n" << where;
+    }
+}
+
+// What `qel info` prints as a formula reads back through `qel formula` to the same formula.
+TEST(FormulaTool, InfoFormulasReadBack) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string path = std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    const ToolResult info = RunTool("info --tsv -q " + path);
+    std::set<std::string> formulas;
+    std::istringstream lines(info.out);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (fields.size() > 4 && fields[4] != "?") formulas.insert(fields[4]);
+    }
+    ASSERT_GT(formulas.size(), 1000u);
+    // Each through the library, and every 40th through the tool.
+    std::size_t k = 0;
+    for (const std::string& f : formulas) {
+        qel::TFormulaRec rec;
+        std::int32_t charge = 0;
+        qel::FormulaParseError err;
+        ASSERT_TRUE(qel::ParseFormula(f, rec, charge, &err)) << f << ": " << err.Message;
+        EXPECT_EQ(qel::HillFormula(rec), f);
+        EXPECT_EQ(charge, 0) << f;
+        if (k++ % 40 != 0) continue;
+        const ToolResult r = RunTool("formula '" + f + "'");
+        EXPECT_EQ(r.code, 0) << f;
+        EXPECT_NE(r.out.find("Hill             " + f + "\n"), std::string::npos) << f;
     }
 }
 

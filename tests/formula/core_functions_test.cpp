@@ -28,7 +28,7 @@ TEST(FormulaFunctions, AgreeWithTheControlOnRandomTexts) {
             } else {
                 form.ReadFromString(text);
             }
-            const qel::TFormulaRec rec = qel::ParseFormula(text, groups);
+            const qel::TFormulaRec rec = qel::ScanFormulaText(text, groups);
             ASSERT_EQ(rec.NumAtoms, form.GetNumAtoms()) << '"' << text << '"';
             for (std::int32_t k = 1; k <= rec.NumAtoms; ++k) {
                 ASSERT_EQ(rec.AtNum[k], form.GetAtNum(k)) << text;
@@ -55,7 +55,7 @@ TEST(FormulaFunctions, ParseReportsRejectedValues) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> warnings;
-        const qel::TFormulaRec rec = qel::ParseFormula(
+        const qel::TFormulaRec rec = qel::ScanFormulaText(
             c.text, true, [&](const std::string& m) { warnings.push_back(m); });
         EXPECT_EQ(rec.NumAtoms, c.entries) << c.text;
         if (*c.warning == '\0') {
@@ -68,7 +68,7 @@ TEST(FormulaFunctions, ParseReportsRejectedValues) {
 }
 
 TEST(FormulaFunctions, RecordsOutOfRangeStayInsideTheRecord) {
-    qel::TFormulaRec rec = qel::ParseFormula("C2 H6 O1");
+    qel::TFormulaRec rec = qel::ScanFormulaText("C2 H6 O1");
     const double weight = qel::ChemFormulaWeight(rec);
     qel::TFormulaRec wide = rec;
     for (std::int32_t n : {21, 1000, -5}) {

@@ -7,13 +7,6 @@
 
 namespace qel::tool {
 
-namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 std::int32_t ParseElementArg(const std::string& text) {
     if (text.empty()) return 0;
     if (text.find_first_not_of("0123456789") == std::string::npos) {
@@ -22,17 +15,7 @@ std::int32_t ParseElementArg(const std::string& text) {
         if (res.ec != std::errc{} || z < 1 || z > NumElements) return 0;
         return z;
     }
-    if (const std::int32_t z = AtomicNumber(text); z != 0) return z;
-    std::string folded;
-    for (const char c : text) folded.push_back(Lower(c));
-    if (folded.size() <= 2) {
-        folded[0] = Upper(folded[0]);
-        return AtomicNumber(folded);
-    }
-    for (std::int32_t z = 1; z <= NumElements; ++z) {
-        if (CElemName(z) == folded) return z;
-    }
-    return 0;
+    return FindElement(text);
 }
 
 std::optional<double> ParseDoubleArg(const std::string& text) {

@@ -8,8 +8,8 @@
 
 namespace qel::tool {
 
-// An element given as atomic number ("26"), symbol in any case ("Fe", "fe", "FE") or name
-// ("iron"). Returns 0 when the text names no element.
+// An element given as atomic number ("26"), or symbol or English name in any case ("Fe",
+// "fe", "iron", "Lithium"; see FindElement). Returns 0 when the text names no element.
 std::int32_t ParseElementArg(const std::string& text);
 
 // A finite decimal number; nullopt for anything else (trailing characters included).

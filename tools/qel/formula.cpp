@@ -1,5 +1,8 @@
 // qel formula: read a formula text and show its entries, printed forms and weights; optionally
 // paint it to a PNG file through the formula control (created only for that).
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <qel/formula.h>
 #include <qel/graphics.h>
 #include <qel/molform.h>
+#include <qel/support.h>
 
 #include "command.h"
 #include "common.h"
@@ -23,8 +27,9 @@ namespace {
 struct Options {
     std::string text;
     bool json = false;
-    bool noGroups = false;  // ReadFromString instead of ScanMolFormula
-    std::string output;     // PNG file to paint into
+    bool controlSyntax = false;  // the formula control's text syntax instead of ParseFormula
+    bool noGroups = false;       // with the control's syntax: ReadFromString
+    std::string output;          // PNG file to paint into
     std::int32_t width = 200;
     std::int32_t fontSize = 12;
     std::string isotopes = "special";
@@ -36,7 +41,7 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
-int Paint(const Options& opts) {
+int Paint(const Options& opts, const TFormulaRec& rec) {
     TIsotVisib vis = ivSpecial;
     if (opts.isotopes == "none") {
         vis = ivNone;
@@ -52,7 +57,7 @@ int Paint(const Options& opts) {
     }
     TMolForm form;
     form.SetMolFormula(opts.text);  // the text is painted with --as-text
-    if (opts.noGroups) form.ReadFromString(opts.text);
+    form.SetFormula(rec);           // the entries as read in the chosen syntax
     form.SetWidth(opts.width);
     form.Font().Size = opts.fontSize;
     form.SetColorBkg(clWhite);
@@ -64,18 +69,73 @@ int Paint(const Options& opts) {
     return ExitOk;
 }
 
-int Run(const Options& opts) {
+// Where the control's syntax stops reading Text: the 0-based offset of the first part it
+// cannot read or store, or npos when it reads the text to its end (what follows the last part
+// holds no letter, digit or parenthesis). StoredParts is the number of entries the control
+// kept from the same text.
+std::size_t ControlSyntaxStop(const std::string& text, bool groups, std::int32_t storedParts) {
+    const auto len = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX - 2));
+    std::int32_t pos = 1;
+    std::int32_t parts = 0;
+    while (pos >= 1 && pos <= len) {
+        const char c = text[static_cast<std::size_t>(pos - 1)];
+        if (groups && c == '(') {
+            ++pos;
+        } else if (groups && c == ')') {
+            ++pos;
+            ScanDecimal(text, pos);
+        } else {
+            const std::int32_t start = pos;
+            std::int32_t z = 0, mass = 0, count = 0;
+            if (!ScanNextFormPart(text, pos, z, mass, count) || parts == storedParts) {
+                const auto rest = text.find_first_of(
+                    "0123456789()ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                    static_cast<std::size_t>(start - 1));
+                return rest;
+            }
+            ++parts;
+        }
+    }
+    return std::string::npos;
+}
+
+// The formula of the text in the chosen syntax; false (after an error naming the position)
+// when the text cannot be read to its end.
+bool ReadFormula(const Options& opts, TFormulaRec& rec, std::int32_t& charge) {
+    if (!opts.controlSyntax) {
+        FormulaParseError err;
+        if (!ParseFormula(opts.text, rec, charge, &err)) {
+            Error("cannot read the formula '" + opts.text + "' at position " +
+                  std::to_string(err.Position + 1) + ": " + err.Message);
+            return false;
+        }
+        return true;
+    }
     std::vector<std::string> warnings;
-    const TFormulaRec rec = ParseFormula(opts.text, !opts.noGroups,
-                                         [&](const std::string& m) { warnings.push_back(m); });
+    rec = ScanFormulaText(opts.text, !opts.noGroups,
+                          [&](const std::string& m) { warnings.push_back(m); });
     for (const auto& w : warnings) Warning(w);
+    const std::size_t stop = ControlSyntaxStop(opts.text, !opts.noGroups, rec.NumAtoms);
+    if (stop != std::string::npos) {
+        Error("the control's syntax cannot read '" + opts.text + "' from position " +
+              std::to_string(stop + 1) + " on: '" + opts.text.substr(stop) + "'");
+        return false;
+    }
     if (rec.NumAtoms == 0) {
         Error("no formula could be read from '" + opts.text + "'");
-        return ExitBadInput;
+        return false;
     }
+    charge = 0;
+    return true;
+}
+
+int Run(const Options& opts) {
+    TFormulaRec rec;
+    std::int32_t charge = 0;
+    if (!ReadFormula(opts, rec, charge)) return ExitBadInput;
 
     if (!opts.output.empty()) {
-        const int rc = Paint(opts);
+        const int rc = Paint(opts, rec);
         if (rc != ExitOk) return rc;
     }
 
@@ -95,6 +155,8 @@ int Run(const Options& opts) {
             {"hill", HillFormula(rec)},
             {"chemical_weight", ChemFormulaWeight(rec)},
             {"exact_mass", ExactFormulaWeight(rec)},
+            {"monoisotopic_mass", MonoisotopicMass(rec)},
+            {"charge", charge},
             {"nominal_mass", NominalFormulaWeight(rec)},
         };
         std::cout << out.dump(2) << '\n';
@@ -113,21 +175,30 @@ int Run(const Options& opts) {
         {"Hill", HillFormula(rec)},
         {"chemical weight", FormatNumber(ChemFormulaWeight(rec))},
         {"exact mass", FormatNumber(ExactFormulaWeight(rec))},
+        {"monoisotopic", FormatNumber(MonoisotopicMass(rec))},
         {"nominal mass", std::to_string(NominalFormulaWeight(rec))},
     };
     for (const auto& [label, value] : rows) {
         std::cout << std::left << std::setw(17) << label << value << '\n';
     }
+    if (charge != 0) std::cout << std::left << std::setw(17) << "charge" << charge << '\n';
     return ExitOk;
 }
 
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "formula", "Read a molecular formula (\"C2 H6 O1\", \"13C1 H4\", \"C2(O1H1)2\") and weigh it");
+        "formula",
+        "Read a molecular formula as chemists write it (\"C17H24ClNO3\", \"Ca(OH)2\", \"[13C]H4\", "
+        "\"CuSO4.5H2O\", \"NH4+\") and weigh it");
     auto opts = std::make_shared<Options>();
     cmd->add_option("text", opts->text, "Formula text")->required();
     cmd->add_flag("--json", opts->json, "Machine-readable output");
-    cmd->add_flag("--no-groups", opts->noGroups, "Do not treat parentheses as groups");
+    auto* control = cmd->add_flag("--control-syntax", opts->controlSyntax,
+                                  "Read the formula control's syntax (\"C2 H6 O1\", \"13C1 H4\", "
+                                  "\"C2(O1H1)2\": letters in a row form one symbol, any case)");
+    cmd->add_flag("--no-groups", opts->noGroups,
+                  "With --control-syntax: do not treat parentheses as groups")
+        ->needs(control);
     cmd->add_option("-o,--output", opts->output, "Paint the formula into this PNG file");
     cmd->add_option("--width", opts->width, "Width of the painting in pixels (200)");
     cmd->add_option("--font-size", opts->fontSize, "Font size in points (12)");

@@ -21,6 +21,7 @@ struct Options {
     std::string query;
     std::string input;
     bool bonds = false;
+    bool aromatic = false;
     bool map = false;
     bool sdf = false;
     bool attrib = false;
@@ -63,6 +64,7 @@ int Run(const Options& opts) {
     SubStrucOptions search;
     search.Trace = !opts.trace.empty();
     search.TraceFile = opts.trace;
+    search.Aromatic = opts.aromatic;
     std::ofstream trace;
     if (search.Trace) {
         trace.open(opts.trace, std::ios::out | std::ios::app);
@@ -118,6 +120,9 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("file", opts->input, "Molfile or SD file to search ('-' for standard input)")
         ->required();
     cmd->add_flag("--bonds", opts->bonds, "Compare bond types too");
+    cmd->add_flag("--aromatic", opts->aromatic,
+                  "Aromatic bonds of the query match aromatic bonds of the records, whatever "
+                  "Kekule form either was drawn in; other bonds match bonds that are not aromatic");
     cmd->add_flag("--map", opts->map,
                   "Print the structure atom matched to each query atom, in query order");
     cmd->add_flag("--attrib", opts->attrib,
