@@ -178,10 +178,19 @@ int ChemGraphWidget::atomAt(const QPointF& pos) const {
     if (!std::isfinite(s) || s == 0) return 0;
     const double rx = (pos.x() * appliedRatio_ - graph_->DrawOffsetX()) / s;
     const double ry = (pos.y() * appliedRatio_ - graph_->DrawOffsetY()) / s;
-    std::int32_t atom = 0;
-    double dist = 0;
-    graph_->Structure().FindClosestAtom(rx, ry, 0.0, atom, dist);
-    return atom > 0 && dist * std::abs(s) <= reach() ? atom : 0;
+    // Nearest in the drawing's plane: the z of a 3D structure does not show on the screen.
+    const TCTab& tab = graph_->Structure();
+    int atom = 0;
+    double best = 0;
+    for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
+        const CTElem& e = tab.AtomRef(a);
+        const double d = std::hypot(e.Coords[1] - rx, e.Coords[2] - ry);
+        if (atom == 0 || d < best) {
+            atom = a;
+            best = d;
+        }
+    }
+    return atom > 0 && best * std::abs(s) <= reach() ? atom : 0;
 }
 
 void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {

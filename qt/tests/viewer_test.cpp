@@ -67,6 +67,17 @@ private slots:
         QCOMPARE(w.currentRecord(), 46);
         QVERIFY(shown.NAtoms > 0);
         QVERIFY(!w.graphWidget()->grab().isNull());
+
+        // Hovering atom 1 names it in the status bar.
+        ChemGraphWidget& g = *w.graphWidget();
+        const TChemGraph& c = g.chemGraph();
+        const CTElem& a = c.Structure().AtomRef(1);
+        const double r = g.devicePixelRatioF();
+        const QPointF pos((a.Coords[1] * c.DrawScale() + c.DrawOffsetX()) / r,
+                          (a.Coords[2] * c.DrawScale() + c.DrawOffsetY()) / r);
+        QMouseEvent move(QEvent::MouseMove, pos, g.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&g, &move);
+        QVERIFY2(w.statusText().startsWith(QStringLiteral("Atom 1: ")), qPrintable(w.statusText()));
     }
 
     void badRecordsStayInTheListWithTheirReason() {

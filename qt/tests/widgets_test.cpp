@@ -13,7 +13,7 @@ namespace {
 
 struct Atom {
     int z;
-    float x, y;
+    float x, y, depth = 0;
 };
 
 // A structure from atoms and bonds (1-based atom numbers, bond type 1 or 2).
@@ -24,20 +24,21 @@ void Build(TCTab& tab, const std::vector<Atom>& atoms, const std::vector<std::ar
         e.AtNum = static_cast<std::uint8_t>(a.z);
         e.Coords[1] = a.x;
         e.Coords[2] = a.y;
+        e.Coords[3] = a.depth;
         t.AddAtom(e);
     }
     for (const auto& b : bonds) t.MakeConnection(b[0], b[1], static_cast<std::uint8_t>(b[2]));
     tab.CopyFrom(t);
 }
 
-// Toluene: a hexagon (atoms 1-6) with a methyl (atom 7) on atom 1.
+// Toluene: a hexagon (atoms 1-6) with a methyl (atom 7) on atom 1, out of the plane.
 void Toluene(TCTab& tab) {
     std::vector<Atom> atoms;
     for (int i = 0; i < 6; ++i) {
         const double a = M_PI / 3 * i;
         atoms.push_back({6, static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))});
     }
-    atoms.push_back({6, 2.0f, 0.0f});
+    atoms.push_back({6, 2.0f, 0.0f, 1.5f});
     Build(tab, atoms, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {1, 7, 1}});
 }
 
@@ -105,7 +106,9 @@ private slots:
 
         for (const int target : {4, 7, 2}) {
             MoveMouse(w, AtomPos(w, target) + QPointF(1, 1));
-            QCOMPARE(eventAtom, target);
+            // The control's event measures in 3D (z of the cursor 0): over the raised methyl
+            // it names ring atom 1; the widget's hover goes by what is drawn.
+            QCOMPARE(eventAtom, target == 7 ? 1 : target);
             QVERIFY(!atoms.isEmpty());
             QCOMPARE(atoms.last().at(0).toInt(), target);
         }

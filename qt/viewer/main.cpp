@@ -16,8 +16,15 @@ int main(int argc, char** argv) {
     QCommandLineOption query(QStringLiteral("query"), QStringLiteral("substructure query molfile"),
                              QStringLiteral("molfile"));
     parser.addOption(query);
+    QCommandLineOption record(QStringLiteral("record"), QStringLiteral("record to show first (1-based)"),
+                              QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOption(record);
+    QCommandLineOption noH(QStringLiteral("no-hydrogens"), QStringLiteral("leave hydrogen atoms out of the picture"));
+    parser.addOption(noH);
     parser.process(app);
     qel::view::MainWindow w;
+    w.setStartRecord(parser.value(record).toInt() - 1);
+    if (parser.isSet(noH)) w.setShowHydrogens(false);
     w.show();
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(query) && !w.loadQuery(parser.value(query))) return 1;

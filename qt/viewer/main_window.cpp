@@ -54,7 +54,7 @@ public:
             case ColName: return r.name;
             case ColFormula: return r.good ? r.formula : QStringLiteral("bad: ") + r.problem;
             case ColWeight: return r.good ? QString::number(r.weight, 'f', 2) : QString();
-            case ColQuery: return r.match == 1 ? QStringLiteral("\u2713 match") : QString();
+            case ColQuery: return r.match == 1 ? QStringLiteral("\u2713") : QString();
             default: return {};
             }
         }
@@ -101,11 +101,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(RecordModel::ColName, QHeaderView::Stretch);
     table_->setColumnWidth(RecordModel::ColNumber, 56);
-    table_->setColumnWidth(RecordModel::ColName, 150);
     table_->setColumnWidth(RecordModel::ColFormula, 150);
     table_->setColumnWidth(RecordModel::ColWeight, 70);
+    table_->setColumnWidth(RecordModel::ColQuery, 48);
     table_->setAlternatingRowColors(true);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     graph_ = new ChemGraphWidget;
     graph_->chemGraph().SetColorBakG(clWhite);
+    graph_->chemGraph().SetMolColor(clBlack);
     graph_->chemGraph().SetFrameStyle(static_cast<TFrameStyle>(0));
     graph_->chemGraph().SetDispMode(dmHeteroOnly);
     TFont font = graph_->chemGraph().Font();
@@ -152,14 +153,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* split = new QSplitter;
     split->addWidget(table_);
     split->addWidget(right);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({480, 620});
     setCentralWidget(split);
 
     progress_ = new QProgressBar;
     progress_->setMaximumWidth(180);
     progress_->setVisible(false);
     statusBar()->addPermanentWidget(progress_);
+    status_ = new QLabel;
+    statusBar()->addWidget(status_, 1);
     connect(graph_, &ChemGraphWidget::atomHovered, this, &MainWindow::onHover);
     connect(graph_, &ChemGraphWidget::ringHovered, this, [this](QList<int> atoms) {
         hoverRing_ = atoms;
@@ -199,6 +203,11 @@ void MainWindow::buildMenus() {
         findMassDialog()->show();
         findMassDialog()->raise();
     });
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* hydrogens = view->addAction(tr("Show &hydrogens"));
+    hydrogens->setCheckable(true);
+    hydrogens->setChecked(true);
+    connect(hydrogens, &QAction::toggled, this, [this](bool on) { setShowHydrogens(on); });
     QMenu* go = menuBar()->addMenu(tr("&Go"));
     go->addAction(tr("&Next record"), QKeySequence(Qt::Key_PageDown), this, &MainWindow::nextRecord);
     go->addAction(tr("&Previous record"), QKeySequence(Qt::Key_PageUp), this, &MainWindow::previousRecord);
@@ -285,13 +294,14 @@ void MainWindow::startScan() {
                 this,
                 [this, gen, done, error, bytes, total, rows = std::move(batch)]() mutable {
                     if (gen != generation_) return;
-                    const bool first = model_->rowCount() == 0;
                     model_->append(std::move(rows));
-                    if (first && model_->rowCount() > 0) showRecord(0);
+                    if (current_ < 0 && model_->rowCount() > startRow_) showRecord(startRow_);
+                    if (done && current_ < 0 && model_->rowCount() > 0) showRecord(model_->rowCount() - 1);
                     if (total > 0) progress_->setValue(static_cast<int>(1000.0 * bytes / total));
                     if (done) {
                         scanning_ = false;
                         progress_->setVisible(false);
+                        refreshRecordLabel();
                         if (!error.empty()) fail(tr("%1: %2").arg(path_, QString::fromStdString(error)));
                         updateStatus();
                     }
@@ -330,6 +340,7 @@ void MainWindow::showRecord(int row) {
     std::string error;
     TCTab tab;
     const bool ok = ReadRecordAt(path_.toStdString(), r->offset, tab, error);
+    if (ok && !showHydrogens_) tab.RemoveHydrogen();
     if (ok) graph_->chemGraph().Structure().CopyFrom(tab);
     else graph_->chemGraph().Structure().Clear();
     recordProblem_ = ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
@@ -342,8 +353,22 @@ void MainWindow::showRecord(int row) {
     if (ok && query_ && ContainsQuery(tab, *query_, &matched)) marks = QList<int>(matched.begin(), matched.end());
     graph_->setMatchHighlight(marks);
     title_->setText(r->name.isEmpty() ? tr("(no name)") : r->name);
-    recordLabel_->setText(tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(scanning_ ? "+" : ""));
+    refreshRecordLabel();
     updateStatus();
+}
+
+QString MainWindow::statusText() const { return status_->text(); }
+
+void MainWindow::refreshRecordLabel() {
+    const RecordInfo* r = model_->at(current_);
+    recordLabel_->setText(r == nullptr ? QString()
+                                       : tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(scanning_ ? "+" : ""));
+}
+
+void MainWindow::setShowHydrogens(bool on) {
+    if (on == showHydrogens_) return;
+    showHydrogens_ = on;
+    if (current_ >= 0) showRecord(current_);
 }
 
 void MainWindow::nextRecord() {
@@ -388,7 +413,7 @@ void MainWindow::updateStatus() {
         msg = tr("%1 records").arg(recordCount());
         if (query_) msg += tr("; query %1").arg(queryName_);
     }
-    statusBar()->showMessage(msg);
+    status_->setText(msg);
 }
 
 bool MainWindow::exportPicture(const QString& path) {

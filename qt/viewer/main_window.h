@@ -37,12 +37,19 @@ public:
     bool loadQuery(const QString& path);
     bool loading() const noexcept { return scanning_; }
     QString lastError() const { return lastError_; }
+    // The hover and record line of the status bar.
+    QString statusText() const;
 
     int recordCount() const;
     int currentRecord() const noexcept { return current_; }  // 0-based row, -1 for none
     const RecordInfo* record(int row) const;
     void showRecord(int row);
     void nextRecord();
+    // The record shown first when a file is opened (0-based; the last one when the file has
+    // fewer).
+    void setStartRecord(int row) noexcept { startRow_ = row < 0 ? 0 : row; }
+    // Hydrogen atoms of the file drawn (default) or left out of the picture.
+    void setShowHydrogens(bool on);
     void previousRecord();
 
     ChemGraphWidget* graphWidget() const noexcept { return graph_; }
@@ -60,6 +67,7 @@ private:
     void fail(const QString& message);
     void onHover(int atom);
     void updateStatus();
+    void refreshRecordLabel();
 
     RecordModel* model_;
     QTableView* table_;
@@ -67,6 +75,7 @@ private:
     MolFormWidget* formula_;
     QLabel* title_;
     QLabel* recordLabel_;
+    QLabel* status_;
     QProgressBar* progress_;
     FindMassDialog* findDialog_ = nullptr;
 
@@ -81,6 +90,8 @@ private:
     QString lastError_;
     QString recordProblem_;
     bool quiet_ = false;
+    bool showHydrogens_ = true;
+    int startRow_ = 0;
     int hoverAtom_ = 0;
     QList<int> hoverRing_;
     QList<int> hoverChain_;
