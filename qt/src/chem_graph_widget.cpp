@@ -139,6 +139,8 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     const double radius = std::clamp(0.3 * graph_->MaxBondLeng() / appliedRatio_, 5.0, 14.0);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    // Multiplied into the picture: the background takes the colour, bonds and labels stay dark.
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
     const auto discs = [&](const QList<int>& atoms, const QColor& color) {
         p.setBrush(color);
         for (const int a : atoms) {
