@@ -88,6 +88,10 @@ private slots:
             QVERIFY2(InkNear(img, mid, white), qPrintable(QString("bond %1-%2").arg(a).arg(b)));
         }
         QVERIFY(!InkNear(img, QPointF(20, 20), white));  // a corner far from the structure
+        // Drawn in device pixels (the HiDPI run of this test has a ratio of 2).
+        const QImage picture = w.renderImage();
+        QCOMPARE(picture.size(), (w.size().toSizeF() * w.devicePixelRatioF()).toSize());
+        QCOMPARE(picture.devicePixelRatio(), w.devicePixelRatioF());
     }
 
     void mouseOnAtomEmitsHoverAndFiresControlEvent() {
