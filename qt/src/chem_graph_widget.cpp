@@ -1,6 +1,8 @@
 // ChemGraphWidget: a TChemGraph painted through Cairo into a QImage, mouse moves passed on.
 #include <qel/qt.h>
 
+#include "host_canvas.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,40 +12,7 @@
 
 namespace qel {
 
-namespace qt_detail {
-
-// The canvas the control paints on inside the widget. The control composes its picture in
-// an off-screen bitmap and hands it over with Draw: the widget copies it once into its
-// image. Everything else a paint might draw directly goes nowhere.
-class HostCanvas final : public TCanvas {
-public:
-    explicit HostCanvas(ChemGraphWidget& Widget) : widget_(Widget) {}
-    void Draw(std::int32_t /*X*/, std::int32_t /*Y*/, TBitmap& Graphic) override {
-        widget_.controlPainted(Graphic);
-    }
-
-private:
-    ChemGraphWidget& widget_;
-};
-
-}  // namespace qt_detail
-
 namespace {
-
-// The copy of a control's picture as a 32-bit image (Cairo's RGB24 rows leave the top byte
-// undefined; the image wants it opaque).
-void CopyPicture(TBitmap& Picture, QImage& Image) {
-    const int w = Picture.Width();
-    const int h = Picture.Height();
-    if (Image.width() != w || Image.height() != h || Image.format() != QImage::Format_RGB32)
-        Image = QImage(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* src = Picture.ScanLine(y);
-        auto* dst = reinterpret_cast<std::uint32_t*>(Image.scanLine(y));
-        if (src == nullptr) return;
-        for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-    }
-}
 
 QList<int> AtomList(const std::uint8_t* Atoms, int N) {
     QList<int> out;
@@ -57,7 +26,7 @@ QList<int> AtomList(const std::uint8_t* Atoms, int N) {
 ChemGraphWidget::ChemGraphWidget(QWidget* parent)
     : QWidget(parent),
       graph_(std::make_unique<TChemGraph>()),
-      host_(std::make_unique<qt_detail::HostCanvas>(*this)),
+      host_(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
       highlightColor_(255, 190, 0, 150),
       matchColor_(60, 170, 255, 120) {
     setMouseTracking(true);
@@ -105,7 +74,7 @@ void ChemGraphWidget::syncSize() {
 
 void ChemGraphWidget::controlPainted(TBitmap& picture) {
     ++paintCount_;
-    CopyPicture(picture, image_);
+    qt_detail::CopyPicture(picture, image_);
     image_.setDevicePixelRatio(appliedRatio_);
     imageValid_ = true;
     if (!inPaint_) update();

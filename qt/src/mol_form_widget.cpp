@@ -1,6 +1,8 @@
 // MolFormWidget: a TMolForm painted on its own bitmap and shown as a QImage.
 #include <qel/qt.h>
 
+#include "host_canvas.h"
+
 #include <QEvent>
 #include <QFontInfo>
 #include <QPainter>
@@ -33,12 +35,28 @@ TFont ToFont(const QFont& font, double Ratio) {
 }  // namespace
 
 MolFormWidget::MolFormWidget(QWidget* parent)
-    : QWidget(parent), form_(std::make_unique<TMolForm>()) {
+    : QWidget(parent),
+      form_(std::make_unique<TMolForm>()),
+      host_(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })) {
+    form_->SetHostCanvas(host_.get());
+    form_->OnInvalidate = [this](TGraphicControl*) { update(); };
     form_->SetAlignment(taLeftJustify);
     applyFont();
 }
 
-MolFormWidget::~MolFormWidget() = default;
+MolFormWidget::~MolFormWidget() {
+    form_->OnInvalidate = nullptr;
+    form_->SetHostCanvas(nullptr);
+}
+
+void MolFormWidget::controlPainted(TBitmap& picture) {
+    const QImage mask = host_->TakeMask();
+    qt_detail::CopyPicture(picture, image_, form_->Transparent() ? mask : QImage());
+    if (!inPaint_) {
+        updateGeometry();
+        update();
+    }
+}
 
 void MolFormWidget::applyFont() {
     form_->SetFont(ToFont(font(), 1.0));
@@ -78,26 +96,24 @@ QSize MolFormWidget::sizeHint() const {
 
 QImage MolFormWidget::renderImage() {
     const double ratio = std::max(devicePixelRatioF(), 0.5);
-    TFont f = ToFont(font(), ratio);
+    inPaint_ = true;
+    const TFont f = ToFont(font(), ratio);
     if (!(f == form_->Font())) form_->SetFont(f);
     form_->SetWidth(static_cast<std::int32_t>(std::lround(width() * ratio)));
+    image_ = QImage();
     form_->Paint();
-    TBitmap& bmp = form_->Bitmap();
-    QImage image(std::max(bmp.Width(), 1), std::max(bmp.Height(), 1), QImage::Format_RGB32);
-    image.fill(palette().color(QPalette::Window));
-    for (int y = 0; y < bmp.Height(); ++y) {
-        const std::uint32_t* src = bmp.ScanLine(y);
-        if (src == nullptr) break;
-        auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < bmp.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
+    inPaint_ = false;
+    if (image_.isNull()) {  // nothing painted (an empty or invisible control)
+        image_ = QImage(1, 1, QImage::Format_ARGB32);
+        image_.fill(Qt::transparent);
     }
-    image.setDevicePixelRatio(ratio);
-    return image;
+    image_.setDevicePixelRatio(ratio);
+    return image_;
 }
 
 void MolFormWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
+    if (!form_->Transparent()) p.fillRect(rect(), palette().window());
     const QImage image = renderImage();
     // Centred vertically in the widget.
     const double h = image.height() / image.devicePixelRatio();

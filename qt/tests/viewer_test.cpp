@@ -78,6 +78,14 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, pos, g.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&g, &move);
         QVERIFY2(w.statusText().startsWith(QStringLiteral("Atom 1: ")), qPrintable(w.statusText()));
+
+        // Without the file's hydrogens the same record has fewer atoms, all heavy.
+        const int all = shown.NAtoms;
+        w.setShowHydrogens(false);
+        QVERIFY(shown.NAtoms > 0 && shown.NAtoms < all);
+        QCOMPARE(shown.AtomCount(1), 0);
+        w.setShowHydrogens(true);
+        QCOMPARE(shown.NAtoms, all);
     }
 
     void badRecordsStayInTheListWithTheirReason() {
@@ -97,6 +105,14 @@ private slots:
         w.showRecord(1);  // shows nothing, says why, no crash
         QCOMPARE(w.currentRecord(), 1);
         w.showRecord(2);
+        QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
+
+        // A molfile (no "$$$$") is one record.
+        Open(w, Write(dir, "one.mol", kEthanol));
+        QCOMPARE(w.recordCount(), 1);
+        QVERIFY(w.record(0)->good);
+        QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
+        w.setShowHydrogens(false);  // no hydrogens in the file: the same picture
         QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
     }
 

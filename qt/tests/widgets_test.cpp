@@ -241,10 +241,20 @@ private slots:
         QVERIFY(glyphs[1].bottom > glyphs[0].bottom);  // the 2 sits below the line
         QVERIFY(glyphs[1].bottom - glyphs[1].top < glyphs[0].bottom - glyphs[0].top);  // and is smaller
         QCOMPARE(glyphs[2].bottom, glyphs[0].bottom);
-        // The hint grows with the formula.
+        // A change through the control repaints the widget, and the hint grows with it.
         const int narrow = w.sizeHint().width();
+        const QImage water = w.grab().toImage();
         w.molForm().SetMolFormula("C20H25N3O");
         QVERIFY(w.sizeHint().width() > narrow);
+        QVERIFY(w.grab().toImage() != water);
+        // Transparent: the background is see-through, the glyphs stay.
+        w.molForm().SetTransparent(true);
+        const QImage clear = w.renderImage();
+        QCOMPARE(qAlpha(clear.pixel(clear.width() - 1, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < clear.height(); ++y)
+            for (int x = 0; x < clear.width(); ++x) opaque += qAlpha(clear.pixel(x, y)) > 128;
+        QVERIFY2(opaque > 20, qPrintable(QString("opaque %1 of %2x%3").arg(opaque).arg(clear.width()).arg(clear.height())));
     }
 };
 

@@ -78,12 +78,6 @@ public:
         for (auto& r : batch) rows_.push_back(std::move(r));
         endInsertRows();
     }
-    void setMatches(const std::vector<std::pair<std::size_t, int>>& matches) {
-        for (const auto& [row, m] : matches)
-            if (row < rows_.size()) rows_[row].match = m;
-        if (!rows_.empty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-    }
     const RecordInfo* at(int row) const {
         return row >= 0 && row < rowCount() ? &rows_[static_cast<std::size_t>(row)] : nullptr;
     }

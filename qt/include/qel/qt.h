@@ -64,7 +64,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class qt_detail::HostCanvas;
     void syncSize();
     void controlPainted(TBitmap& picture);
     void hover(int atom, const QList<int>& ring, const QList<int>& chain);
@@ -87,8 +86,10 @@ private:
     QList<int> hoverChain_;
 };
 
-// Shows the formula of its TMolForm in the widget's font, with counts lowered and mass
-// numbers raised as the control draws them.
+// Shows the formula of its TMolForm in the widget's font and palette, with counts lowered and
+// mass numbers raised as the control draws them. Changes made through molForm() repaint the
+// widget, as the control's setters paint at once; a transparent control shows the widget's
+// parent through its background.
 class MolFormWidget : public QWidget {
     Q_OBJECT
 public:
@@ -110,7 +111,11 @@ protected:
 
 private:
     void applyFont();
+    void controlPainted(TBitmap& picture);
     std::unique_ptr<TMolForm> form_;
+    std::unique_ptr<qt_detail::HostCanvas> host_;
+    QImage image_;
+    bool inPaint_ = false;
 };
 
 }  // namespace qel
