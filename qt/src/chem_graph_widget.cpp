@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace qel {
 
@@ -36,8 +35,15 @@ ChemGraphWidget::ChemGraphWidget(QWidget* parent)
         imageValid_ = false;
         update();
     };
-    // Depiction options are applied here, once, for every widget (axis direction, element
-    // colours), when the control offers them.
+    // The control repaints on a structure change as before; the hovered atoms of the old
+    // structure are forgotten.
+    graph_->Structure().OnChange = [this](TObject* sender) {
+        graph_->StructureHasChanged(sender);
+        hover(0, {}, {});
+    };
+    // Depiction options: the one place where the widget turns on the control's drawing
+    // options for every widget (y axis up and element colours belong here once the control
+    // has them; today only the margin that keeps outer labels inside).
     TChemGraphOptions options = graph_->Options();
     options.LabelMargin = 4;
     graph_->SetOptions(options);
@@ -45,6 +51,7 @@ ChemGraphWidget::ChemGraphWidget(QWidget* parent)
 }
 
 ChemGraphWidget::~ChemGraphWidget() {
+    graph_->Structure().OnChange = nullptr;
     graph_->OnInvalidate = nullptr;
     graph_->SetHostCanvas(nullptr);
 }
@@ -58,6 +65,7 @@ void ChemGraphWidget::syncSize() {
         TFont font = graph_->Font();
         font.Size = static_cast<std::int32_t>(std::lround(font.Size * k));
         if (font.Size == 0) font.Size = 1;
+        const bool suppressed = graph_->SuppressPaint();
         graph_->SetSuppressPaint(true);
         graph_->SetFont(font);
         if (graph_->MaxBondLeng() > 0)
@@ -65,7 +73,7 @@ void ChemGraphWidget::syncSize() {
         TChemGraphOptions options = graph_->Options();
         options.LabelMargin = static_cast<std::int32_t>(std::lround(options.LabelMargin * k));
         graph_->SetOptions(options);
-        graph_->SetSuppressPaint(false);
+        graph_->SetSuppressPaint(suppressed);
     }
     const auto w = static_cast<std::int32_t>(std::lround(width() * ratio));
     const auto h = static_cast<std::int32_t>(std::lround(height() * ratio));

@@ -134,6 +134,13 @@ private slots:
         MoveMouse(w, QPointF(2, 2));
         QCOMPARE(atoms.last().at(0).toInt(), 0);
         QVERIFY(rings.last().at(0).value<QList<int>>().isEmpty());
+
+        // A new structure forgets the hovered atom of the old one.
+        MoveMouse(w, AtomPos(w, 7));
+        QCOMPARE(atoms.last().at(0).toInt(), 7);
+        w.chemGraph().Structure().DeleteAtom(7);
+        w.chemGraph().Structure().Changed();
+        QCOMPARE(atoms.last().at(0).toInt(), 0);
     }
 
     void emptyStructureAndDegenerateSizesAreSafe() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include <qel/ctab.h>
 
