@@ -404,6 +404,10 @@ public:
     void SetPixel(std::int32_t X, std::int32_t Y, TColor C) noexcept;
     // Fills the whole bitmap with one colour.
     void Clear(TColor C);
+    // Row Y of the picture as Width() pixels of 0x00RRGGBB (the byte order of a 32-bit
+    // host image, e.g. a toolkit's RGB32 image); null outside 0..Height()-1. Valid until the
+    // next drawing or SetSize; for copying a whole picture at once to a host surface.
+    const std::uint32_t* ScanLine(std::int32_t Y) const noexcept;
 
     // PNG. SaveToFile and SaveToStream throw EInOutError when the image cannot be written;
     // an empty bitmap (0 pixels) has no PNG form and throws too.

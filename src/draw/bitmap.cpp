@@ -102,6 +102,12 @@ TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const noexcept {
     return detail::PixelToColor(ImageRow(surface_->image, Y)[X] & 0xFFFFFF);
 }
 
+const std::uint32_t* TBitmap::ScanLine(std::int32_t Y) const noexcept {
+    if (surface_->image == nullptr || Y < 0 || Y >= surface_->height) return nullptr;
+    canvas_->impl_->Flush();
+    return ImageRow(surface_->image, Y);
+}
+
 void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor C) noexcept {
     canvas_->SetPixel(X, Y, C);
 }

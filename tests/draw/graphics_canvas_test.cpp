@@ -198,6 +198,27 @@ TEST(GraphicsCanvas, EmptyAndNegativeSizedBitmapsIgnoreDrawing) {
     }
 }
 
+TEST(GraphicsCanvas, ScanLineHoldsThePixelsAsDrawnIncludingPendingLines) {
+    TBitmap b;
+    MakeExact(b, 7, 5);
+    b.Canvas().Pen().Color = RGB(0x12, 0x34, 0x56);
+    b.Canvas().MoveTo(0, 2);
+    b.Canvas().LineTo(6, 2);  // still pending in the canvas's batch
+    EXPECT_EQ(b.ScanLine(2)[0] & 0xFFFFFFu, 0x123456u);
+    for (std::int32_t y = 0; y < b.Height(); ++y) {
+        const std::uint32_t* row = b.ScanLine(y);
+        ASSERT_NE(row, nullptr);
+        for (std::int32_t x = 0; x < b.Width(); ++x) {
+            const TColor c = b.Pixel(x, y);
+            EXPECT_EQ(row[x] & 0xFFFFFFu,
+                      (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c));
+        }
+    }
+    EXPECT_EQ(b.ScanLine(-1), nullptr);
+    EXPECT_EQ(b.ScanLine(5), nullptr);
+    EXPECT_EQ(TBitmap().ScanLine(0), nullptr);
+}
+
 TEST(GraphicsCanvas, DefaultOptionsApplyToCanvasesCreatedLater) {
     const TCanvasOptions saved = DefaultCanvasOptions();
     TBitmap before(4, 4);

@@ -1,0 +1,264 @@
+// ChemGraphWidget: a TChemGraph painted through Cairo into a QImage, mouse moves passed on.
+#include <qel/qt.h>
+
+#include "host_canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qel {
+
+namespace {
+
+QList<int> AtomList(const std::uint8_t* Atoms, int N) {
+    QList<int> out;
+    out.reserve(N);
+    for (int i = 0; i < N; ++i) out.push_back(Atoms[i]);
+    return out;
+}
+
+}  // namespace
+
+ChemGraphWidget::ChemGraphWidget(QWidget* parent)
+    : QWidget(parent),
+      graph_(std::make_unique<TChemGraph>()),
+      host_(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
+      highlightColor_(255, 190, 0, 150),
+      matchColor_(60, 170, 255, 120) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    graph_->SetHostCanvas(host_.get());
+    graph_->OnInvalidate = [this](TGraphicControl*) {
+        imageValid_ = false;
+        update();
+    };
+    // The control repaints on a structure change as before; the hovered atoms of the old
+    // structure are forgotten.
+    graph_->Structure().OnChange = [this](TObject* sender) {
+        graph_->StructureHasChanged(sender);
+        hover(0, {}, {});
+    };
+    // Depiction options: the one place where the widget turns on the control's drawing
+    // options for every widget (y axis up and element colours belong here once the control
+    // has them; today only the margin that keeps outer labels inside).
+    TChemGraphOptions options = graph_->Options();
+    options.LabelMargin = 4;
+    graph_->SetOptions(options);
+    syncSize();
+}
+
+ChemGraphWidget::~ChemGraphWidget() {
+    graph_->Structure().OnChange = nullptr;
+    graph_->OnInvalidate = nullptr;
+    graph_->SetHostCanvas(nullptr);
+}
+
+void ChemGraphWidget::syncSize() {
+    const double ratio = std::max(devicePixelRatioF(), 0.5);
+    if (std::abs(ratio - appliedRatio_) > 1e-6) {
+        // Labels and bond lengths keep their size on the screen at any device pixel ratio.
+        const double k = ratio / appliedRatio_;
+        appliedRatio_ = ratio;
+        TFont font = graph_->Font();
+        font.Size = static_cast<std::int32_t>(std::lround(font.Size * k));
+        if (font.Size == 0) font.Size = 1;
+        const bool suppressed = graph_->SuppressPaint();
+        graph_->SetSuppressPaint(true);
+        graph_->SetFont(font);
+        if (graph_->MaxBondLeng() > 0)
+            graph_->SetMaxbondleng(static_cast<std::int32_t>(std::lround(graph_->MaxBondLeng() * k)));
+        TChemGraphOptions options = graph_->Options();
+        options.LabelMargin = static_cast<std::int32_t>(std::lround(options.LabelMargin * k));
+        graph_->SetOptions(options);
+        graph_->SetSuppressPaint(suppressed);
+    }
+    const auto w = static_cast<std::int32_t>(std::lround(width() * ratio));
+    const auto h = static_cast<std::int32_t>(std::lround(height() * ratio));
+    graph_->SetBounds(0, 0, w, h);
+}
+
+void ChemGraphWidget::controlPainted(TBitmap& picture) {
+    ++paintCount_;
+    qt_detail::CopyPicture(picture, image_);
+    image_.setDevicePixelRatio(appliedRatio_);
+    imageValid_ = true;
+    if (!inPaint_) update();
+}
+
+QImage ChemGraphWidget::renderImage() {
+    syncSize();
+    if (!imageValid_) {
+        inPaint_ = true;
+        graph_->Paint();
+        inPaint_ = false;
+    }
+    return image_;
+}
+
+void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
+    renderImage();
+    QPainter p(this);
+    if (!imageValid_ || image_.isNull()) {
+        p.fillRect(rect(), palette().window());
+        return;
+    }
+    p.drawImage(QPointF(0, 0), image_);
+
+    // Highlights, in the control's drawing transform (device pixels) mapped to widget units.
+    const TCTab& tab = graph_->Structure();
+    const double scale = graph_->DrawScale() / appliedRatio_;
+    const double ox = graph_->DrawOffsetX() / appliedRatio_;
+    const double oy = graph_->DrawOffsetY() / appliedRatio_;
+    if (!std::isfinite(scale) || scale <= 0) return;
+    const double radius = std::clamp(0.3 * graph_->MaxBondLeng() / appliedRatio_, 5.0, 14.0);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // Multiplied into the picture: the background takes the colour, bonds and labels stay dark.
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const auto discs = [&](const QList<int>& atoms, const QColor& color) {
+        p.setBrush(color);
+        for (const int a : atoms) {
+            if (a < 1 || a > tab.AtomsInTable()) continue;
+            const CTElem& e = tab.AtomRef(a);
+            p.drawEllipse(QPointF(e.Coords[1] * scale + ox, e.Coords[2] * scale + oy), radius, radius);
+        }
+    };
+    discs(match_, matchColor_);
+    if (hoverHighlight_) {
+        const QList<int>& hovered = !hoverRing_.isEmpty() ? hoverRing_ : hoverChain_;
+        discs(hovered, QColor(highlightColor_.red(), highlightColor_.green(),
+                              highlightColor_.blue(), highlightColor_.alpha() / 2));
+        if (hoverAtom_ > 0) discs(QList<int>{hoverAtom_}, highlightColor_);
+    }
+    discs(highlight_, highlightColor_);
+}
+
+void ChemGraphWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    syncSize();
+}
+
+void ChemGraphWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ScreenChangeInternal)
+        syncSize();
+}
+
+double ChemGraphWidget::reach() const {
+    // Near enough: 40% of the drawn bond length, at least 6 pixels.
+    return std::max(6.0 * appliedRatio_, 0.4 * std::max(graph_->MaxBondLeng(), 10));
+}
+
+int ChemGraphWidget::atomAt(const QPointF& pos) const {
+    const double s = graph_->DrawScale();
+    if (!std::isfinite(s) || s == 0) return 0;
+    const double rx = (pos.x() * appliedRatio_ - graph_->DrawOffsetX()) / s;
+    const double ry = (pos.y() * appliedRatio_ - graph_->DrawOffsetY()) / s;
+    // Nearest in the drawing's plane: the z of a 3D structure does not show on the screen.
+    const TCTab& tab = graph_->Structure();
+    int atom = 0;
+    double best = 0;
+    for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
+        const CTElem& e = tab.AtomRef(a);
+        const double d = std::hypot(e.Coords[1] - rx, e.Coords[2] - ry);
+        if (atom == 0 || d < best) {
+            atom = a;
+            best = d;
+        }
+    }
+    return atom > 0 && best * std::abs(s) <= reach() ? atom : 0;
+}
+
+void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    const QPointF pos = event->position();
+    TWMMouseMove msg;
+    const Qt::MouseButtons b = event->buttons();
+    const Qt::KeyboardModifiers m = event->modifiers();
+    msg.Keys = static_cast<std::uint16_t>(((b & Qt::LeftButton) ? MK_LBUTTON : 0) |
+                                          ((b & Qt::RightButton) ? MK_RBUTTON : 0) |
+                                          ((b & Qt::MiddleButton) ? MK_MBUTTON : 0) |
+                                          ((m & Qt::ShiftModifier) ? MK_SHIFT : 0) |
+                                          ((m & Qt::ControlModifier) ? MK_CONTROL : 0));
+    const auto clamp16 = [](double v) {
+        return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+    };
+    msg.XPos = clamp16(pos.x() * appliedRatio_);
+    msg.YPos = clamp16(pos.y() * appliedRatio_);
+    graph_->WMMouseMove(msg);
+
+    const int atom = atomAt(pos);
+    QList<int> ring;
+    QList<int> chain;
+    const double s = graph_->DrawScale();
+    if (std::isfinite(s) && s != 0 && graph_->Structure().AtomsInTable() > 0) {
+        const auto rx = static_cast<float>((msg.XPos - graph_->DrawOffsetX()) / s);
+        const auto ry = static_cast<float>((msg.YPos - graph_->DrawOffsetY()) / s);
+        RingType r;
+        graph_->FindRingNextToCursor(rx, ry, r);
+        // A ring counts when the cursor is on one of its atoms or inside its outline.
+        if (r.NAtoms > 0) {
+            QPolygonF outline;
+            for (int i = 1; i <= r.NAtoms; ++i) {
+                const CTElem& e = graph_->Structure().AtomRef(r.Atoms[i]);
+                outline << QPointF(e.Coords[1], e.Coords[2]);
+            }
+            const std::uint8_t* first = &r.Atoms[1];
+            const std::uint8_t* last = first + r.NAtoms;
+            if ((atom != 0 && std::find(first, last, atom) != last) ||
+                outline.containsPoint(QPointF(rx, ry), Qt::OddEvenFill))
+                ring = AtomList(&r.Atoms[1], r.NAtoms);
+        }
+        if (ring.isEmpty() && atom != 0) {
+            AtListType list;
+            const std::int32_t n = graph_->FindChainNexttoCursor(rx, ry, list);
+            for (std::int32_t i = 1; i <= n && i <= MaxAtoms; ++i) chain.push_back(list.Atoms[i]);
+            if (!chain.contains(atom)) chain.clear();
+        }
+    }
+    hover(atom, ring, chain);
+}
+
+void ChemGraphWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    hover(0, {}, {});
+}
+
+void ChemGraphWidget::hover(int atom, const QList<int>& ring, const QList<int>& chain) {
+    const bool changed = atom != hoverAtom_ || ring != hoverRing_ || chain != hoverChain_;
+    if (atom != hoverAtom_) {
+        hoverAtom_ = atom;
+        emit atomHovered(atom);
+    }
+    if (ring != hoverRing_) {
+        hoverRing_ = ring;
+        emit ringHovered(ring);
+    }
+    if (chain != hoverChain_) {
+        hoverChain_ = chain;
+        emit chainHovered(chain);
+    }
+    if (changed && hoverHighlight_) update();
+}
+
+void ChemGraphWidget::setHighlight(const QList<int>& atoms, const QColor& color) {
+    highlight_ = atoms;
+    highlightColor_ = color;
+    update();
+}
+
+void ChemGraphWidget::setMatchHighlight(const QList<int>& atoms, const QColor& color) {
+    match_ = atoms;
+    matchColor_ = color;
+    update();
+}
+
+void ChemGraphWidget::setHoverHighlight(bool on) {
+    hoverHighlight_ = on;
+    update();
+}
+
+}  // namespace qel

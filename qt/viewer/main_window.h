@@ -1,0 +1,100 @@
+// The viewer's main window: the record list beside the structure and its formula.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <qel/ctab.h>
+#include <qel/qt.h>
+
+#include "record_source.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QTableView;
+
+namespace qel::view {
+
+class RecordModel;
+class FindMassDialog;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Starts reading a file in the background; false (with a message box unless quiet) when it
+    // cannot be opened at all.
+    bool openFile(const QString& path);
+    // Loads a molfile as the substructure query and marks the records that contain it.
+    bool loadQuery(const QString& path);
+    bool loading() const noexcept { return scanning_; }
+    QString lastError() const { return lastError_; }
+    // The hover and record line of the status bar.
+    QString statusText() const;
+
+    int recordCount() const;
+    int currentRecord() const noexcept { return current_; }  // 0-based row, -1 for none
+    const RecordInfo* record(int row) const;
+    void showRecord(int row);
+    void nextRecord();
+    // The record shown first when a file is opened (0-based; the last one when the file has
+    // fewer).
+    void setStartRecord(int row) noexcept { startRow_ = row < 0 ? 0 : row; }
+    // Hydrogen atoms of the file drawn (default) or left out of the picture.
+    void setShowHydrogens(bool on);
+    void previousRecord();
+
+    ChemGraphWidget* graphWidget() const noexcept { return graph_; }
+    MolFormWidget* formulaWidget() const noexcept { return formula_; }
+    FindMassDialog* findMassDialog();
+    bool exportPicture(const QString& path);
+
+    // Errors go to message boxes unless quiet (tests, batch use).
+    void setQuiet(bool quiet) noexcept { quiet_ = quiet; }
+
+private:
+    void buildMenus();
+    void startScan();
+    void stopScan();
+    void fail(const QString& message);
+    void onHover(int atom);
+    void updateStatus();
+    void refreshRecordLabel();
+
+    RecordModel* model_;
+    QTableView* table_;
+    ChemGraphWidget* graph_;
+    MolFormWidget* formula_;
+    QLabel* title_;
+    QLabel* recordLabel_;
+    QLabel* status_;
+    QProgressBar* progress_;
+    FindMassDialog* findDialog_ = nullptr;
+
+    QString path_;
+    std::shared_ptr<const TCTab> query_;
+    QString queryName_;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    int generation_ = 0;
+    bool scanning_ = false;
+    int current_ = -1;
+    QString lastError_;
+    QString recordProblem_;
+    bool quiet_ = false;
+    bool showHydrogens_ = true;
+    int startRow_ = 0;
+    int hoverAtom_ = 0;
+    QList<int> hoverRing_;
+    QList<int> hoverChain_;
+};
+
+}  // namespace qel::view

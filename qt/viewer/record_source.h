@@ -1,0 +1,47 @@
+// Reading the records of a structure file for the viewer: one function that hands each record
+// to a callback, and the summary the record list shows.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include <qel/ctab.h>
+
+namespace qel::view {
+
+// What the list shows of one record, and where to read it again.
+struct RecordInfo {
+    std::int64_t index = 0;   // 1-based
+    std::int64_t offset = 0;  // byte offset of the record's first line
+    std::int64_t line = 0;    // its first line
+    QString name;
+    QString formula;          // Hill order
+    double weight = 0;
+    bool good = false;
+    QString problem;          // why a bad record is bad, with its line
+    int match = -1;           // query: -1 none loaded, 0 no, 1 contains it
+};
+
+// One record as read: the table, its summary. Return false to stop reading.
+using RecordVisitor = std::function<bool(const TCTab& tab, RecordInfo& info)>;
+
+// Reads the records of a molfile or SD file from In, which starts at byte StartOffset of the
+// file (the records' offsets count from there), and gives each to Visit. Progress(bytes) is
+// called now and then. Returns an empty string, or why the input cannot be read at all.
+std::string ReadRecords(std::istream& In, std::int64_t StartOffset, const RecordVisitor& Visit,
+                        const std::function<void(std::int64_t)>& Progress = {});
+
+// Reads the one record that starts at Offset of the file Path into Tab. False with Error set
+// when it cannot.
+bool ReadRecordAt(const std::string& Path, std::int64_t Offset, TCTab& Tab, std::string& Error);
+
+// Whether Structure contains Query; the structure atoms it matched go to Atoms (1-based).
+bool ContainsQuery(const TCTab& Structure, const TCTab& Query, std::vector<int>* Atoms = nullptr);
+
+}  // namespace qel::view
