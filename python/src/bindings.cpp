@@ -223,7 +223,7 @@ void RaiseReadError(const std::string& message, std::int64_t record, std::int64_
 }
 
 void Warn(const std::string& message) {
-    if (PyErr_WarnEx(gReadWarning, message.c_str(), 2) != 0) throw py::error_already_set();
+    if (PyErr_WarnEx(gReadWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 void BindFormula(py::module_& m) {
