@@ -124,9 +124,12 @@ def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=N
     parts = []
     for p in paths:
         size = fs.size(p)
-        step = blocksize or max(size, 1)
-        starts = list(range(0, max(size, 1), step))
-        for start in starts:
-            end = min(start + step, size)
+        for start, end in _ranges(size, blocksize):
             parts.append(_delayed(_read_part, pure=True)(fs, p, start, end, size, func, errors))
     return _bag.from_delayed(parts)
+
+
+def _ranges(size, blocksize):
+    """The byte ranges [start, end) of the partitions of a file (one for an empty file)."""
+    step = blocksize or max(size, 1)
+    return [(start, min(start + step, size)) for start in range(0, max(size, 1), step)]
