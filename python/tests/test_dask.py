@@ -122,3 +122,24 @@ def test_local_cluster_of_two_processes_equals_one_plain_pass():
     assert len(set(offsets)) == len(offsets)
     assert sorted(rows) == expected
     assert [row(m) for m in mols] == expected[:5]
+
+
+def test_example_script_writes_one_csv_in_file_order(tmp_path):
+    import csv
+    import os
+    import subprocess
+    import sys
+    script = EXAMPLES / "dask_formulas.py"
+    out = tmp_path / "out.csv"
+    env = dict(os.environ)
+    run = subprocess.run([sys.executable, str(script), str(BAD_BETWEEN_GOOD), "--workers", "1",
+                          "--blocksize", "1000", "-o", str(out)], capture_output=True, text=True,
+                         env=env, timeout=300)
+    assert run.returncode == 0, run.stderr
+    rows = list(csv.DictReader(out.open()))
+    assert [(r["record"], r["name"], r["formula"]) for r in rows] == \
+           [("1", "caffeine", "C8H10N4O2"), ("2", "ibuprofen", "C13H18O2")]
+    assert rows[0]["rings"] == "2" and rows[0]["NCON"] == "1"
+    bad = subprocess.run([sys.executable, str(script), str(tmp_path / "missing.sdf"), "-o",
+                          str(tmp_path / "x.csv")], capture_output=True, text=True, env=env)
+    assert bad.returncode == 1 and "missing.sdf" in bad.stderr
