@@ -184,10 +184,11 @@ py::dict Counts(const Formula& f) {
     return out;
 }
 
+// The sign before the number ("+2"), so that the charge never reads as a count.
 std::string ChargeText(std::int32_t charge) {
     if (charge == 0) return "";
     const std::string n = std::abs(charge) == 1 ? "" : std::to_string(std::abs(charge));
-    return n + (charge > 0 ? "+" : "-");
+    return (charge > 0 ? "+" : "-") + n;
 }
 
 }  // namespace
@@ -260,6 +261,10 @@ The whole text must be a formula: anything else raises ValueError naming the pos
 PYBIND11_MODULE(_qel, m) {
     using namespace qel::python;
     m.doc() = "The compiled part of the qel package; use it through 'import qel'.";
+    // The classes are qel.Molecule etc. to their users (signatures, repr, pickles): they take
+    // their module name from the scope while they are made.
+    const py::object ownName = m.attr("__name__");
+    m.attr("__name__") = "qel";
     MakeErrorTypes(m);
 
     py::class_<ElementInfo>(m, "Element", "Data of one element (see qel.element).")
@@ -296,4 +301,5 @@ without the GIL; RuntimeError when it needs more than max_steps steps.
     BindFormula(m);
     BindMolecule(m);
     BindReader(m);
+    m.attr("__name__") = ownName;
 }

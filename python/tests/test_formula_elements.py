@@ -20,7 +20,10 @@ import qel
     ("D2O", "D2O", {"D": 2, "O": 1}),
     ("[13C]H4", "[13C]H4", {"[13C]": 1, "H": 4}),
     ("NH4+", "H4N+", {"H": 4, "N": 1}),
-    ("SO4-2", "O4S2-", {"O": 4, "S": 1}),
+    ("SO4-2", "O4S-2", {"O": 4, "S": 1}),
+    ("SO4--", "O4S-2", {"O": 4, "S": 1}),
+    ("Fe+3", "Fe+3", {"Fe": 1}),
+    ("Fe3+", "Fe3+", {"Fe": 3}),
     ("C300H602", "C300H602", {"C": 300, "H": 602}),
 ])
 def test_formula_reading(text, hill, counts):
@@ -104,3 +107,24 @@ def test_unknown_elements(key, error):
 ])
 def test_cas_check(number, ok):
     assert qel.cas_check(number) is ok
+
+
+def test_molecule_formulas_read_back_to_themselves():
+    """The Hill formula of every record of the benchmark set parses to the same formula and
+    weight."""
+    from conftest import NCI5K, need
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qel.ReadWarning)
+        mols = list(qel.read(need(NCI5K)))
+    for m in mols:
+        f = qel.Formula(m.formula)
+        assert f.hill == m.formula
+        if "[" not in m.formula and "D" not in m.formula:
+            assert f.weight == pytest.approx(m.weight, abs=1e-6), m.formula
+
+
+@pytest.mark.parametrize("text", ["NH4+", "SO4--", "Fe+3", "Fe3+", "[13C]H3[13C]H3", "C2H6O-12"])
+def test_hill_text_reads_back(text):
+    f = qel.Formula(text)
+    assert qel.Formula(f.hill) == f and qel.Formula(f.hill).charge == f.charge

@@ -115,6 +115,7 @@ def test_raise_stops_at_the_bad_record_after_the_good_ones():
     assert (info.value.record, info.value.line) == (2, 49)
     assert "not a number" in info.value.reason
     assert isinstance(info.value, ValueError)
+    assert next(reader).name == "ibuprofen"  # the reader goes on after the bad record
 
 
 @pytest.mark.parametrize("name", ["binary_junk.sdf", "truncated.sdf", "counts_out_of_range.sdf",
