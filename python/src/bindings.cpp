@@ -224,7 +224,12 @@ void RaiseReadError(const std::string& message, std::int64_t record, std::int64_
 }
 
 void Warn(const std::string& message) {
-    if (PyErr_WarnEx(gReadWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+    // The message may quote bytes of the file that are not UTF-8: it goes to warnings.warn as
+    // a str decoded with replacement.
+    // Kept for the life of the process (a static py::object would be released after the
+    // interpreter is gone).
+    static py::handle warn = py::object(py::module_::import("warnings").attr("warn")).release();
+    warn(Text(message), py::handle(gReadWarning), 1);
 }
 
 void BindFormula(py::module_& m) {
