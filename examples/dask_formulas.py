@@ -46,7 +46,7 @@ def main(argv=None):
     from dask.distributed import Client, LocalCluster
 
     try:
-        bag = qel.dask.read_sdf(args.file, blocksize=args.blocksize, func=row)
+        bag = qel.dask.read_sdf(args.file, blocksize=args.blocksize, func=row, errors="report")
     except (OSError, ValueError) as e:
         print("dask_formulas: %s" % e, file=sys.stderr)
         return 1
@@ -61,17 +61,24 @@ def main(argv=None):
         # One future per partition; they run on the cluster while the CSV is written in
         # partition order, so the rows come out in file order and get their record numbers.
         futures = client.compute(bag.to_delayed())
-        written = 0
+        written = bad = 0
         with open(args.output, "w", newline="") as out:
             w = csv.writer(out)
             w.writerow(COLUMNS)
             for fut in futures:
                 for r in fut.result():
-                    written += 1
-                    w.writerow([written] + r)
+                    written += 1  # bad records count too, as every reader of the file counts
+                    if isinstance(r, qel.dask.BadRecord):
+                        bad += 1
+                        print("dask_formulas: %s: record %d: %s; left out" %
+                              (r.path, written, r.reason), file=sys.stderr)
+                    else:
+                        w.writerow([written] + r)
                 fut.release()
-        print("%s: %d records in %d partitions -> %s" % (args.file, written, bag.npartitions,
-                                                          args.output), file=sys.stderr)
+        print("%s: %d records (%d bad) in %d partitions -> %s" %
+              (args.file, written, bad, bag.npartitions, args.output), file=sys.stderr)
+        if bad:
+            return 1
     except (OSError, qel.ReadError) as e:
         print("dask_formulas: %s" % e, file=sys.stderr)
         return 1

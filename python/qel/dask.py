@@ -15,6 +15,8 @@ Within a partition, Molecule.record counts from 1; Molecule.offset, the byte off
 the record in its file, is the global key (sort by it to get file order).
 """
 
+from collections import namedtuple
+
 import fsspec
 from dask import bag as _bag
 from dask import delayed as _delayed
@@ -22,7 +24,12 @@ from dask.utils import parse_bytes as _parse_bytes
 
 from . import _qel
 
-__all__ = ["read_sdf", "record_boundary"]
+__all__ = ["BadRecord", "read_sdf", "record_boundary"]
+
+BadRecord = namedtuple("BadRecord", "path offset record line reason")
+BadRecord.__doc__ = """A record that could not be read (read_sdf with errors="report"): the file,
+the byte offset of its partition's first record, the record's number within that partition,
+its line within the partition (None when unknown) and the reason."""
 
 _TERMINATOR = b"$$$$"
 _SCAN = 1 << 16
@@ -94,10 +101,20 @@ def _read_part(fs, path, start, end, size, func, errors):
         f.seek(begin)
         data = f.read(stop - begin)
     name = "%s (bytes %d-%d)" % (path, begin, stop)
-    mols = _qel._read_sd_part(data, begin, name, errors)
-    if func is None:
-        return list(mols)
-    return [func(m) for m in mols]
+    if errors != "report":
+        mols = _qel._read_sd_part(data, begin, name, errors)
+        return [m if func is None else func(m) for m in mols]
+    out = []
+    reader = _qel._read_sd_part(data, begin, name, "raise")
+    while True:
+        try:
+            m = next(reader)
+        except StopIteration:
+            return out
+        except _qel.ReadError as e:
+            out.append(BadRecord(path, begin, e.record, e.line, e.reason))
+            continue
+        out.append(m if func is None else func(m))
 
 
 def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=None):
@@ -109,11 +126,12 @@ def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=N
     partition per file.
     func: when given, the bag holds func(molecule) instead of the molecule (for example a
     dict of the values needed), which keeps what travels between processes small.
-    errors: "skip" (bad records left out with a qel.ReadWarning, in the worker) or "raise"
-    (qel.ReadError fails the partition's task).
+    errors: "skip" (bad records left out with a qel.ReadWarning, in the worker), "raise"
+    (qel.ReadError fails the partition's task) or "report" (a BadRecord in the bag in place
+    of each bad record, so that the caller sees and counts them).
     """
-    if errors not in ("skip", "raise"):
-        raise ValueError("errors must be 'skip' or 'raise', not %r" % (errors,))
+    if errors not in ("skip", "raise", "report"):
+        raise ValueError("errors must be 'skip', 'raise' or 'report', not %r" % (errors,))
     fs, _, paths = fsspec.get_fs_token_paths(path, mode="rb", storage_options=storage_options)
     if not paths:
         raise FileNotFoundError(path)

@@ -83,9 +83,16 @@ def test_cut_exactly_at_record_boundaries(mixed_files):
     assert bag_rows(path, first_record_lengths) == expected
 
 
-def test_errors_raise_fails_the_part_with_the_bad_record():
+def test_errors_raise_fails_the_part_and_report_lists_the_bad_record():
     with pytest.raises(qel.ReadError, match="not a number"):
         bag_rows(BAD_BETWEEN_GOOD, 10_000, errors="raise")
+    for blocksize in (500, 1500, 10_000):
+        items = bag_rows(BAD_BETWEEN_GOOD, blocksize, errors="report")
+        bad = [x for x in items if isinstance(x, qel.dask.BadRecord)]
+        assert [x[1] for x in items if not isinstance(x, qel.dask.BadRecord)] == \
+               ["caffeine", "ibuprofen"]
+        assert len(bad) == 1 and "not a number" in bad[0].reason
+        assert items.index(bad[0]) == 1
     with pytest.raises(ValueError):
         qel.dask.read_sdf(BAD_BETWEEN_GOOD, errors="ignore")
 
@@ -135,11 +142,16 @@ def test_example_script_writes_one_csv_in_file_order(tmp_path):
     run = subprocess.run([sys.executable, str(script), str(BAD_BETWEEN_GOOD), "--workers", "1",
                           "--blocksize", "1000", "-o", str(out)], capture_output=True, text=True,
                          env=env, timeout=300)
-    assert run.returncode == 0, run.stderr
+    assert run.returncode == 1 and "record 2: a field of the atom line is not a number" in run.stderr
     rows = list(csv.DictReader(out.open()))
     assert [(r["record"], r["name"], r["formula"]) for r in rows] == \
-           [("1", "caffeine", "C8H10N4O2"), ("2", "ibuprofen", "C13H18O2")]
+           [("1", "caffeine", "C8H10N4O2"), ("3", "ibuprofen", "C13H18O2")]
     assert rows[0]["rings"] == "2" and rows[0]["NCON"] == "1"
+    good = subprocess.run([sys.executable, str(script), str(EXAMPLES / "drugs.sdf"), "--workers",
+                           "1", "-o", str(out)], capture_output=True, text=True, env=env,
+                          timeout=300)
+    assert good.returncode == 0, good.stderr
+    assert [r["name"] for r in csv.DictReader(out.open())] == ["caffeine", "aspirin", "ibuprofen"]
     bad = subprocess.run([sys.executable, str(script), str(tmp_path / "missing.sdf"), "-o",
                           str(tmp_path / "x.csv")], capture_output=True, text=True, env=env)
     assert bad.returncode == 1 and "missing.sdf" in bad.stderr

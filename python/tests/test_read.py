@@ -1,4 +1,5 @@
 import gc
+import gzip
 import io
 import json
 import os
@@ -62,6 +63,8 @@ def test_sources_path_pathlike_and_binary_files():
     with open(path, "rb") as f:
         assert [m.formula for m in qel.read(f)] == expected
     assert [m.formula for m in qel.read(io.BytesIO(path.read_bytes()))] == expected
+    with gzip.open(io.BytesIO(gzip.compress(path.read_bytes()))) as f:
+        assert [m.formula for m in qel.read(f)] == expected
     assert [m.formula for m in qel.read(EXAMPLES / "caffeine.mol")] == ["C8H10N4O2"]
     assert [m.formula for m in qel.read(TEST_DATA / "io" / "ethane_contab.txt")] == ["C2H6"]
 
