@@ -54,6 +54,21 @@ def run_rdkit(path):
     return n
 
 
+def run_qel_threads(path, threads=2):
+    """The file read once by each of several threads at the same time."""
+    import threading
+    counts = [0] * threads
+
+    def work(k):
+        counts[k] = run_qel(path)
+    ts = [threading.Thread(target=work, args=(k,)) for k in range(threads)]
+    for t in ts:
+        t.start()
+    for t in ts:
+        t.join()
+    return sum(counts)
+
+
 def best(fn, path, repeat):
     times = []
     for _ in range(repeat):
@@ -75,6 +90,9 @@ def main():
     nq, tq = best(run_qel, path, args.repeat)
     print("qel.read + formula:                   %6d records  %7.3f s  %8.1f us/record" %
           (nq, tq, 1e6 * tq / nq))
+    nt, tt = best(run_qel_threads, path, args.repeat)
+    print("qel.read, 2 threads, one pass each:   %6d records  %7.3f s  (%.2fx one thread's time "
+          "for twice the records)" % (nt, tt, tt / tq))
     try:
         nr, tr = best(run_rdkit, path, max(1, args.repeat - 1))
     except ImportError:

@@ -1,10 +1,12 @@
 // qel.read: records of a path, an open binary file or (for the Dask reader) a block of bytes.
 #include <cerrno>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <pybind11/stl.h>
 
@@ -100,19 +102,9 @@ public:
 
     py::object Next() {
         for (;;) {
-            RecordRead rec;
-            bool got = false;
-            {
-                py::gil_scoped_release nogil;
-                std::lock_guard lock(mutex_);
-                got = source_->Next(rec);
-            }
-            RaiseFileError();
-            for (const ReadIssue& w : source_->TakeWarnings()) {
-                Warn(name_ + ": record " + std::to_string(w.Record) + " (line " +
-                     std::to_string(w.Line) + "): " + w.Message);
-            }
-            if (!got) {
+            if (pending_.empty()) Fill();
+            if (pending_.empty()) {
+                RaiseFileError();
                 std::istream& in = own_ ? *own_ : *stream_;
                 if (in.bad()) {
                     errno = EIO;
@@ -121,6 +113,13 @@ public:
                 }
                 throw py::stop_iteration();
             }
+            Pending p = std::move(pending_.front());
+            pending_.pop_front();
+            for (const ReadIssue& w : p.Warnings) {
+                Warn(name_ + ": record " + std::to_string(w.Record) + " (line " +
+                     std::to_string(w.Line) + "): " + w.Message);
+            }
+            RecordRead& rec = p.Rec;
             if (rec.Good) {
                 return py::cast(Molecule(std::move(rec.Table), std::move(rec.Items), rec.Index,
                                          rec.Offset));
@@ -137,6 +136,34 @@ public:
     const std::string& Name() const noexcept { return name_; }
 
 private:
+    struct Pending {
+        RecordRead Rec;
+        std::vector<ReadIssue> Warnings;
+    };
+    // Records parsed in one go without the GIL: handing the GIL back and forth for every
+    // record would cost more than the parse when threads share the interpreter.
+    static constexpr std::size_t kBatch = 64;
+
+    // Parses up to kBatch records without the GIL, then queues them. A record cut short by an
+    // error of a Python file object's read is dropped; the error is raised after the records
+    // before it.
+    void Fill() {
+        std::vector<Pending> batch;
+        {
+            py::gil_scoped_release nogil;
+            std::lock_guard lock(mutex_);
+            auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
+            while (!ended_ && batch.size() < kBatch) {
+                Pending p;
+                if (!source_->Next(p.Rec)) ended_ = true;
+                p.Warnings = source_->TakeWarnings();
+                if (file != nullptr && file->Error()) ended_ = true;
+                else if (!ended_) batch.push_back(std::move(p));
+            }
+        }
+        for (Pending& p : batch) pending_.push_back(std::move(p));
+    }
+
     void RaiseFileError() {
         auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
         if (file != nullptr && file->Error()) std::rethrow_exception(file->Error());
@@ -149,7 +176,9 @@ private:
     std::unique_ptr<std::istream> stream_;
     py::object keep_;
     std::unique_ptr<RecordSource> source_;
-    std::mutex mutex_;
+    std::mutex mutex_;               // one parse at a time when threads share the reader
+    bool ended_ = false;             // the source has no more records (guarded by mutex_)
+    std::deque<Pending> pending_;    // parsed, not yet handed out (guarded by the GIL)
 };
 
 std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors) {

@@ -51,10 +51,9 @@ def test_damaged_sd_files_read_alike_on_every_path(tmp_path):
         path.write_bytes(data)
         by_path = outcome(lambda: qel.read(path))
         by_file = outcome(lambda: qel.read(io.BytesIO(data)))
-        assert by_path[0] == by_file[0]
-        assert [p for p in by_path[1]] == [p for p in by_file[1]]
-        if by_path[1][:1] != [("error", "not a structure file")] and data.startswith(b"$$$$") is False \
-                and b"\n$$$$\n" in data:
+        assert by_path == by_file
+        # An SD file (as detected) reads the same as one part of it on a Dask worker.
+        if b"\n$$$$\n" in data and by_path[1][:1] != [("error", "not a structure file")]:
             by_part = outcome(lambda: qel._qel._read_sd_part(data, 0, str(path)))
             assert by_part[0] == by_path[0]
 
