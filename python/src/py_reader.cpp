@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <pybind11/stl.h>
@@ -29,6 +30,15 @@ public:
         block_ = py::object();
     }
     std::exception_ptr Error() const { return error_; }
+    // True when the bytes handed out so far end with a "$$$$" line: a read that failed there
+    // cut no record.
+    bool EndsAtRecordEnd() const {
+        std::string_view t = tail_;
+        for (std::string_view end : {"\n$$$$\n", "\n$$$$\r\n", "\r$$$$\r"}) {
+            if (t.size() >= end.size() && t.substr(t.size() - end.size()) == end) return true;
+        }
+        return false;
+    }
 
 protected:
     int_type underflow() override {
@@ -48,6 +58,8 @@ protected:
                 return traits_type::eof();
             }
             setg(p, p, p + n);
+            tail_.append(p + (n > 8 ? n - 8 : 0), p + n);
+            if (tail_.size() > 8) tail_.erase(0, tail_.size() - 8);
             return traits_type::to_int_type(*gptr());
         } catch (...) {
             error_ = std::current_exception();
@@ -59,6 +71,7 @@ private:
     py::object file_;
     py::object block_;  // keeps the bytes handed out alive
     std::exception_ptr error_;
+    std::string tail_ = "\n";  // the last bytes handed out (a line end before the start)
     bool done_ = false;
 };
 
@@ -144,21 +157,25 @@ private:
     // record would cost more than the parse when threads share the interpreter.
     static constexpr std::size_t kBatch = 64;
 
-    // Parses up to kBatch records without the GIL, then queues them. A record cut short by an
-    // error of a Python file object's read is dropped; the error is raised after the records
-    // before it.
+    // Parses up to kBatch records without the GIL, then queues them. After an error of a Python
+    // file object's read, the records still buffered are parsed too and the last one is
+    // dropped when the read cut it; the error is raised after the records before it.
     void Fill() {
         std::vector<Pending> batch;
         {
             py::gil_scoped_release nogil;
             std::lock_guard lock(mutex_);
             auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
-            while (!ended_ && batch.size() < kBatch) {
+            auto failed = [file] { return file != nullptr && file->Error(); };
+            while (!ended_ && (batch.size() < kBatch || failed())) {
                 Pending p;
-                if (!source_->Next(p.Rec)) ended_ = true;
-                p.Warnings = source_->TakeWarnings();
-                if (file != nullptr && file->Error()) ended_ = true;
-                else if (!ended_) batch.push_back(std::move(p));
+                if (!source_->Next(p.Rec)) {
+                    ended_ = true;
+                    if (failed() && !batch.empty() && !file->EndsAtRecordEnd()) batch.pop_back();
+                } else {
+                    p.Warnings = source_->TakeWarnings();
+                    batch.push_back(std::move(p));
+                }
             }
         }
         for (Pending& p : batch) pending_.push_back(std::move(p));

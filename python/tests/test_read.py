@@ -96,12 +96,30 @@ def test_not_a_structure_file_and_empty_file(tmp_path):
     assert list(qel.read(empty)) == []
 
 
-def test_a_failing_file_object_raises_its_error():
+def test_a_failing_file_object_raises_its_error_after_the_records_before_it():
     class Broken(io.RawIOBase):
+        def __init__(self, data):
+            self.data = data
+
         def read(self, n=-1):
-            raise OSError("disk gone")
+            if not self.data:
+                raise OSError("disk gone")
+            block, self.data = self.data[:n], self.data[n:]
+            return block
     with pytest.raises(OSError, match="disk gone"):
-        list(qel.read(Broken()))
+        list(qel.read(Broken(b"")))
+    data = need(NCI5K).read_bytes()
+    half = len(data) // 2
+    for cut in (half, data.rfind(b"$$$$\n", 0, half) + 5):  # inside a record, after one
+        complete = data[:data.rfind(b"$$$$\n", 0, cut) + 5]
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", qel.ReadWarning)
+            expected = [m.formula for m in qel.read(io.BytesIO(complete))]
+            got = []
+            with pytest.raises(OSError, match="disk gone"):
+                for m in qel.read(Broken(data[:cut])):
+                    got.append(m.formula)
+        assert got == expected, cut
 
 
 def test_skip_warns_and_keeps_every_good_record():
