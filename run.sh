@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev
-          libeigen3-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core qt6-base-dev xvfb xdotool imagemagick)
+          libeigen3-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core qt6-base-dev
+          pybind11-dev python3-dev python3-distributed python3-fsspec python3-pytest)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 deps() {

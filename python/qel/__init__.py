@@ -1,0 +1,64 @@
+"""qel: chemical structures, formulas and elements, from a fast C++ library.
+
+Reading structure files (MDL molfile, SD file, clear-text tables; the format is taken
+from the content)::
+
+    import qel
+    for mol in qel.read("file.sdf"):            # a path or a binary file object
+        print(mol.record, mol.name, mol.formula, mol.weight, mol.props)
+        mol.atoms, mol.bonds                    # qel.Atom list; (i, j, bond_type), 0-based
+        mol.rings()                             # smallest set of smallest rings
+        mol.fragments()                         # functional-group fragment counts
+        mol.to_png(), mol.to_svg(), mol.to_molblock()
+
+    qel.read("file.sdf", errors="raise")        # qel.ReadError at the first bad record
+    query = qel.Molecule.from_molblock(text)
+    mol.has_substructure(query), mol.substructure_match(query, bonds=True)
+
+Formulas, elements and CAS numbers::
+
+    qel.Formula("C17H24ClNO3").hill, .weight, .exact_mass, .counts
+    qel.mass_search(46.0419, {"C": (0, 10), "H": (0, 20), "O": (0, 5)})
+    qel.element("Fe").weight
+    qel.cas_check("7732-18-5")
+
+Large files on a Dask cluster: see qel.dask.read_sdf.
+
+Parsing releases the GIL, so threads reading different files run in parallel.
+Bad records are skipped with a qel.ReadWarning by default (errors="skip").
+"""
+
+from ._qel import (
+    Atom,
+    Element,
+    Formula,
+    Molecule,
+    ReadError,
+    Reader,
+    ReadWarning,
+    cas_check,
+    element,
+    mass_search,
+    read,
+)
+
+__all__ = [
+    "Atom",
+    "Element",
+    "Formula",
+    "Molecule",
+    "ReadError",
+    "ReadWarning",
+    "Reader",
+    "cas_check",
+    "element",
+    "mass_search",
+    "read",
+]
+
+for _name in __all__:
+    try:
+        globals()[_name].__module__ = "qel"
+    except (AttributeError, TypeError):
+        pass
+del _name

@@ -1,0 +1,69 @@
+// The Python module's molecule: a structure that owns its table, with the record's data items
+// and where it came from, and the calls the module offers on it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <qel/ctab.h>
+#include <qel/io.h>
+
+namespace qel::python {
+
+struct AtomView {
+    std::string Symbol;
+    std::int32_t AtomicNumber = 0;
+    std::int32_t Charge = 0;
+    std::int32_t MassNumber = 0;
+    double X = 0.0, Y = 0.0, Z = 0.0;
+};
+
+// Bond (i, j, type) with 0-based atom indices, i < j.
+using BondView = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+
+class Molecule {
+public:
+    Molecule();
+    Molecule(std::unique_ptr<TCTab> Table, std::vector<SDDataItem> Items, std::int64_t Record,
+             std::int64_t Offset);
+
+    const TCTab& Table() const noexcept { return *table_; }
+    const std::vector<SDDataItem>& Items() const noexcept { return items_; }
+    std::int64_t Record() const noexcept { return record_; }
+    std::int64_t Offset() const noexcept { return offset_; }
+
+    std::int32_t NumAtoms() const noexcept { return table_->AtomsInTable(); }
+    std::int32_t NumBonds() const noexcept;
+    std::string Formula() const;  // Hill form
+    double Weight() const noexcept;
+    std::vector<AtomView> Atoms() const;
+    std::vector<BondView> Bonds() const;
+    // Smallest set of smallest rings, 0-based atom indices; Overflow tells that the list
+    // stopped at its 100th ring.
+    std::vector<std::vector<std::int32_t>> Rings(bool& Overflow) const;
+    // Structure atoms (0-based) of the query atoms in query order, or nothing.
+    std::optional<std::vector<std::int32_t>> Match(const Molecule& Query, bool Bonds) const;
+    std::vector<std::pair<std::string, std::int32_t>> Fragments() const;
+    std::string MolBlock() const;
+    // PNG bytes and SVG text of a Width x Height picture.
+    std::vector<std::uint8_t> Png(std::int32_t Width, std::int32_t Height) const;
+    std::string Svg(std::int32_t Width, std::int32_t Height) const;
+
+    // A byte image of the molecule for pickling, and the molecule back from one (false when
+    // the image is not one of this build).
+    std::string Serialise() const;
+    static bool Deserialise(const std::string& Image, Molecule& Out);
+
+private:
+    std::unique_ptr<TCTab> table_;
+    std::vector<SDDataItem> items_;
+    std::int64_t record_ = 0;
+    std::int64_t offset_ = -1;
+};
+
+}  // namespace qel::python

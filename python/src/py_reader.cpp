@@ -1,0 +1,289 @@
+// qel.read: records of a path, an open binary file or (for the Dask reader) a block of bytes.
+#include <cerrno>
+#include <deque>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include <pybind11/stl.h>
+
+#include "common.h"
+#include "molecule.h"
+#include "record_source.h"
+
+namespace qel::python {
+namespace {
+
+// The bytes of a Python binary file object, read in blocks. It may be called without the GIL:
+// each block is read with the GIL taken. An exception of the file's read is kept for the
+// caller to raise, and the stream then ends.
+class PyFileBuf : public std::streambuf {
+public:
+    explicit PyFileBuf(py::object file) : file_(std::move(file)) {}
+    ~PyFileBuf() override {
+        py::gil_scoped_acquire gil;
+        file_ = py::object();
+        block_ = py::object();
+    }
+    std::exception_ptr Error() const { return error_; }
+    // True when the bytes handed out so far end with a "$$$$" line: a read that failed there
+    // cut no record.
+    bool EndsAtRecordEnd() const {
+        std::string_view t = tail_;
+        for (std::string_view end : {"\n$$$$\n", "\n$$$$\r\n", "\r$$$$\r"}) {
+            if (t.size() >= end.size() && t.substr(t.size() - end.size()) == end) return true;
+        }
+        return false;
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (error_ || done_) return traits_type::eof();
+        py::gil_scoped_acquire gil;
+        try {
+            py::object data = file_.attr("read")(1 << 16);
+            if (!PyBytes_Check(data.ptr())) {
+                throw py::type_error("qel.read needs a file opened in binary mode ('rb')");
+            }
+            block_ = data;
+            char* p = PyBytes_AS_STRING(data.ptr());
+            const Py_ssize_t n = PyBytes_GET_SIZE(data.ptr());
+            if (n <= 0) {
+                done_ = true;
+                return traits_type::eof();
+            }
+            setg(p, p, p + n);
+            tail_.append(p + (n > 8 ? n - 8 : 0), p + n);
+            if (tail_.size() > 8) tail_.erase(0, tail_.size() - 8);
+            return traits_type::to_int_type(*gptr());
+        } catch (...) {
+            error_ = std::current_exception();
+            return traits_type::eof();
+        }
+    }
+
+private:
+    py::object file_;
+    py::object block_;  // keeps the bytes handed out alive
+    std::exception_ptr error_;
+    std::string tail_ = "\n";  // the last bytes handed out (a line end before the start)
+    bool done_ = false;
+};
+
+// A block of memory as a stream buffer, without a copy.
+class MemoryBuf : public std::streambuf {
+public:
+    MemoryBuf(const char* data, std::size_t size) {
+        char* p = const_cast<char*>(data);
+        setg(p, p, p + size);
+    }
+};
+
+enum class ErrorMode { Skip, Raise };
+
+ErrorMode ParseErrors(const std::string& errors) {
+    if (errors == "skip") return ErrorMode::Skip;
+    if (errors == "raise") return ErrorMode::Raise;
+    throw py::value_error("errors must be 'skip' or 'raise', not '" + errors + "'");
+}
+
+class Reader {
+public:
+    // Keep is what the stream reads from (a bytes object or a file object), held while the
+    // reader lives.
+    Reader(std::string name, ErrorMode errors, std::unique_ptr<std::streambuf> buf,
+           std::unique_ptr<std::istream> own, py::object keep, StructureFormat format,
+           std::int64_t base)
+        : name_(std::move(name)), errors_(errors), buf_(std::move(buf)), own_(std::move(own)),
+          keep_(std::move(keep)) {
+        std::istream& in = own_ ? *own_ : *(stream_ = std::make_unique<std::istream>(buf_.get()));
+        {
+            py::gil_scoped_release nogil;
+            source_ = std::make_unique<RecordSource>(in, format, base);
+        }
+        RaiseFileError();
+        if (!source_->Recognised()) {
+            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
+                           0, 0, "not a structure file");
+        }
+    }
+
+    py::object Next() {
+        for (;;) {
+            if (pending_.empty()) Fill();
+            if (pending_.empty()) {
+                RaiseFileError();
+                std::istream& in = own_ ? *own_ : *stream_;
+                if (in.bad()) {
+                    errno = EIO;
+                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, name_.c_str());
+                    throw py::error_already_set();
+                }
+                throw py::stop_iteration();
+            }
+            Pending p = std::move(pending_.front());
+            pending_.pop_front();
+            for (const ReadIssue& w : p.Warnings) {
+                Warn(name_ + ": record " + std::to_string(w.Record) + " (line " +
+                     std::to_string(w.Line) + "): " + w.Message);
+            }
+            RecordRead& rec = p.Rec;
+            if (rec.Good) {
+                return py::cast(Molecule(std::move(rec.Table), std::move(rec.Items), rec.Index,
+                                         rec.Offset));
+            }
+            std::string where = name_ + ": record " + std::to_string(rec.Index);
+            if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
+            if (errors_ == ErrorMode::Raise) {
+                RaiseReadError(where + ": " + rec.Problem, rec.Index, rec.ProblemLine, rec.Problem);
+            }
+            Warn(where + ": " + rec.Problem + "; record skipped");
+        }
+    }
+
+    const std::string& Name() const noexcept { return name_; }
+
+private:
+    struct Pending {
+        RecordRead Rec;
+        std::vector<ReadIssue> Warnings;
+    };
+    // Records parsed in one go without the GIL: handing the GIL back and forth for every
+    // record would cost more than the parse when threads share the interpreter.
+    static constexpr std::size_t kBatch = 64;
+
+    // Parses up to kBatch records without the GIL, then queues them. After an error of a Python
+    // file object's read, the records still buffered are parsed too and the last one is
+    // dropped when the read cut it; the error is raised after the records before it.
+    void Fill() {
+        std::vector<Pending> batch;
+        {
+            py::gil_scoped_release nogil;
+            std::lock_guard lock(mutex_);
+            auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
+            auto failed = [file] { return file != nullptr && file->Error(); };
+            while (!ended_ && (batch.size() < kBatch || failed())) {
+                Pending p;
+                if (!source_->Next(p.Rec)) {
+                    ended_ = true;
+                    if (failed() && !batch.empty() && !file->EndsAtRecordEnd()) batch.pop_back();
+                } else {
+                    p.Warnings = source_->TakeWarnings();
+                    batch.push_back(std::move(p));
+                }
+            }
+        }
+        for (Pending& p : batch) pending_.push_back(std::move(p));
+    }
+
+    void RaiseFileError() {
+        auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
+        if (file != nullptr && file->Error()) std::rethrow_exception(file->Error());
+    }
+
+    std::string name_;
+    ErrorMode errors_;
+    std::unique_ptr<std::streambuf> buf_;
+    std::unique_ptr<std::istream> own_;
+    std::unique_ptr<std::istream> stream_;
+    py::object keep_;
+    std::unique_ptr<RecordSource> source_;
+    std::mutex mutex_;               // one parse at a time when threads share the reader
+    bool ended_ = false;             // the source has no more records (guarded by mutex_)
+    std::deque<Pending> pending_;    // parsed, not yet handed out (guarded by the GIL)
+};
+
+std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors) {
+    py::object fs = py::module_::import("os").attr("fsdecode")(source);
+    const std::string path = fs.cast<std::string>();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        errno = EISDIR;
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+        throw py::error_already_set();
+    }
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+        throw py::error_already_set();
+    }
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in) {
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+        throw py::error_already_set();
+    }
+    return std::make_unique<Reader>(path, errors, nullptr, std::move(in), py::none(),
+                                    StructureFormat::Unknown, 0);
+}
+
+std::unique_ptr<Reader> Read(const py::object& source, const std::string& errors) {
+    const ErrorMode mode = ParseErrors(errors);
+    if (py::hasattr(source, "read")) {
+        std::string name = "<stream>";
+        if (py::hasattr(source, "name")) name = py::str(source.attr("name")).cast<std::string>();
+        return std::make_unique<Reader>(name, mode, std::make_unique<PyFileBuf>(source), nullptr,
+                                        source, StructureFormat::Unknown, 0);
+    }
+    if (py::isinstance<py::str>(source) || py::isinstance<py::bytes>(source) ||
+        py::hasattr(source, "__fspath__")) {
+        return OpenPath(source, mode);
+    }
+    throw py::type_error("qel.read takes a path or a binary file object");
+}
+
+// A part of an SD file held in memory; Offset is the part's place in the file.
+std::unique_ptr<Reader> ReadSDPart(const py::bytes& data, std::int64_t offset,
+                                   const std::string& name, const std::string& errors) {
+    const ErrorMode mode = ParseErrors(errors);
+    char* p = nullptr;
+    Py_ssize_t n = 0;
+    if (PyBytes_AsStringAndSize(data.ptr(), &p, &n) != 0) throw py::error_already_set();
+    return std::make_unique<Reader>(name, mode, std::make_unique<MemoryBuf>(p, static_cast<std::size_t>(n)),
+                                    nullptr, data, StructureFormat::SDFile, offset);
+}
+
+}  // namespace
+
+void BindReader(py::module_& m) {
+    py::class_<Reader>(m, "Reader", R"doc(
+Iterator over the molecules of a structure file; made by qel.read.
+
+Each step parses one record with the GIL released, so several threads can read several
+files at once. Bad records are skipped with a qel.ReadWarning or raise qel.ReadError,
+as read(errors=...) chose.)doc")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &Reader::Next)
+        .def_property_readonly("name", [](const Reader& r) { return Text(r.Name()); },
+                               "The path or file name the reader reads.");
+
+    m.def("read", &Read, py::arg("source"), py::arg("errors") = "skip", R"doc(
+Iterate over the molecules of a structure file.
+
+source: a path (str or os.PathLike) or a file object opened in binary mode. The format
+is taken from the content: an MDL molfile, an SD file (records streamed one at a time,
+so memory does not grow with the file) or a clear-text table (/CONTAB, /CTABG).
+
+errors: "skip" (default) leaves a bad record out and reports it with warnings.warn
+(category qel.ReadWarning; the message names the record number, the line and the
+reason); "raise" raises qel.ReadError at the first bad record. Good records around a
+bad one are read either way.
+
+Raises OSError when the file cannot be opened and qel.ReadError when the content is
+no structure file at all. Molecules own their data and outlive the reader.
+
+    for mol in qel.read("file.sdf"):
+        print(mol.record, mol.name, mol.formula, mol.weight))doc");
+
+    m.def("_read_sd_part", &ReadSDPart, py::arg("data"), py::arg("offset"), py::arg("name"),
+          py::arg("errors") = "skip",
+          "Records of a part of an SD file held in memory (used by qel.dask); offset is the "
+          "part's byte offset in the file, added to each molecule's offset.");
+}
+
+}  // namespace qel::python
