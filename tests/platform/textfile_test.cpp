@@ -164,7 +164,7 @@ TEST(TextFile, NonNumberTokenThrowsInOutError) {
         std::int32_t n = 0;
         EXPECT_THROW(f.Read(n), qel::EInOutError) << t;
     }
-    const char* reals[] = {"abc", "1.5.2", "1e", "inf", "nan", "--1", "1e999", "1,5"};
+    const char* reals[] = {"abc", "1.5.2", "1e", "inf", "nan", "--1", "+-3.5", "1e999", "1,5"};
     for (const char* t : reals) {
         auto f = qel::TextFile::FromText(t);
         double x = 0;
