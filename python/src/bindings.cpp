@@ -10,6 +10,7 @@
 
 #include <qel/elements.h>
 #include <qel/formula.h>
+#include <qel/molform.h>
 
 #include "common.h"
 #include "formula_text.h"
