@@ -185,6 +185,30 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
     std::filesystem::remove(png);
 }
 
+TEST(HostileFiles, DepictOneRecordDependsOnThatRecordOnly) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("qel_depict_one_" + std::to_string(::getpid()) + ".png"))
+                                .string();
+    const struct {
+        int record;
+        int code;
+        const char* err;
+    } cases[] = {
+        {1, 0, ""},
+        {4, 0, ""},  // after the bad records 2 and 3, under its own number
+        {2, 1, "record 2 (line 20): record ends after 1 of 3 atom lines"},
+        {5, 1, "has no record 5"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool("depict --record " + std::to_string(c.record) + " -o " + png +
+                                     " " + Hostile("truncated_between.sdf"));
+        EXPECT_EQ(r.code, c.code) << c.record << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.record << "\n" << r.err;
+    }
+    std::filesystem::remove(png);
+}
+
 TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
     if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
     // 25 carbons and 52 hydrogens: over the atom limit as drawn, 25 atoms once folded.
