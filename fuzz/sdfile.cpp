@@ -1,5 +1,6 @@
 // Fuzz target: the SD reader, record by record through ReadFromMDLSDFile and through
-// SDFileReader with every data item collected, and the SD record writer.
+// SDFileReader with every data item collected, and the SD record writer; then the structure
+// reader (format detection, clear-text tables) with hydrogens folded, from a stream.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -28,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rec.Good) qel::WriteSDRecord(tab, w, &rec.Props, rec.DataItems);
     }
     w.Flush();
+    qel::StructureReaderParams any;
+    any.SD.FoldHydrogens = true;
+    any.SD.CollectDataItems = true;
+    std::istringstream in(text);
+    qel::StructureReader structures(in, any);
+    while (structures.ReadNext(tab, rec)) {
+    }
     return 0;
 }

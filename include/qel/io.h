@@ -179,7 +179,7 @@ private:
     std::unique_ptr<std::istream> file_;         // a file opened by Open
     std::unique_ptr<std::streambuf> prefixBuf_;  // the detected head, then the rest of a stream
     std::unique_ptr<std::istream> chained_;
-    std::string text_;  // a clear-text input held whole
+    std::unique_ptr<std::string> text_;  // a clear-text input held whole (in place on a move)
     std::unique_ptr<io_detail::RecordSource> source_;
     std::int64_t records_ = 0;
 };

@@ -85,12 +85,16 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
     }
 
     const std::size_t n = static_cast<std::size_t>(a) + 1;
-    std::vector<std::uint8_t> hydrogen(n, 0), candidate(n, 0), degree(n, 0);
+    // charged: a charge code or a charge, isotope or radical entry (implicit hydrogens are
+    // counted by the standard valence of an uncharged atom, so an explicit hydrogen on a
+    // charged atom stays where it is).
+    std::vector<std::uint8_t> hydrogen(n, 0), candidate(n, 0), degree(n, 0), charged(n, 0);
     std::vector<std::int32_t> partner(n, 0);
     for (std::int32_t k = 1; k <= a; ++k) {
         const AtomFields f = CutAtomLine(Lines[atomStart + static_cast<std::size_t>(k - 1)]);
         if (!f.Numeric) return false;
         hydrogen[static_cast<std::size_t>(k)] = AtomicNumber(f.Symbol) == 1;
+        charged[static_cast<std::size_t>(k)] = f.ChargeCode != 0;
         candidate[static_cast<std::size_t>(k)] =
             f.Symbol == "H" && f.MassDiff == 0 && f.ChargeCode == 0;
     }
@@ -117,8 +121,10 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
         const auto tok = Tokens(line.substr(6));
         for (std::size_t t = 1; t < tok.size(); t += 2) {
             std::int32_t atom = 0;
-            if (TokenInt(tok[t], atom) && atom >= 1 && atom <= a)
+            if (TokenInt(tok[t], atom) && atom >= 1 && atom <= a) {
                 candidate[static_cast<std::size_t>(atom)] = 0;
+                charged[static_cast<std::size_t>(atom)] = 1;
+            }
         }
     }
 
@@ -126,8 +132,9 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
     std::int32_t kept = 0;
     for (std::int32_t k = 1; k <= a; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        const bool fold = candidate[i] != 0 && degree[i] == 1 &&
-                          hydrogen[static_cast<std::size_t>(partner[i])] == 0;
+        const auto p = static_cast<std::size_t>(partner[i]);
+        const bool fold =
+            candidate[i] != 0 && degree[i] == 1 && hydrogen[p] == 0 && charged[p] == 0;
         newIndex[i] = fold ? 0 : ++kept;
     }
     if (kept == a) return false;

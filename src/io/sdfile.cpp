@@ -332,7 +332,8 @@ template <typename Source>
         std::int32_t t = v[2];
         if (t > 4 || t < 0) {
             result = false;
-            Note(x, cur.LineNumber(), "bond type " + std::to_string(t) + " read as a single bond");
+            Note(x, cur.LineNumber(),
+                 "bond type " + std::to_string(t) + " (0 to 4 can be read; query bond types are not)");
             t = 1;
         }
         if (x.OnWarning != nullptr && *x.OnWarning &&

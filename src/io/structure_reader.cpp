@@ -178,9 +178,9 @@ void StructureReader::Start(std::istream& In) {
     if (io_detail::IsClearText(format_)) {
         std::ostringstream rest;
         rest << In.rdbuf();
-        text_ = std::move(head) + rest.str();
+        text_ = std::make_unique<std::string>(std::move(head) + rest.str());
         source_ = std::make_unique<io_detail::ClearTextSource>(
-            text_, format_ == StructureFormat::ClearTextCTABG);
+            *text_, format_ == StructureFormat::ClearTextCTABG);
         return;
     }
     prefixBuf_ = std::make_unique<io_detail::PrefixBuf>(std::move(head), In);

@@ -185,4 +185,58 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
     std::filesystem::remove(png);
 }
 
+TEST(HostileFiles, DepictOneRecordDependsOnThatRecordOnly) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("qel_depict_one_" + std::to_string(::getpid()) + ".png"))
+                                .string();
+    const struct {
+        int record;
+        int code;
+        const char* err;
+    } cases[] = {
+        {1, 0, ""},
+        {4, 0, ""},  // after the bad records 2 and 3, under its own number
+        {2, 1, "record 2 (line 20): record ends after 1 of 3 atom lines"},
+        {5, 1, "has no record 5"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool("depict --record " + std::to_string(c.record) + " -o " + png +
+                                     " " + Hostile("truncated_between.sdf"));
+        EXPECT_EQ(r.code, c.code) << c.record << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.record << "\n" << r.err;
+    }
+    std::filesystem::remove(png);
+}
+
+TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    // 25 carbons and 52 hydrogens: over the atom limit as drawn, 25 atoms once folded.
+    const std::string file = std::string(QEL_TEST_DATA_DIR) + "/io/explicit_hydrogens.sdf";
+    const std::string query = std::string(QEL_TEST_DATA_DIR) + "/io/query_c.mol";
+    const std::string png = (std::filesystem::temp_directory_path() /
+                             ("qel_fold_" + std::to_string(::getpid()) + ".png"))
+                                .string();
+    const std::string commands[] = {
+        "info --tsv", "props", "rings", "search " + query, "fragments", "geometry",
+        "depict --grid -o " + png, "convert -q",
+    };
+    for (const std::string& cmd : commands) {
+        const std::string tail = cmd.rfind("convert", 0) == 0 ? " -" : "";
+        const ToolResult plain = RunTool(cmd + " " + file + tail);
+        EXPECT_EQ(plain.code, 1) << cmd;
+        EXPECT_NE(plain.err.find("record 1 (line 4): counts line announces 77 atoms"),
+                  std::string::npos)
+            << cmd << "\n" << plain.err;
+        const ToolResult folded = RunTool(cmd + " --fold-hydrogens " + file + tail);
+        EXPECT_EQ(folded.code, 0) << cmd << "\n" << folded.err;
+    }
+    // The data items of a record that stays over the limit are still listed.
+    EXPECT_NE(RunTool("props " + file).out.find("1\t\tNOTE\t77 atoms as drawn"),
+              std::string::npos);
+    EXPECT_NE(RunTool("info --tsv --fold-hydrogens " + file).out.find("1\tpentacosane\t25\t24\tC25H52"),
+              std::string::npos);
+    std::filesystem::remove(png);
+}
+
 }  // namespace

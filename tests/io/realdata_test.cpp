@@ -247,3 +247,38 @@ TEST(RoundTrip, StreamWritersMatchTextFileWriters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RealData, FoldedHydrogensKeepEveryFormulaAndLetMoreRecordsIn) {
+    for (const char* file : kFiles) {
+        std::ifstream plainIn(SharedPath(file), std::ios::binary);
+        std::ifstream foldIn(SharedPath(file), std::ios::binary);
+        if (!plainIn) GTEST_SKIP() << "shared data not found";
+        SDReaderParams fold;
+        fold.FoldHydrogens = true;
+        SDFileReader plain(plainIn), folded(foldIn, fold);
+        TCTab t, u;
+        SDRecord a, b;
+        TFormulaRec fa, fb;
+        int gained = 0;
+        while (plain.ReadNext(t, a)) {
+            ASSERT_TRUE(folded.ReadNext(u, b)) << file;
+            ASSERT_EQ(a.Index, b.Index);
+            if (!a.Good) {
+                gained += b.Good;
+                continue;
+            }
+            ASSERT_TRUE(b.Good) << file << " record " << b.Index << ": " << b.Problem;
+            ASSERT_TRUE(t.CalcMolecularFormula(fa) && u.CalcMolecularFormula(fb));
+            EXPECT_EQ(fa, fb) << file << " record " << a.Index;
+            EXPECT_DOUBLE_EQ(t.CalcChemMolWeight(), u.CalcChemMolWeight());
+        }
+        // egfr.sdf has 13 records that only their explicit hydrogens keep out.
+        if (std::string(file) == "real/egfr.sdf") {
+            EXPECT_EQ(gained, 13);
+        }
+    }
+}
+
+}  // namespace

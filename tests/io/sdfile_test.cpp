@@ -181,6 +181,23 @@ TEST(SDFile, NullPropertyRecordIsTolerated) {
     EXPECT_EQ(t.NAtoms, 2);
 }
 
+TEST(SDFile, SeparatorAmongTheHeaderLinesEndsThatRecord) {
+    for (int junk = 0; junk < 3; ++junk) {
+        std::string lines;
+        for (int i = 0; i < junk; ++i) lines += "junk\n";
+        OwnedText f_text(Record("a", "") + lines + "$$$$\n" + Record("b", ""));
+        TextFile& f = f_text.file;
+        TCTab t;
+        TPropRec p;
+        EXPECT_TRUE(ReadSD(t, f, p));
+        EXPECT_FALSE(ReadSD(t, f, p)) << junk;
+        EXPECT_EQ(t.StrucName, "a");  // the table is left as it was
+        EXPECT_TRUE(ReadSD(t, f, p)) << junk;
+        EXPECT_EQ(t.StrucName, "b");
+        EXPECT_TRUE(f.Eof());
+    }
+}
+
 // ---- SDFileReader over the bad-input fixtures ----------------------------------------------
 
 struct Outcome {

@@ -254,6 +254,17 @@ TEST(StructureReader, BadRecordHandlerAndUnknownInput) {
     ReadText(Ethanol() + "$$$$\n$$$$\n" + Ethanol() + "$$$$\n", params);
     EXPECT_EQ(bad, std::vector<std::int64_t>{2});
 
+    // A clear-text table shorter than a string's inline buffer survives moving the reader.
+    const std::string tiny = "/CTABG 1 0\n X\n";
+    std::istringstream in(tiny);
+    StructureReader first(in);
+    StructureReader moved(std::move(first));
+    TCTab t;
+    SDRecord rec;
+    ASSERT_TRUE(moved.ReadNext(t, rec));
+    EXPECT_FALSE(rec.Good);
+    EXPECT_NE(rec.Problem.find("no atoms"), std::string::npos) << rec.Problem;
+
     for (const char* junk : {"", "hello\n", "\x01\x02\x03"}) {
         StructureReader reader{std::string_view(junk)};
         EXPECT_EQ(reader.Format(), StructureFormat::Unknown);

@@ -282,8 +282,13 @@ int Run(const Options& o) {
             ++drawn;
             return o.all;
         }, [&](std::int64_t index) {
+            // With --record only the wanted record decides the outcome.
+            if (o.all) {
+                ++failed;
+                return true;
+            }
+            if (index != wanted) return true;
             ++failed;
-            if (o.all || index != wanted) return true;
             found = true;
             return false;
         });
