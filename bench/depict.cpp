@@ -37,7 +37,7 @@ void Configure(TChemGraph& g) {
     g.SetDispMode(dmHeteroOnly);
     g.SetColorBakG(0xFFFFFF);
     g.SetMolColor(0x000000);
-    g.SetFrameStyle(static_cast<TFrameStyle>(0));
+    g.SetFrameStyle(TFrameStyle::frNone);
 }
 
 void BM_DepictPaint(benchmark::State& state) {
