@@ -51,6 +51,7 @@ struct Options {
     bool keepHydrogens = false;
     bool principalAxes = false;
     bool maxBondGiven = false;
+    bool labelMarginGiven = false;
     double lineWidth = -1;
 };
 
@@ -153,7 +154,8 @@ void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TC
     g.SetMolColor(colour);
     g.SetFrameStyle(static_cast<TFrameStyle>(o.frame));
     g.SetMaxbondleng(o.maxBond);
-    g.SetOptions(TChemGraphOptions{o.labelMargin});
+    // Hydrogens beside the outer atoms' symbols need more room than the classic labels.
+    g.SetOptions(TChemGraphOptions{o.classic || o.labelMarginGiven ? o.labelMargin : 2 * o.labelMargin});
     g.SetDepictOptions(LookOf(o));
 }
 
@@ -316,8 +318,9 @@ int Run(const Options& o) {
                             auto image = std::make_unique<TBitmap>(cell, cell);
                             image->Canvas().Draw(0, 0, c.Bitmap());
                             std::string caption = std::to_string(r.index);
-                            if (!c.Structure().StrucName.empty())
-                                caption += " " + c.Structure().StrucName;
+                            // The name, unless it only repeats the number.
+                            const std::string& name = c.Structure().StrucName;
+                            if (!name.empty() && name != caption) caption += " " + name;
                             cells[first + slot] = {std::move(image), caption};
                         });
             for (const Record& r : batch) {
@@ -484,8 +487,9 @@ Subcommand Setup(CLI::App& app) {
                     "Pen width as a fraction of the bond length (0: 1-pixel lines)")
         ->check(CLI::Range(0.0, 0.5));
     cmd->add_option("--label-margin", o->labelMargin,
-                    "Extra pixels kept free at the edges for labels of outer atoms")
-        ->capture_default_str()
+                    "Extra pixels kept free at the edges for labels of outer atoms (default 16; "
+                    "with --classic 8)")
+        ->each([o](const std::string&) { o->labelMarginGiven = true; })
         ->check(CLI::Range(0, 1000));
     cmd->add_flag("--json", o->json, "Print a machine-readable summary");
     return {cmd, [o] { return Run(*o); }};
