@@ -172,6 +172,14 @@ public:
     // Copies pen, brush, font, copy mode and pen position from another canvas.
     void Assign(TPersistent* Source) override;
 
+    // Document structure for canvases that keep one (TSvgCanvas): the drawing between
+    // BeginGroup and EndGroup is one item with an id and a class (class names separated by
+    // spaces). KeepsGroups tells whether the calls have any effect, so that a caller builds
+    // the names only when they are used. The base ignores them.
+    virtual bool KeepsGroups() const { return false; }
+    virtual void BeginGroup(const std::string& Id, const std::string& Class);
+    virtual void EndGroup();
+
 protected:
     TCanvas();
     TCanvas(const TCanvas&) = default;
@@ -281,6 +289,50 @@ private:
     std::int32_t width_;
     std::int32_t height_;
     TVectorFormat format_;
+};
+
+// ---- the SVG canvas -----------------------------------------------------------------------
+
+// A canvas that writes SVG markup of its own: lines, rectangles and text as SVG elements,
+// groups (BeginGroup) as <g id=".." class="..">, and a document title. Pen modes other than
+// pmCopy draw as pmCopy; pixel reads give CLR_INVALID and pixel copies (Draw, CopyRect) draw
+// nothing. The document is complete after Finish, which the destructor calls when the caller
+// has not; a file that cannot be created or written throws EInOutError from the constructor
+// or from Finish (the destructor swallows it).
+class TSvgCanvas : public TCanvas {
+public:
+    TSvgCanvas(const std::string& Path, std::int32_t W, std::int32_t H);
+    // Writes to a stream the caller owns and keeps alive until Finish.
+    TSvgCanvas(std::ostream& Out, std::int32_t W, std::int32_t H);
+    ~TSvgCanvas() override;
+    TSvgCanvas(const TSvgCanvas&) = delete;
+    TSvgCanvas& operator=(const TSvgCanvas&) = delete;
+
+    // The document's <title>; set before the first drawing.
+    void SetTitle(const std::string& Title);
+    void Finish();
+    bool Finished() const noexcept { return finished_; }
+
+    void LineTo(std::int32_t X, std::int32_t Y) override;
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
+    using TCanvas::Rectangle;
+    void FillRect(const TRect& R) override;
+    void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
+    bool KeepsGroups() const override { return true; }
+    void BeginGroup(const std::string& Id, const std::string& Class) override;
+    void EndGroup() override;
+
+private:
+    void Start();
+    std::unique_ptr<std::ostream> file_;
+    std::ostream* out_;
+    std::string path_;
+    std::string title_;
+    std::int32_t width_;
+    std::int32_t height_;
+    std::int32_t openGroups_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace qel

@@ -306,8 +306,17 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
             count(B, A);
             look.Side = side > 0 ? 1 : (side < 0 ? -1 : 0);
         }
+        const bool group = C.KeepsGroups();
+        if (group) {
+            static const char* const kinds[] = {"other", "single", "double", "triple", "aromatic"};
+            const std::uint8_t t = atomA.TypConn[i];
+            const std::int32_t lo = std::min(A, B), hi = std::max(A, B);
+            C.BeginGroup("bond-" + std::to_string(lo) + "-" + std::to_string(hi),
+                         std::string("bond ") + kinds[t <= 4 ? t : 0]);
+        }
         DrawBondLine(xA, yA, xB, yB, atomA.TypConn[i], Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
                      Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C, look);
+        if (group) C.EndGroup();
     }
     C.Pen().Color = penColor;
 }
@@ -592,11 +601,15 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
         case dmNumbers: draw = true; break;
         default: break;
     }
-    if (draw && rich) {
+    if (!draw || (!rich && text.empty())) return;
+    const bool group = C.KeepsGroups();
+    if (group) C.BeginGroup("atom-" + std::to_string(Atom), "atom " + CElemSymb(e.AtNum));
+    if (rich) {
         DrawRichLabel(Atom, X, Y, C);
-        return;
+    } else {
+        C.TextOut(Clamp32(std::int64_t{X} - hw), Clamp32(std::int64_t{Y} - hh), text);
     }
-    if (draw && !text.empty()) C.TextOut(Clamp32(std::int64_t{X} - hw), Clamp32(std::int64_t{Y} - hh), text);
+    if (group) C.EndGroup();
 }
 
 // ---- ShowMoleculeInABox -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 
 #include <qel/chemgraph.h>
 
@@ -215,6 +216,46 @@ TEST(ChemGraphDepict, LineWidthGrowsWithTheBondAndFillsThePicture) {
     ASSERT_EQ(wide.Lines.size(), 1u);
     EXPECT_EQ(std::abs(wide.Lines[0].X2 - wide.Lines[0].X1), 60);  // a fifth of 300
     EXPECT_EQ(wide.Lines[0].Pen.Width, 3);
+}
+
+}  // namespace
+}  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(ChemGraphDepict, SvgCarriesIdsClassesAndTheTitle) {
+    TChemGraph g;
+    // N=C-O with a name that needs escaping.
+    Build(g.Structure(), {{7, 0, 0}, {6, 10, 0}, {8, 20, 0}}, {{1, 2, 2}, {2, 3}});
+    g.Structure().StrucName = "a<b>&\"c\"";
+    g.SetDispMode(dmHeteroOnly);
+    g.SetDepictOptions(TDepictOptions::Publication());
+    std::ostringstream out;
+    {
+        TSvgCanvas svg(out, 200, 100);
+        svg.SetTitle(g.Structure().StrucName);
+        g.PaintTo(svg, 200, 100);
+        svg.Finish();
+        EXPECT_TRUE(svg.Finished());
+    }
+    const std::string doc = out.str();
+    for (const char* part : {"<title>a&lt;b&gt;&amp;&quot;c&quot;</title>",
+                             "<g id=\"bond-1-2\" class=\"bond double\">",
+                             "<g id=\"bond-2-3\" class=\"bond single\">",
+                             "<g id=\"atom-1\" class=\"atom N\">", "<g id=\"atom-3\" class=\"atom O\">",
+                             ">N</text>", "</svg>"})
+        EXPECT_NE(doc.find(part), std::string::npos) << part;
+    // Unlabelled carbon: no group; groups balanced.
+    EXPECT_EQ(doc.find("atom-2"), std::string::npos);
+    std::size_t open = 0, close = 0;
+    for (std::size_t p = doc.find("<g "); p != std::string::npos; p = doc.find("<g ", p + 1)) ++open;
+    for (std::size_t p = doc.find("</g>"); p != std::string::npos; p = doc.find("</g>", p + 1)) ++close;
+    EXPECT_EQ(open, 4u);  // two bonds, two labelled atoms
+    EXPECT_EQ(close, open);
+    // The raster canvas keeps no groups: the same drawing there builds none.
+    TBitmap b(200, 100);
+    EXPECT_FALSE(b.Canvas().KeepsGroups());
 }
 
 }  // namespace

@@ -218,11 +218,20 @@ void PaintNow(TChemGraph& g) {
 }
 
 // Draws the structure now in the control into a file of the given format.
-void WriteOne(TChemGraph& g, const std::string& path, OutFormat format) {
+// SVG of the publication look is written by TSvgCanvas (atoms and bonds as groups with ids
+// and classes, the record name as the title); --classic keeps Cairo's SVG.
+void WriteOne(TChemGraph& g, const std::string& path, OutFormat format, bool classic) {
     if (format == OutFormat::png) {
         PaintNow(g);
         g.Bitmap().SaveToFile(path);
         g.SetSuppressPaint(true);
+        return;
+    }
+    if (format == OutFormat::svg && !classic) {
+        TSvgCanvas canvas(path, g.Width(), g.Height());
+        canvas.SetTitle(g.Structure().StrucName);
+        g.PaintTo(canvas, g.Width(), g.Height());
+        canvas.Finish();
         return;
     }
     TVectorCanvas canvas(path, g.Width(), g.Height(), format == OutFormat::svg ? vfSvg : vfPdf);
@@ -422,7 +431,7 @@ int Run(const Options& o) {
                             c.SetHeight(h);
                         },
                         [&](TChemGraph& c, const Record& r, std::size_t) {
-                            WriteOne(c, pathOf(r.index), format);
+                            WriteOne(c, pathOf(r.index), format, o.classic);
                         });
             for (const Record& r : batch) {
                 files.push_back(pathOf(r.index));
