@@ -194,6 +194,20 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     std::int32_t hCount = 0;
     if (const char* suffix = ClassicSuffix(e.AtNum, v, e.Charge); suffix[0] == 'H')
         hCount = suffix[1] >= '2' && suffix[1] <= '9' ? suffix[1] - '0' : 1;
+    // Where the classic labels have no rule (carbon, silicon, boron, the halogens, a lone
+    // chalcogen), an uncharged atom takes hydrogens up to its usual valence: an isolated Cl
+    // is HCl, an isolated O is H2O.
+    if (hCount == 0 && e.Charge == 0) {
+        std::int32_t valence = 0;
+        switch (e.AtNum) {
+            case 6: case 14: valence = 4; break;
+            case 5: valence = 3; break;
+            case 8: case 16: case 34: valence = 2; break;
+            case 9: case 17: case 35: case 53: valence = 1; break;
+            default: break;
+        }
+        if (valence > v) hCount = valence - v;
+    }
     const std::string symbol = CElemSymb(e.AtNum);
     const std::string charge = ChargeText(e.Charge);
     const bool isotope = e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum);
@@ -217,7 +231,11 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     const std::int64_t symLeft = std::int64_t{X} - symW / 2;
     // Hydrogens on the left when the bonds lean to the right, else on the right; one bond
     // straight up or down leaves them on the right.
-    const bool hLeft = hCount > 0 && shown > 0 && nx > 0.3;
+    // An isolated chalcogen or halogen is written with its hydrogens first (H2O, HCl).
+    const bool hydrideFirst = shown == 0 && (e.AtNum == 8 || e.AtNum == 16 || e.AtNum == 34 ||
+                                             e.AtNum == 9 || e.AtNum == 17 || e.AtNum == 35 ||
+                                             e.AtNum == 53);
+    const bool hLeft = hCount > 0 && ((shown > 0 && nx > 0.3) || hydrideFirst);
     std::int64_t right = symLeft + symW;
     std::int64_t left = symLeft;
 

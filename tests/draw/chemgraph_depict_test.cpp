@@ -113,6 +113,9 @@ TEST(ChemGraphDepict, RichLabelsRaiseChargesAndMassesAndLowerHydrogenCounts) {
          {{1, 2}, {1, 3}, {1, 4}, {1, 5}}, {"N", "+"}},
         // Phenolate-like O-.
         {"O-", {{8, 0, 0, -1}, {6, 10, 0}}, {{1, 2}}, {"O", "\xE2\x88\x92"}},
+        // A hydrochloride's lone chloride is HCl, water H2O: hydrogens first.
+        {"HCl", {{17, 0, 0}, {6, 50, 0}, {6, 60, 0}}, {{2, 3}}, {"Cl", "H"}},
+        {"H2O", {{8, 0, 0}, {6, 50, 0}, {6, 60, 0}}, {{2, 3}}, {"O", "H", "2"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -126,7 +129,7 @@ TEST(ChemGraphDepict, RichLabelsRaiseChargesAndMassesAndLowerHydrogenCounts) {
             if (t.S == "H") {
                 EXPECT_EQ(t.Y, sym.Y);
                 EXPECT_EQ(t.Font.Size, sym.Font.Size);
-                // Away from the bond.
+                // Away from the bond; before the symbol of a lone atom.
                 const bool bondRight = k.atoms[1].X > k.atoms[0].X;
                 EXPECT_EQ(t.X < sym.X, bondRight);
             } else if (t.S[0] >= '0' && t.S[0] <= '9') {
