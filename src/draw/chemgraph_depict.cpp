@@ -173,7 +173,9 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     const CTElem& e = mol.AtomRef(Atom);
     // Bond orders without the hidden hydrogens, which the label counts instead.
     std::int32_t v = 10 * static_cast<std::int32_t>(e.Charge);
-    double nx = 0, ny = 0;
+    // How far the atom's bonds reach towards each side: right, left, down, up (pixel
+    // directions), as the largest component of a bond's unit vector.
+    double reach[4] = {-1, -1, -1, -1};
     std::int32_t shown = 0;
     double ax = 0, ay = 0;
     DrawXY(Atom, ax, ay);
@@ -186,8 +188,11 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
         DrawXY(b, bx, by);
         const double len = std::hypot(bx - ax, by - ay);
         if (len > 0) {
-            nx += (bx - ax) / len;
-            ny += (by - ay) / len;
+            const double ux = (bx - ax) / len, uy = (by - ay) / len;
+            reach[0] = std::max(reach[0], ux);
+            reach[1] = std::max(reach[1], -ux);
+            reach[2] = std::max(reach[2], uy);
+            reach[3] = std::max(reach[3], -uy);
         }
         ++shown;
     }
@@ -229,13 +234,26 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     const std::int64_t raised = top - h / 4;
     const std::int64_t lowered = top + h * 9 / 20;
     const std::int64_t symLeft = std::int64_t{X} - symW / 2;
-    // Hydrogens on the left when the bonds lean to the right, else on the right; one bond
-    // straight up or down leaves them on the right.
-    // An isolated chalcogen or halogen is written with its hydrogens first (H2O, HCl).
+    // The hydrogens go to the side the bonds reach least: right, then left, below, above
+    // (first of equals). An isolated chalcogen or halogen is written with its hydrogens first
+    // (H2O, HCl).
     const bool hydrideFirst = shown == 0 && (e.AtNum == 8 || e.AtNum == 16 || e.AtNum == 34 ||
                                              e.AtNum == 9 || e.AtNum == 17 || e.AtNum == 35 ||
                                              e.AtNum == 53);
-    const bool hLeft = hCount > 0 && ((shown > 0 && nx > 0.3) || hydrideFirst);
+    int side = 0;
+    if (hydrideFirst) {
+        side = 1;
+    } else if (shown > 0) {
+        // A side counts as free when no bond comes within 60 degrees of it.
+        for (int k = 0; k < 4; ++k) {
+            if (reach[k] < 0.5) {
+                side = k;
+                break;
+            }
+            if (reach[k] < reach[side] - 1e-9) side = k;
+        }
+    }
+    const bool hLeft = hCount > 0 && side == 1;
     std::int64_t right = symLeft + symW;
     std::int64_t left = symLeft;
 
@@ -246,14 +264,20 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     };
     out(symLeft, top, symbol, false);
     if (hCount > 0) {
-        if (hLeft) {
+        if (side == 1) {
             left -= hW + digitsW;
             out(left, top, "H", false);
             out(left + hW, lowered, hDigits, true);
-        } else {
+        } else if (side == 0) {
             out(right, top, "H", false);
             out(right + hW, lowered, hDigits, true);
             right += hW + digitsW;
+        } else {
+            // Below or above the symbol, centred on it.
+            const std::int64_t hx = std::int64_t{X} - (hW + digitsW) / 2;
+            const std::int64_t hy = side == 2 ? top + h : top - h;
+            out(hx, hy, "H", false);
+            out(hx + hW, hy + (lowered - top), hDigits, true);
         }
     }
     // The charge after the symbol's hydrogens on the right; over the symbol's right edge when

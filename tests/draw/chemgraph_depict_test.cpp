@@ -142,6 +142,17 @@ TEST(ChemGraphDepict, RichLabelsRaiseChargesAndMassesAndLowerHydrogenCounts) {
             }
         }
     }
+    // Bonds to the left and the right: the hydrogen goes below (no bond comes near), not
+    // onto a bond.
+    {
+        TChemGraph g;
+        Build(g.Structure(), {{7, 0, 0}, {6, -10, -5}, {6, 10, 0}}, {{1, 2}, {1, 3}});
+        const RecordingCanvas c = Paint(g, o);
+        const auto n = FindText(c, "N"), hydrogen = FindText(c, "H");
+        ASSERT_TRUE(n && hydrogen);
+        EXPECT_GT(hydrogen->Y, n->Y);
+        EXPECT_EQ(hydrogen->X, n->X);
+    }
     // A mass number stands raised before the symbol.
     TChemGraph g;
     Build(g.Structure(), {{6, 0, 0}}, {});
