@@ -30,14 +30,16 @@ void Show(TChemGraph& g, const TCTab& mol) {
     g.SetSuppressPaint(false);
 }
 
-void Configure(TChemGraph& g) {
+// Look 0: the control's classic picture; 1: the publication look the tool draws.
+void Configure(TChemGraph& g, std::int64_t look = 0) {
     g.SetSuppressPaint(true);
+    g.SetDepictOptions(look == 0 ? TDepictOptions{} : TDepictOptions::Publication());
     g.SetWidth(300);
     g.SetHeight(300);
     g.SetDispMode(dmHeteroOnly);
     g.SetColorBakG(0xFFFFFF);
     g.SetMolColor(0x000000);
-    g.SetFrameStyle(static_cast<TFrameStyle>(0));
+    g.SetFrameStyle(TFrameStyle::frNone);
 }
 
 void BM_DepictPaint(benchmark::State& state) {
@@ -57,7 +59,7 @@ void BM_DepictPngInMemory(benchmark::State& state) {
     const auto& records = bench::Nci5kRecords();
     if (!bench::HaveRecords(state, records)) return;
     TChemGraph g;
-    Configure(g);
+    Configure(g, state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const auto& mol : records) {
@@ -69,7 +71,7 @@ void BM_DepictPngInMemory(benchmark::State& state) {
     state.counters["png bytes"] =
         static_cast<double>(bytes) / (static_cast<double>(records.size()) * state.iterations());
 }
-BENCHMARK(BM_DepictPngInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepictPngInMemory)->ArgName("look")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngFiles(benchmark::State& state) {
     const auto& records = bench::Nci5kRecords();
@@ -77,7 +79,7 @@ void BM_DepictPngFiles(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "qel_bench_depict";
     std::filesystem::create_directories(dir);
     TChemGraph g;
-    Configure(g);
+    Configure(g, state.range(0));
     for (auto _ : state) {
         std::size_t i = 0;
         for (const auto& mol : records) {
@@ -88,13 +90,13 @@ void BM_DepictPngFiles(benchmark::State& state) {
     CountRecords(state, records.size());
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_DepictPngFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepictPngFiles)->ArgName("look")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DepictSvgInMemory(benchmark::State& state) {
     const auto& records = bench::Nci5kRecords();
     if (!bench::HaveRecords(state, records)) return;
     TChemGraph g;
-    Configure(g);
+    Configure(g, state.range(0));
     for (auto _ : state) {
         for (const auto& mol : records) {
             g.Structure().CopyFrom(*mol);
@@ -107,6 +109,6 @@ void BM_DepictSvgInMemory(benchmark::State& state) {
     }
     CountRecords(state, records.size());
 }
-BENCHMARK(BM_DepictSvgInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepictSvgInMemory)->ArgName("look")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

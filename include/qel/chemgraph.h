@@ -51,6 +51,54 @@ struct TChemGraphOptions {
     friend bool operator==(const TChemGraphOptions&, const TChemGraphOptions&) = default;
 };
 
+// Depiction options: looks beyond the control's classic picture. Every field's default keeps
+// the classic drawing; Publication() turns on the look that the command-line tool (and the
+// other front ends) draw with.
+struct TDepictOptions {
+    // The structure's y axis points up in the picture, as in the file (classic: larger y is
+    // drawn lower, a mirror image top to bottom). The cursor mapping follows.
+    bool YAxisUp = false;
+    // Labels and bond halves in the colour of their element (N blue, O red, S dark yellow,
+    // halogens green, P orange, ...); carbon, hydrogen and an atom with a colour of its own
+    // (SetAtColor) keep theirs.
+    bool ElementColors = false;
+    // Pen width as a fraction of the mean bond length in pixels (at least 1 pixel); double and
+    // triple bond lines move apart in proportion. 0 or less: 1-pixel lines.
+    double LineWidthScale = 0.0;
+    // Labels of parts: charges and mass numbers raised, hydrogen counts lowered, in a smaller
+    // font; the hydrogens go to the side of the atom away from its bonds; ring double bonds
+    // draw their second line inside the ring.
+    bool RichLabels = false;
+    // Leaves out hydrogen atoms with one bond to a non-hydrogen atom, no charge and no mass
+    // number of their own; their atom's label counts them (in RichLabels).
+    bool HideExplicitHydrogens = false;
+    // Draws the projection onto the structure's two widest principal axes (of all three
+    // coordinates), seen so that a flat structure is not mirrored.
+    bool PrincipalAxes = false;
+    // Above 0: the longest mean bond is this fraction of the picture's shorter side, in place
+    // of MaxBondLeng, so that a structure fills the picture while a small one stays in
+    // proportion.
+    double BondLengthFraction = 0.0;
+
+    // The tool's look: y up, element colours, lines of 1/25 of a bond, rich labels, hidden
+    // explicit hydrogens and bonds of at most 1/5 of the picture.
+    static TDepictOptions Publication() noexcept {
+        TDepictOptions o;
+        o.YAxisUp = true;
+        o.ElementColors = true;
+        o.LineWidthScale = 0.04;
+        o.RichLabels = true;
+        o.HideExplicitHydrogens = true;
+        o.BondLengthFraction = 0.2;
+        return o;
+    }
+    friend bool operator==(const TDepictOptions&, const TDepictOptions&) = default;
+};
+
+// The colour of an element in the element colour scheme (0x00BBGGRR); Fallback for carbon,
+// hydrogen and elements without a colour of their own.
+TColor ElementColor(std::uint8_t AtNum, TColor Fallback) noexcept;
+
 class TChemGraph : public TGraphicControl {
 public:
     explicit TChemGraph(TComponent* AOwner = nullptr);
@@ -80,6 +128,11 @@ public:
     // Options beyond the published properties; a new value repaints.
     const TChemGraphOptions& Options() const noexcept { return FOptions; }
     void SetOptions(const TChemGraphOptions& Value);
+    // Depiction options; a new value repaints.
+    const TDepictOptions& DepictOptions() const noexcept { return FDepict; }
+    void SetDepictOptions(const TDepictOptions& Value);
+    // True when atom Atom is left out of the drawing (HideExplicitHydrogens).
+    bool AtomHidden(std::int32_t Atom) const noexcept;
 
     // ---- read-only state
     TColor ColorFrameDark() const noexcept { return FColorFrameDark; }
@@ -140,9 +193,31 @@ public:
     void OptimizeMolShape(std::int32_t L);
 
 private:
+    // One bond's drawing: end points, bond type, label boxes at both ends, colours of the two
+    // halves and the side (+1, -1; 0 for both) of an inner second line of a double bond.
+    struct BondLook {
+        TColor ColorA = 0;
+        TColor ColorB = 0;
+        std::int32_t Side = 0;
+    };
     void DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
                       std::uint8_t BondType, std::int32_t WA, std::int32_t HA, std::int32_t WB,
-                      std::int32_t HB, bool Clip, TCanvas& Canvas);
+                      std::int32_t HB, bool Clip, TCanvas& Canvas, const BondLook& Look);
+    // Structure (x, y) of an atom as drawn: after the principal-axes turn and the y flip of
+    // the depiction options.
+    void DrawXY(std::int32_t Atom, double& X, double& Y) const noexcept;
+    // Recomputes the principal-axes turn for the structure now held.
+    void UpdateProjection();
+    // Extents of the drawn atoms in drawn coordinates and their mean bond length, as
+    // CalcMolExtents.
+    double DrawnExtents(double& XMin, double& YMin, double& XMax, double& YMax) const noexcept;
+    // The colour of an atom's label and bond half.
+    TColor AtomColor(std::int32_t Atom) const noexcept;
+    // The classic hydrogen-and-charge suffix of an N, P, O or S label for a bond-order sum V
+    // (10 x charge + bond orders).
+    static const char* ClassicSuffix(std::uint8_t AtNum, std::int32_t V, std::int8_t Charge) noexcept;
+    // Rich label of DispElemSymb.
+    void DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y, TCanvas& Canvas);
 
     TColor FColorBkg = 0xFF00000Fu;
     TColor FColorStructure = 0x00000080u;
@@ -154,12 +229,20 @@ private:
     double FDrawOffsetX = 0.0;
     double FDrawOffsetY = 0.0;
     std::int32_t FMaxBondLeng = 30;
-    TFrameStyle FFrameStyle = static_cast<TFrameStyle>(3);
+    TFrameStyle FFrameStyle = DefaultFrameStyle;
     std::array<std::int32_t, 4> FClipBoundary{0, 0, 800, 600};
     TCGDispMode FDisplayMode = dmSkeleton;
     bool FSuppressPaint = true;
     bool FDrawAsIs = false;
     TChemGraphOptions FOptions{};
+    TDepictOptions FDepict{};
+    // The principal-axes turn: rows are the drawn x, drawn y axes; FTurnCentre is subtracted
+    // first. Identity until UpdateProjection computes one.
+    double FTurn[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    double FTurnCentre[3] = {0, 0, 0};
+    // Pen width and double bond spacing of the drawing in progress.
+    std::int32_t FLineWidth = 1;
+    double FBondPx = 0.0;
     std::unique_ptr<TCTab> FStructure;
     // Off-screen picture of Paint, kept between paints so that a paint allocates nothing.
     std::unique_ptr<TBitmap> FPaintBitmap;

@@ -37,24 +37,6 @@ std::string BoolToStr(bool B, std::int32_t Format);
 // The largest finite double.
 inline constexpr double uc_MaxDouble = std::numeric_limits<double>::max();
 
-// ---- enumerations -------------------------------------------------------------------------
-
-// Frame colours of a display control. Every byte value is legal; only 0 (csClassic: grey and
-// white) is told apart from the others (system button colours).
-enum class TColorScheme : std::uint8_t { csClassic = 0, csSystem = 1 };
-
-// Frame drawn around a display control. Every byte value is legal; values above 5 draw the plain
-// outline. The default is frRaised (3).
-enum class TFrameStyle : std::uint8_t {
-    frNone = 0,
-    frSingle = 1,
-    frLowered = 2,
-    frRaised = 3,
-    frEtched = 4,
-    frBump = 5
-};
-inline constexpr TFrameStyle DefaultFrameStyle = TFrameStyle::frRaised;
-
 // Zero-based dynamic arrays.
 using TIntArray = std::vector<std::int32_t>;
 using TDoubleArray = std::vector<double>;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 
 #include "draw/cairo_impl.h"
+#include "draw/png_encode.h"
 
 namespace qel {
 
@@ -44,12 +46,6 @@ std::uint32_t* ImageRow(cairo_surface_t* S, std::int32_t Y) {
     unsigned char* data = cairo_image_surface_get_data(S);
     return reinterpret_cast<std::uint32_t*>(
         data + static_cast<std::ptrdiff_t>(Y) * cairo_image_surface_get_stride(S));
-}
-
-cairo_status_t AppendToVector(void* Closure, const unsigned char* Data, unsigned int Length) {
-    auto* v = static_cast<std::vector<std::uint8_t>*>(Closure);
-    v->insert(v->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -128,20 +124,23 @@ void TBitmap::SaveToFile(const std::string& Path) const {
         throw EInOutError("Cannot write an empty bitmap to \"" + Path + "\"");
     if (Path.empty() || Path.find('\0') != std::string::npos)
         throw EInOutError("Cannot create file \"" + Path + "\"");
-    canvas_->impl_->Flush();
-    const cairo_status_t status = cairo_surface_write_to_png(surface_->image, Path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw EInOutError("Cannot write PNG file \"" + Path + "\": " + cairo_status_to_string(status));
+    const std::vector<std::uint8_t> png = ToPngBytes();
+    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+    if (!out) throw EInOutError("Cannot create file \"" + Path + "\"");
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) throw EInOutError("Cannot write PNG file \"" + Path + "\"");
 }
 
 std::vector<std::uint8_t> TBitmap::ToPngBytes() const {
     if (surface_->image == nullptr) throw EInOutError("Cannot write an empty bitmap as PNG");
     std::vector<std::uint8_t> out;
     canvas_->impl_->Flush();
-    const cairo_status_t status =
-        cairo_surface_write_to_png_stream(surface_->image, AppendToVector, &out);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw EInOutError(std::string("Cannot encode PNG: ") + cairo_status_to_string(status));
+    std::string error;
+    if (!detail::EncodePng(cairo_image_surface_get_data(surface_->image),
+                           cairo_image_surface_get_stride(surface_->image), surface_->width,
+                           surface_->height, out, error))
+        throw EInOutError("Cannot encode PNG: " + error);
     return out;
 }
 

@@ -353,3 +353,11 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 #endif
+
+namespace qel {
+
+void TCanvas::BeginGroup(const std::string& /*Id*/, const std::string& /*Class*/) {}
+
+void TCanvas::EndGroup() {}
+
+}  // namespace qel

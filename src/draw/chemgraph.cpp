@@ -21,7 +21,7 @@ TChemGraph::TChemGraph(TComponent* AOwner) : TGraphicControl(AOwner) {
     FColorStructure = 0x00000080u;
     FColorBkg = 0xFF00000Fu;
     FClipBoundary = {0, 0, 800, 600};
-    FFrameStyle = static_cast<TFrameStyle>(3);
+    FFrameStyle = DefaultFrameStyle;
     FMaxBondLeng = 30;
     FStructure = std::make_unique<TCTab>(nullptr);
     FStructure->OnChange = [this](TObject* Sender) { StructureHasChanged(Sender); };
@@ -91,6 +91,12 @@ void TChemGraph::SetOptions(const TChemGraphOptions& Value) {
     Paint();
 }
 
+void TChemGraph::SetDepictOptions(const TDepictOptions& Value) {
+    if (Value == FDepict) return;
+    FDepict = Value;
+    Paint();
+}
+
 void TChemGraph::SetSuppressPaint(bool Value) {
     if (Value == FSuppressPaint) return;
     FSuppressPaint = Value;
@@ -157,7 +163,7 @@ void TChemGraph::WMMoveOverStruct(TWMMouseMove& Message) {
         offY = 0.0;
     }
     const double rx = (Message.XPos - offX) / scale;
-    const double ry = (Message.YPos - offY) / scale;
+    const double ry = (FDepict.YAxisUp ? offY - Message.YPos : Message.YPos - offY) / scale;
     std::int32_t closest = 0;
     double dist = 0.0;
     FStructure->FindClosestAtom(rx, ry, 0.0, closest, dist);

@@ -66,10 +66,12 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
     C.Font().Color = FColorStructure;
 
     // Frame.
-    const auto style = static_cast<std::uint8_t>(FFrameStyle);
-    C.Pen().Color = style == 0 ? FColorBkg : (style == 4 ? FColorFrameLight : FColorFrameShadow);
+    const TFrameStyle style = FFrameStyle;
+    C.Pen().Color = style == TFrameStyle::frNone
+                        ? FColorBkg
+                        : (style == TFrameStyle::frEtched ? FColorFrameLight : FColorFrameShadow);
     C.Brush().Color = FColorBkg;
-    if (style <= 1) {
+    if (style == TFrameStyle::frNone || style == TFrameStyle::frSingle) {
         C.Rectangle(0, 0, W, H);
     } else {
         C.Rectangle(0, 0, W - 1, H - 1);
@@ -87,19 +89,19 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
         C.LineTo(W - 1, 0);
     };
     switch (style) {
-        case 2:
+        case TFrameStyle::frLowered:
             topLeft(FColorFrameDark);
             bottomRight(FColorFrameLight);
             break;
-        case 3:
+        case TFrameStyle::frRaised:
             topLeft(FColorFrameLight);
             bottomRight(FColorFrameDark);
             break;
-        case 4:
+        case TFrameStyle::frEtched:
             topLeft(FColorFrameShadow);
             bottomRight(FColorFrameShadow);
             break;
-        case 5:
+        case TFrameStyle::frBump:
             topLeft(FColorFrameLight);
             bottomRight(FColorFrameLight);
             break;
@@ -125,15 +127,24 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
         return;
     }
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
-    const double B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    double B = 0;
+    if (FDepict == TDepictOptions{}) {
+        B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    } else {
+        UpdateProjection();
+        B = DrawnExtents(xMin, yMin, xMax, yMax);
+    }
     const double cx = (xMin + xMax) / 2.0;
     const double cy = (yMin + yMax) / 2.0;
     const double margin = 16.0 + 2.0 * std::clamp(FOptions.LabelMargin, 0, MaxPaintSide);
     const double sx = xMax == xMin ? W - margin : (W - margin) / (xMax - xMin);
     const double sy = yMax == yMin ? H - margin : (H - margin) / (yMax - yMin);
     double s = sx < sy ? sx : sy;
-    if (FMaxBondLeng > 0) {
-        const double limit = B > 0 ? FMaxBondLeng / B : static_cast<double>(FMaxBondLeng);
+    double maxBond = FMaxBondLeng;
+    if (FDepict.BondLengthFraction > 0 && std::isfinite(FDepict.BondLengthFraction))
+        maxBond = FDepict.BondLengthFraction * std::min(W, H);
+    if (maxBond > 0) {
+        const double limit = B > 0 ? maxBond / B : maxBond;
         if (limit < s) s = limit;
     }
     // A control that leaves no room inside the margins (16 pixels or less) gets no structure
@@ -158,7 +169,19 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, doub
     const TColor oldBrushColor = C.Brush().Color;
     const TColor oldFontColor = C.Font().Color;
     const TPenMode oldPenMode = C.Pen().Mode;
+    const std::int32_t oldPenWidth = C.Pen().Width;
+    const TFont oldFont = C.Font();
 
+    if (FDepict.PrincipalAxes) UpdateProjection();
+    FLineWidth = 1;
+    FBondPx = 0.0;
+    if (FDepict.LineWidthScale > 0 && std::isfinite(FDepict.LineWidthScale)) {
+        double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+        FBondPx = std::min(DrawnExtents(xMin, yMin, xMax, yMax) * std::abs(Scale), 1.0e4);
+        if (!std::isfinite(FBondPx)) FBondPx = 0.0;
+        FLineWidth = std::clamp(RoundPx(FDepict.LineWidthScale * FBondPx), 1, 100);
+        C.Pen().Width = FLineWidth;
+    }
     C.Pen().Color = FColorStructure;
     C.Pen().Mode = pmCopy;
     C.Brush().Style = bsClear;
@@ -176,6 +199,7 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, doub
     }
     for (std::int32_t a = 1; a <= n; ++a) {
         const CTElem& atom = mol.AtomRef(a);
+        if (AtomHidden(a)) continue;
         switch (Mode) {
             case dmSkeleton:
                 if (mol.GetNBonds(a) == 0 || atom.Charge != 0)
@@ -201,6 +225,8 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, doub
     C.Brush().Color = oldBrushColor;
     C.Font().Color = oldFontColor;
     C.Pen().Mode = oldPenMode;
+    C.Pen().Width = oldPenWidth;
+    if (FDepict.RichLabels) C.Font() = oldFont;
 }
 
 // ---- bonds --------------------------------------------------------------------------------
@@ -209,45 +235,96 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
                                  double OffsetX, double OffsetY, bool Clip, TCanvas& C) {
     const TCTab& mol = *FStructure;
     if (A < 1 || A > mol.NAtoms) return;
+    if (AtomHidden(A)) return;
     const std::int64_t c = LabelClearance(C);
     const CTElem& atomA = mol.AtomRef(A);
     std::string label;
     auto labelLength = [&](std::int32_t atom) -> std::int64_t {
         const CTElem& e = mol.AtomRef(atom);
+        std::int64_t len = 0;
         switch (Mode) {
             case dmSkeleton:
-                return e.Charge != 0 ? ConstructElemSymb(atom, label) : 0;
+                len = e.Charge != 0 ? ConstructElemSymb(atom, label) : 0;
+                break;
             case dmHeteroOnly:
-                return (e.AtNum != 6 || e.Charge != 0) ? ConstructElemSymb(atom, label) : 0;
+                len = (e.AtNum != 6 || e.Charge != 0) ? ConstructElemSymb(atom, label) : 0;
+                break;
             case dmAllAtoms:
-                return ConstructElemSymb(atom, label);
+                len = ConstructElemSymb(atom, label);
+                break;
             case dmNumbers:
                 return atom > 9 ? 2 : 1;
             default:
                 return 0;
         }
+        // Rich labels keep their hydrogens and charges off the bonds: only the symbol counts.
+        if (FDepict.RichLabels && len > 0) len = static_cast<std::int64_t>(CElemSymb(e.AtNum).size());
+        return len;
     };
-    const std::int32_t xA = RoundPx(atomA.Coords[1] * Scale + OffsetX);
-    const std::int32_t yA = RoundPx(atomA.Coords[2] * Scale + OffsetY);
+    auto pixel = [&](std::int32_t atom, std::int32_t& x, std::int32_t& y) {
+        double ax = 0, ay = 0;
+        DrawXY(atom, ax, ay);
+        x = RoundPx(ax * Scale + OffsetX);
+        y = RoundPx(ay * Scale + OffsetY);
+    };
+    std::int32_t xA = 0, yA = 0;
+    pixel(A, xA, yA);
     std::int64_t nA = -1;
+    const TColor penColor = C.Pen().Color;
     for (std::int32_t i = 1; i <= MaxConn; ++i) {
         const std::int32_t B = atomA.ConnTo[i];
         // An empty slot, or a neighbour that is not an atom of the structure.
         if (B == 0 || B > mol.NAtoms) continue;
         if (OnceOnly && A >= B) continue;
+        if (AtomHidden(B)) continue;
         if (nA < 0) nA = labelLength(A);
         const std::int64_t nB = labelLength(B);
-        const CTElem& atomB = mol.AtomRef(B);
-        const std::int32_t xB = RoundPx(atomB.Coords[1] * Scale + OffsetX);
-        const std::int32_t yB = RoundPx(atomB.Coords[2] * Scale + OffsetY);
+        std::int32_t xB = 0, yB = 0;
+        pixel(B, xB, yB);
+        BondLook look{penColor, penColor, 0};
+        if (FDepict.ElementColors) {
+            look.ColorA = nA > 0 ? AtomColor(A) : penColor;
+            look.ColorB = nB > 0 ? AtomColor(B) : penColor;
+        }
+        if (FDepict.RichLabels && atomA.TypConn[i] == 2) {
+            // The side of the bond where the other neighbours of both ends lie.
+            std::int32_t side = 0;
+            auto count = [&](std::int32_t end, std::int32_t other) {
+                const CTElem& e = mol.AtomRef(end);
+                for (std::int32_t k = 1; k <= MaxConn; ++k) {
+                    const std::int32_t nb = e.ConnTo[k];
+                    if (nb == 0 || nb == other || nb > mol.NAtoms || AtomHidden(nb)) continue;
+                    std::int32_t xn = 0, yn = 0;
+                    pixel(nb, xn, yn);
+                    const double cross =
+                        static_cast<double>(xB - xA) * (static_cast<double>(yn) - yA) -
+                        static_cast<double>(yB - yA) * (static_cast<double>(xn) - xA);
+                    side += cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+                }
+            };
+            count(A, B);
+            count(B, A);
+            look.Side = side > 0 ? 1 : (side < 0 ? -1 : 0);
+        }
+        const bool group = C.KeepsGroups();
+        if (group) {
+            static const char* const kinds[] = {"other", "single", "double", "triple", "aromatic"};
+            const std::uint8_t t = atomA.TypConn[i];
+            const std::int32_t lo = std::min(A, B), hi = std::max(A, B);
+            C.BeginGroup("bond-" + std::to_string(lo) + "-" + std::to_string(hi),
+                         std::string("bond ") + kinds[t <= 4 ? t : 0]);
+        }
         DrawBondLine(xA, yA, xB, yB, atomA.TypConn[i], Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
-                     Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C);
+                     Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C, look);
+        if (group) C.EndGroup();
     }
+    C.Pen().Color = penColor;
 }
 
 void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
                               std::uint8_t BondType, std::int32_t WA, std::int32_t HA,
-                              std::int32_t WB, std::int32_t HB, bool Clip, TCanvas& C) {
+                              std::int32_t WB, std::int32_t HB, bool Clip, TCanvas& C,
+                              const BondLook& Look) {
     if (BondType < 1 || BondType > 4) return;
     if (X1 != X2 || Y1 != Y2) ShortenBondEnds(X1, Y1, X2, Y2, WA, HA, WB, HB);
     if (Clip) {
@@ -289,9 +366,23 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
         oy = RoundPx(static_cast<double>(dx) * dist / len);
     };
     auto line = [&](std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+        if (Look.ColorA == Look.ColorB) {
+            C.Pen().Color = Look.ColorA;
+            C.MoveTo(Clamp32(x1), Clamp32(y1));
+            C.LineTo(Clamp32(x2), Clamp32(y2));
+            return;
+        }
+        // Two halves, each in the colour of its end.
+        const std::int64_t xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
+        C.Pen().Color = Look.ColorA;
         C.MoveTo(Clamp32(x1), Clamp32(y1));
+        C.LineTo(Clamp32(xm), Clamp32(ym));
+        C.Pen().Color = Look.ColorB;
         C.LineTo(Clamp32(x2), Clamp32(y2));
     };
+    // Line spacing grows with the bond when the pen does.
+    const double spacing2 = std::max(1.65, 0.09 * FBondPx);
+    const double spacing3 = std::max(3.0, 0.15 * FBondPx);
     std::int32_t ox = 0;
     std::int32_t oy = 0;
     switch (BondType) {
@@ -299,7 +390,22 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
             line(X1, Y1, X2, Y2);
             break;
         case 2:
-            parallelOffsets(1.65, ox, oy);
+            if (Look.Side != 0) {
+                // One line on the bond, a shorter one beside it on the side of the neighbours.
+                const double dx = static_cast<double>(X2) - X1;
+                const double dy = static_cast<double>(Y2) - Y1;
+                const double len = std::hypot(dx, dy);
+                line(X1, Y1, X2, Y2);
+                if (len > 0) {
+                    const double d = 2.0 * spacing2 * Look.Side;
+                    const double nx = -dy / len * d, ny = dx / len * d;
+                    const double cut = 0.15;
+                    line(RoundPx(X1 + dx * cut + nx), RoundPx(Y1 + dy * cut + ny),
+                         RoundPx(X2 - dx * cut + nx), RoundPx(Y2 - dy * cut + ny));
+                }
+                break;
+            }
+            parallelOffsets(spacing2, ox, oy);
             line(std::int64_t{X1} + ox, std::int64_t{Y1} + oy, std::int64_t{X2} + ox,
                  std::int64_t{Y2} + oy);
             line(std::int64_t{X1} - ox, std::int64_t{Y1} - oy, std::int64_t{X2} - ox,
@@ -307,7 +413,7 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
             break;
         case 3:
             line(X1, Y1, X2, Y2);
-            parallelOffsets(3.0, ox, oy);
+            parallelOffsets(spacing3, ox, oy);
             line(std::int64_t{X1} + ox, std::int64_t{Y1} + oy, std::int64_t{X2} + ox,
                  std::int64_t{Y2} + oy);
             line(std::int64_t{X1} - ox, std::int64_t{Y1} - oy, std::int64_t{X2} - ox,
@@ -318,7 +424,7 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
             C.Pen().Style = psDash;
             line(X1, Y1, X2, Y2);
             C.Pen().Style = psSolid;
-            C.Pen().Width = 1;
+            C.Pen().Width = FLineWidth;
             break;
         default:
             break;
@@ -421,6 +527,44 @@ void ShortenBondEnds(std::int32_t& X1, std::int32_t& Y1, std::int32_t& X2, std::
 
 // ---- labels -------------------------------------------------------------------------------
 
+const char* TChemGraph::ClassicSuffix(std::uint8_t AtNum, std::int32_t V,
+                                      std::int8_t Charge) noexcept {
+    switch (AtNum) {
+        case 7:
+        case 15:
+            switch (V) {
+                case -9: return "H-";
+                case -8:
+                case -7: return "-";
+                case 0: return "H3";
+                case 1: return "H2";
+                case 2: return "H";
+                case 10: return "H4+";
+                case 11: return "H3+";
+                case 12: return "H2+";
+                case 13: return "H+";
+                case 14: return "+";
+                default: break;
+            }
+            return "";
+        case 8:
+        case 16:
+            switch (V) {
+                case -9:
+                case -8: return "-";
+                case 1: return "H";
+                case 11: return "H2+";
+                case 12: return "H+";
+                default: break;
+            }
+            return "";
+        default:
+            if (Charge == -1) return "-";
+            if (Charge == 1) return "+";
+            return "";
+    }
+}
+
 std::int32_t TChemGraph::ConstructElemSymb(std::int32_t Atom, std::string& Label) const {
     const TCTab& mol = *FStructure;
     const CTElem& e = mol.AtomRef(Atom);
@@ -428,67 +572,38 @@ std::int32_t TChemGraph::ConstructElemSymb(std::int32_t Atom, std::string& Label
     std::int32_t v = 10 * static_cast<std::int32_t>(e.Charge);
     const std::int32_t nb = mol.GetNBonds(Atom);
     for (std::int32_t k = 1; k <= nb && k <= MaxConn; ++k) v += e.TypConn[k];
-    const char* suffix = "";
-    switch (e.AtNum) {
-        case 7:
-        case 15:
-            switch (v) {
-                case -9: suffix = "H-"; break;
-                case -8:
-                case -7: suffix = "-"; break;
-                case 0: suffix = "H3"; break;
-                case 1: suffix = "H2"; break;
-                case 2: suffix = "H"; break;
-                case 10: suffix = "H4+"; break;
-                case 11: suffix = "H3+"; break;
-                case 12: suffix = "H2+"; break;
-                case 13: suffix = "H+"; break;
-                case 14: suffix = "+"; break;
-                default: break;
-            }
-            break;
-        case 8:
-        case 16:
-            switch (v) {
-                case -9:
-                case -8: suffix = "-"; break;
-                case 1: suffix = "H"; break;
-                case 11: suffix = "H2+"; break;
-                case 12: suffix = "H+"; break;
-                default: break;
-            }
-            break;
-        default:
-            if (e.Charge == -1) suffix = "-";
-            if (e.Charge == 1) suffix = "+";
-            break;
-    }
-    Label += suffix;
+    Label += ClassicSuffix(e.AtNum, v, e.Charge);
     return static_cast<std::int32_t>(Label.size());
 }
 
 void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale, double OffsetX,
                               double OffsetY, bool Clip, TCanvas& C) {
     const TCTab& mol = *FStructure;
+    if (Atom < 1 || Atom > mol.NAtoms || AtomHidden(Atom)) return;
     const CTElem& e = mol.AtomRef(Atom);
-    const std::int32_t X = RoundPx(e.Coords[1] * Scale + OffsetX);
-    const std::int32_t Y = RoundPx(e.Coords[2] * Scale + OffsetY);
+    double ax = 0, ay = 0;
+    DrawXY(Atom, ax, ay);
+    const std::int32_t X = RoundPx(ax * Scale + OffsetX);
+    const std::int32_t Y = RoundPx(ay * Scale + OffsetY);
     if (Clip) {
         const std::int64_t x = X, y = Y;
         if (!(FClipBoundary[0] + 40LL < x && x < FClipBoundary[2] - 40LL &&
               FClipBoundary[1] + 40LL < y && y < FClipBoundary[3] - 40LL))
             return;
     }
+    const bool rich = FDepict.RichLabels && Mode != dmNumbers;
     std::string text;
-    if (Mode == dmNumbers) {
+    if (rich) {
+        text = CElemSymb(e.AtNum);
+    } else if (Mode == dmNumbers) {
         text = std::to_string(Atom);
     } else {
         ConstructElemSymb(Atom, text);
     }
-    const std::int32_t hh = C.TextHeight(text) / 2;
-    const std::int32_t hw = C.TextWidth(text) / 2;
+    const std::int32_t hh = rich ? 0 : C.TextHeight(text) / 2;
+    const std::int32_t hw = rich ? 0 : C.TextWidth(text) / 2;
     const std::uint32_t word = e.DispWord;
-    TColor color = (word & dwNoColor) == 0 ? (word & dwColorMask) : FColorStructure;
+    TColor color = AtomColor(Atom);
     C.Font().Color = color;
     TFontStyles style;
     if (word & 0x10000000u) style.Include(fsBold);
@@ -512,7 +627,15 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
         case dmNumbers: draw = true; break;
         default: break;
     }
-    if (draw && !text.empty()) C.TextOut(Clamp32(std::int64_t{X} - hw), Clamp32(std::int64_t{Y} - hh), text);
+    if (!draw || (!rich && text.empty())) return;
+    const bool group = C.KeepsGroups();
+    if (group) C.BeginGroup("atom-" + std::to_string(Atom), "atom " + CElemSymb(e.AtNum));
+    if (rich) {
+        DrawRichLabel(Atom, X, Y, C);
+    } else {
+        C.TextOut(Clamp32(std::int64_t{X} - hw), Clamp32(std::int64_t{Y} - hh), text);
+    }
+    if (group) C.EndGroup();
 }
 
 // ---- ShowMoleculeInABox -------------------------------------------------------------------
@@ -522,7 +645,13 @@ void TChemGraph::ShowMoleculeInABox(TCanvas& C, TCGDispMode Mode, std::int32_t L
                                     std::int32_t Limit) {
     const TCTab& mol = *FStructure;
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
-    const double B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    double B = 0;
+    if (FDepict == TDepictOptions{}) {
+        B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
+    } else {
+        UpdateProjection();
+        B = DrawnExtents(xMin, yMin, xMax, yMax);
+    }
     const double cx = (xMin + xMax) / 2.0;
     const double cy = (yMin + yMax) / 2.0;
     const double w = static_cast<double>(Right) - Left;

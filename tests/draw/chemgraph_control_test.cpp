@@ -260,3 +260,10 @@ TEST(ChemGraphControl, SixteenPixelControlKeepsAUsableTransform) {
 
 }  // namespace
 }  // namespace qel
+
+TEST(DisplayEnums, EnumerationsTakeEveryByte) {
+    EXPECT_EQ(static_cast<int>(qel::DefaultFrameStyle), 3);
+    const auto odd = static_cast<qel::TFrameStyle>(255);
+    EXPECT_EQ(static_cast<std::uint8_t>(odd), 255);
+    EXPECT_EQ(sizeof(qel::TColorScheme), 1u);
+}

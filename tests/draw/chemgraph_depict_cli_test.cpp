@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <qel/graphics.h>
@@ -63,6 +64,37 @@ TEST(DepictTool, WritesPicturesAndReportsBadUse) {
         }
     EXPECT_GT(dark, 100);
     fs::remove_all(dir);
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Threads change nothing in what is written: every file and the contact sheet are the same
+// bytes with -j 1 and -j 3, for each look.
+TEST(DepictTool, ThreadsWriteTheSameBytes) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const fs::path dir = fs::temp_directory_path() / "qel_depict_jobs_test";
+    fs::remove_all(dir);
+    const std::string in = Example("drugs.sdf");
+    for (const std::string look : {"", " --classic", " --format svg"}) {
+        SCOPED_TRACE(look);
+        for (const char* j : {"1", "3"}) {
+            const std::string d = (dir / j).string();
+            ASSERT_EQ(RunTool("depict " + in + " --all --outdir " + d + look + " -j " + j), 0);
+            if (look != " --format svg") {
+                ASSERT_EQ(RunTool("depict " + in + " --grid -o " + d + "/sheet.png" + look + " -j " + j), 0);
+            }
+        }
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(dir / "1")) {
+            ++files;
+            EXPECT_EQ(ReadAll(e.path()), ReadAll(dir / "3" / e.path().filename())) << e.path();
+        }
+        EXPECT_GT(files, 2);
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

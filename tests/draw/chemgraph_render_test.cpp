@@ -440,10 +440,26 @@ TEST(ChemGraphPixels, StrangeSizesAndStructuresPaintWithoutHarm) {
                 for (int k = 1; k <= 5; ++k) bonds.push_back({i, (i + k - 1) % 63 + 1, k % 4 + 1});
             Build(m, atoms, bonds);
         },
+        [](TCTab& m) {
+            // Unknown elements, extreme charges and mass numbers, lone hydrogens, a 3D chain.
+            Build(m, {{0, 0, 0, 127}, {255, 1, 0, -128}, {1, 2, 0}, {1, 3, 0}, {17, 4, 1, 0}},
+                  {{1, 2, 2}, {2, 3, 1}, {3, 4, 1}, {4, 5, 2}});
+            for (int i = 1; i <= m.NAtoms; ++i) {
+                CTElem e = m.GetAtomEntries(i);
+                e.AtWeight = static_cast<std::uint8_t>(i * 60);
+                e.Coords[3] = static_cast<float>(i * i);
+                m.SetAtomEntries(i, e);
+            }
+        },
     };
+    TDepictOptions every = TDepictOptions::Publication();
+    every.PrincipalAxes = true;
+    every.LineWidthScale = 0.5;
+    for (const TDepictOptions& look : {TDepictOptions{}, every})
     for (const Size& s : sizes) {
         for (std::size_t k = 0; k < structures.size(); ++k) {
             TChemGraph g;
+            g.SetDepictOptions(look);
             g.SetWidth(s.w);
             g.SetHeight(s.h);
             structures[k](g.Structure());

@@ -108,13 +108,6 @@ TEST(Support, BoolToStrAndAppendToTextFile) {
     qel::AppendToTextFile("/nonexistent/dir/x.txt", "ignored");  // failures are ignored
 }
 
-TEST(Support, EnumerationsTakeEveryByte) {
-    EXPECT_EQ(static_cast<int>(qel::DefaultFrameStyle), 3);
-    const auto odd = static_cast<qel::TFrameStyle>(255);
-    EXPECT_EQ(static_cast<std::uint8_t>(odd), 255);
-    EXPECT_EQ(sizeof(qel::TColorScheme), 1u);
-}
-
 TEST(Matrix, OneBasedCellsAndSafeEdges) {
     qel::TMatrix m;
     m.Resize(3, 2);

@@ -2,12 +2,15 @@
 // TBitmap), SVG or PDF (through the vector canvas); one record, every record, or one contact
 // sheet of many records.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <qel/chemgraph.h>
@@ -42,6 +45,15 @@ struct Options {
     int labelMargin = 8;
     bool captions = true;
     bool json = false;
+    int jobs = 0;
+    // Looks: the publication look unless --classic; single looks can be turned off or on.
+    bool classic = false;
+    bool noColors = false;
+    bool keepHydrogens = false;
+    bool principalAxes = false;
+    bool maxBondGiven = false;
+    bool labelMarginGiven = false;
+    double lineWidth = -1;
 };
 
 enum class OutFormat { png, svg, pdf };
@@ -114,6 +126,18 @@ StructureReadResult ForEachRecord(Input& in, TChemGraph& g,
     return result;
 }
 
+// The depiction options the command line asks for.
+TDepictOptions LookOf(const Options& o) {
+    TDepictOptions d = o.classic ? TDepictOptions{} : TDepictOptions::Publication();
+    if (o.noColors) d.ElementColors = false;
+    if (o.keepHydrogens) d.HideExplicitHydrogens = false;
+    if (o.principalAxes) d.PrincipalAxes = true;
+    if (o.lineWidth >= 0) d.LineWidthScale = o.lineWidth;
+    // An explicit bond length limit replaces the fill of the picture.
+    if (o.maxBondGiven) d.BondLengthFraction = 0.0;
+    return d;
+}
+
 void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TColor colour) {
     g.SetSuppressPaint(true);
     g.SetDispMode(mode);
@@ -121,8 +145,58 @@ void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TC
     g.SetMolColor(colour);
     g.SetFrameStyle(static_cast<TFrameStyle>(o.frame));
     g.SetMaxbondleng(o.maxBond);
-    g.SetOptions(TChemGraphOptions{o.labelMargin});
+    // Hydrogens beside the outer atoms' symbols need more room than the classic labels.
+    g.SetOptions(TChemGraphOptions{o.classic || o.labelMarginGiven ? o.labelMargin : 2 * o.labelMargin});
+    g.SetDepictOptions(LookOf(o));
 }
+
+// One record to draw: its number in the file and its table.
+struct Record {
+    std::int64_t index = 0;
+    std::unique_ptr<TCTab> tab;
+};
+
+// Draws a list of records on up to Jobs threads, each with its own control set up by Setup:
+// Draw(control, record, slot) runs once per record with the record's table loaded into the
+// control (painting suppressed). The slots are the records' positions in the list, so what
+// each call leaves in its slot does not depend on the number of threads. An exception of
+// Draw is kept and the first one in list order rethrown after all threads end.
+void DrawRecords(const std::vector<Record>& records, int jobs,
+                 const std::function<void(TChemGraph&)>& setup,
+                 const std::function<void(TChemGraph&, const Record&, std::size_t)>& draw) {
+    const std::size_t n = records.size();
+    if (n == 0) return;
+    const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, n);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> errors(n);
+    auto worker = [&] {
+        TChemGraph g;
+        setup(g);
+        for (std::size_t i = next++; i < n; i = next++) {
+            try {
+                g.SetSuppressPaint(true);
+                g.Structure().CopyFrom(*records[i].tab);
+                draw(g, records[i], i);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+        g.SetSuppressPaint(true);
+    };
+    if (threads == 1) {
+        worker();
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(threads);
+        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+        for (auto& t : pool) t.join();
+    }
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+// Records per batch: read, drawn in parallel, reported in order.
+constexpr std::size_t BatchSize = 256;
 
 // Paints the control once with what it holds now.
 void PaintNow(TChemGraph& g) {
@@ -134,11 +208,20 @@ void PaintNow(TChemGraph& g) {
 }
 
 // Draws the structure now in the control into a file of the given format.
-void WriteOne(TChemGraph& g, const std::string& path, OutFormat format) {
+// SVG of the publication look is written by TSvgCanvas (atoms and bonds as groups with ids
+// and classes, the record name as the title); --classic keeps Cairo's SVG.
+void WriteOne(TChemGraph& g, const std::string& path, OutFormat format, bool classic) {
     if (format == OutFormat::png) {
         PaintNow(g);
         g.Bitmap().SaveToFile(path);
         g.SetSuppressPaint(true);
+        return;
+    }
+    if (format == OutFormat::svg && !classic) {
+        TSvgCanvas canvas(path, g.Width(), g.Height());
+        canvas.SetTitle(g.Structure().StrucName);
+        g.PaintTo(canvas, g.Width(), g.Height());
+        canvas.Finish();
         return;
     }
     TVectorCanvas canvas(path, g.Width(), g.Height(), format == OutFormat::svg ? vfSvg : vfPdf);
@@ -200,30 +283,57 @@ int Run(const Options& o) {
     int drawn = 0, failed = 0;
     nlohmann::json files = nlohmann::json::array();
 
+    const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    auto setup = [&](TChemGraph& c) { Configure(c, o, mode, bkg, colour); };
+    std::vector<Record> batch;
+    auto take = [&](std::int64_t index) {
+        Record r{index, std::make_unique<TCTab>(nullptr)};
+        r.tab->CopyFrom(g.Structure());
+        batch.push_back(std::move(r));
+    };
+
     if (o.grid) {
         const int cell = std::clamp(o.cell, 40, 2000);
         const int cols = std::clamp(o.columns, 1, 100);
-        g.SetWidth(cell);
-        g.SetHeight(cell);
+        // The caption strip under each picture.
+        const int strip = o.captions ? std::clamp(cell / 12, 12, 24) : 0;
         struct Cell {
             std::unique_ptr<TBitmap> image;
             std::string caption;
         };
         std::vector<Cell> cells;
+        auto flush = [&] {
+            const std::size_t first = cells.size();
+            cells.resize(first + batch.size());
+            DrawRecords(batch, jobs,
+                        [&](TChemGraph& c) {
+                            setup(c);
+                            c.SetWidth(cell);
+                            c.SetHeight(cell);
+                        },
+                        [&](TChemGraph& c, const Record& r, std::size_t slot) {
+                            PaintNow(c);
+                            auto image = std::make_unique<TBitmap>(cell, cell);
+                            image->Canvas().Draw(0, 0, c.Bitmap());
+                            std::string caption = std::to_string(r.index);
+                            // The name, unless it only repeats the number.
+                            const std::string& name = c.Structure().StrucName;
+                            if (!name.empty() && name != caption) caption += " " + name;
+                            cells[first + slot] = {std::move(image), caption};
+                        });
+            batch.clear();
+        };
         const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
-            PaintNow(g);
-            auto image = std::make_unique<TBitmap>(cell, cell);
-            image->Canvas().Draw(0, 0, g.Bitmap());
-            std::string caption = std::to_string(index);
-            if (!g.Structure().StrucName.empty()) caption += " " + g.Structure().StrucName;
-            cells.push_back({std::move(image), caption});
+            take(index);
             ++drawn;
+            if (batch.size() >= BatchSize) flush();
             return o.limit <= 0 || drawn < o.limit;
         }, [&](std::int64_t) {
             ++failed;
             return true;
         });
         if (!read.Opened) return ExitBadInput;
+        flush();
         if (cells.empty()) {
             Error("no records in '" + o.input + "'");
             return ExitBadInput;
@@ -231,30 +341,54 @@ int Run(const Options& o) {
         const int n = static_cast<int>(cells.size());
         const int rows = (n + cols - 1) / cols;
         const int usedCols = std::min(n, cols);
-        const std::int64_t area = std::int64_t{cell} * usedCols * cell * rows;
-        if (area > TBitmap::MaxPixels || cell * rows > TBitmap::MaxSide) {
+        const int pitch = cell + strip;
+        const std::int64_t area = std::int64_t{cell} * usedCols * pitch * rows;
+        if (area > TBitmap::MaxPixels || std::int64_t{pitch} * rows > TBitmap::MaxSide ||
+            std::int64_t{cell} * usedCols > TBitmap::MaxSide) {
             Error("the contact sheet would be too large: use --limit or a smaller --cell");
             return ExitUsage;
         }
-        TBitmap sheet(cell * usedCols, cell * rows);
+        TBitmap sheet(cell * usedCols, pitch * rows);
         sheet.Clear(bkg);
         auto& canvas = sheet.Canvas();
+        canvas.Font().Size = -std::max(10, strip * 3 / 4);
+        canvas.Font().Color = 0x404040;
+        canvas.Brush().Style = bsClear;
         for (int i = 0; i < n; ++i) {
-            const int x = (i % cols) * cell, y = (i / cols) * cell;
+            const int x = (i % cols) * cell, y = (i / cols) * pitch;
             canvas.Draw(x, y, *cells[static_cast<std::size_t>(i)].image);
             if (o.captions) {
-                canvas.Font().Size = 7;
-                canvas.Font().Color = 0x808080;
-                canvas.Brush().Style = bsClear;
+                // Centred under the picture, shortened with an ellipsis to fit the cell.
                 std::string caption = cells[static_cast<std::size_t>(i)].caption;
-                if (caption.size() > 40) caption = caption.substr(0, 40);
-                canvas.TextOut(x + 3, y + 2, caption);
+                // No glyph is narrower than a pixel: what lies beyond the cell's width in bytes
+                // can go at once (a name may be as long as a line).
+                bool cut = false;
+                if (caption.size() > static_cast<std::size_t>(cell)) {
+                    caption.resize(static_cast<std::size_t>(cell));
+                    while (!caption.empty() && (static_cast<unsigned char>(caption.back()) & 0xC0) == 0x80)
+                        caption.pop_back();
+                    if (!caption.empty() && static_cast<unsigned char>(caption.back()) >= 0xC0) caption.pop_back();
+                    cut = true;
+                }
+                int width = canvas.TextWidth(cut ? caption + "..." : caption);
+                while (width > cell - 6 && caption.size() > 1) {
+                    caption.pop_back();
+                    // Never end inside a multi-byte character.
+                    while (!caption.empty() && (static_cast<unsigned char>(caption.back()) & 0xC0) == 0x80)
+                        caption.pop_back();
+                    if (!caption.empty() && static_cast<unsigned char>(caption.back()) >= 0xC0) caption.pop_back();
+                    cut = true;
+                    width = canvas.TextWidth(caption + "...");
+                }
+                if (cut) caption += "...";
+                canvas.TextOut(x + (cell - width) / 2, y + cell + (strip - canvas.TextHeight(caption)) / 2,
+                               caption);
             }
             // Cell borders.
             canvas.Pen().Color = 0xD0D0D0;
             canvas.MoveTo(x + cell - 1, y);
-            canvas.LineTo(x + cell - 1, y + cell - 1);
-            canvas.LineTo(x - 1, y + cell - 1);
+            canvas.LineTo(x + cell - 1, y + pitch - 1);
+            canvas.LineTo(x - 1, y + pitch - 1);
         }
         sheet.SaveToFile(o.output);
         files.push_back(o.output);
@@ -271,15 +405,31 @@ int Run(const Options& o) {
         }
         const int wanted = o.record > 0 ? o.record : 1;
         bool found = false;
+        auto pathOf = [&](std::int64_t index) {
+            return o.all ? (std::filesystem::path(o.outdir) / (std::to_string(index) + Extension(format))).string()
+                         : o.output;
+        };
+        auto flush = [&] {
+            DrawRecords(batch, o.all ? jobs : 1,
+                        [&](TChemGraph& c) {
+                            setup(c);
+                            c.SetWidth(w);
+                            c.SetHeight(h);
+                        },
+                        [&](TChemGraph& c, const Record& r, std::size_t) {
+                            WriteOne(c, pathOf(r.index), format, o.classic);
+                        });
+            for (const Record& r : batch) {
+                files.push_back(pathOf(r.index));
+                ++drawn;
+            }
+            batch.clear();
+        };
         const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
             if (!o.all && index != wanted) return true;
             found = true;
-            const std::string path =
-                o.all ? (std::filesystem::path(o.outdir) / (std::to_string(index) + Extension(format))).string()
-                      : o.output;
-            WriteOne(g, path, format);
-            files.push_back(path);
-            ++drawn;
+            take(index);
+            if (batch.size() >= BatchSize) flush();
             return o.all;
         }, [&](std::int64_t index) {
             // With --record only the wanted record decides the outcome.
@@ -293,6 +443,7 @@ int Run(const Options& o) {
             return false;
         });
         if (!read.Opened) return ExitBadInput;
+        flush();
         if (!found) {
             Error("'" + o.input + "' has no record " + std::to_string(wanted));
             return ExitBadInput;
@@ -326,11 +477,25 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("--color", o->color, "Structure colour RRGGBB")->capture_default_str();
     cmd->add_option("--frame", o->frame, "Frame style 0 (none) to 5")->capture_default_str()
         ->check(CLI::Range(0, 255));
-    cmd->add_option("--max-bond", o->maxBond, "Longest mean bond in pixels, 0 for no limit")
-        ->capture_default_str();
+    cmd->add_option("--max-bond", o->maxBond,
+                    "Longest mean bond in pixels, 0 for no limit (default: bonds of at most a "
+                    "fifth of the picture; with --classic 30)")
+        ->each([o](const std::string&) { o->maxBondGiven = true; });
+    cmd->add_option("-j,--jobs", o->jobs, "Threads for --all and --grid (default: all cores)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_flag("--classic", o->classic,
+                  "The control's classic picture: y down, one colour, thin lines, plain labels");
+    cmd->add_flag("--no-colors", o->noColors, "Labels and bonds in the structure colour only");
+    cmd->add_flag("--keep-hydrogens", o->keepHydrogens, "Draw explicit hydrogen atoms");
+    cmd->add_flag("--principal-axes", o->principalAxes,
+                  "Turn the structure to its principal axes (for 3D files)");
+    cmd->add_option("--line-width", o->lineWidth,
+                    "Pen width as a fraction of the bond length (0: 1-pixel lines)")
+        ->check(CLI::Range(0.0, 0.5));
     cmd->add_option("--label-margin", o->labelMargin,
-                    "Extra pixels kept free at the edges for labels of outer atoms")
-        ->capture_default_str()
+                    "Extra pixels kept free at the edges for labels of outer atoms (default 16; "
+                    "with --classic 8)")
+        ->each([o](const std::string&) { o->labelMarginGiven = true; })
         ->check(CLI::Range(0, 1000));
     cmd->add_flag("--json", o->json, "Print a machine-readable summary");
     AddStructureReadFlags(*cmd);

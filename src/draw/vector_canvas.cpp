@@ -1,0 +1,104 @@
+// TVectorCanvas: the Cairo canvas on an SVG or PDF surface.
+#include <qel/graphics.h>
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "draw/cairo_impl.h"
+
+namespace qel {
+
+using detail::CairoCanvasImpl;
+
+// ---- TVectorCanvas ------------------------------------------------------------------------
+
+namespace {
+
+cairo_status_t WriteToOstream(void* Closure, const unsigned char* Data, unsigned int Length) {
+    auto* out = static_cast<std::ostream*>(Closure);
+    out->write(reinterpret_cast<const char*>(Data), Length);
+    return out->good() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::int32_t PageSide(std::int32_t V) { return std::clamp(V, 1, TBitmap::MaxSide); }
+
+std::unique_ptr<CairoCanvasImpl> MakeVectorImpl(cairo_surface_t* S, std::int32_t W, std::int32_t H,
+                                                TVectorFormat Format, const std::string& What) {
+    if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(S);
+        throw EInOutError("Cannot create " + std::string(Format == vfSvg ? "SVG" : "PDF") +
+                          " output " + What);
+    }
+    if (Format == vfSvg) cairo_svg_surface_set_document_unit(S, CAIRO_SVG_UNIT_PX);
+    auto impl = std::make_unique<CairoCanvasImpl>();
+    impl->Bind(S, false, W, H);
+    cairo_surface_destroy(S);  // the canvas holds its own reference
+    return impl;
+}
+
+cairo_surface_t* CreateFileSurface(const std::string& Path, std::int32_t W, std::int32_t H,
+                                   TVectorFormat Format) {
+    if (Path.empty() || Path.find('\0') != std::string::npos)
+        throw EInOutError("Cannot create file \"" + Path + "\"");
+    return Format == vfSvg ? cairo_svg_surface_create(Path.c_str(), W, H)
+                           : cairo_pdf_surface_create(Path.c_str(), W, H);
+}
+
+cairo_surface_t* CreateStreamSurface(std::ostream& Out, std::int32_t W, std::int32_t H,
+                                     TVectorFormat Format) {
+    return Format == vfSvg ? cairo_svg_surface_create_for_stream(WriteToOstream, &Out, W, H)
+                           : cairo_pdf_surface_create_for_stream(WriteToOstream, &Out, W, H);
+}
+
+}  // namespace
+
+TVectorCanvas::TVectorCanvas(const std::string& Path, std::int32_t W, std::int32_t H,
+                             TVectorFormat Format)
+    : TCairoCanvas(MakeVectorImpl(CreateFileSurface(Path, PageSide(W), PageSide(H), Format),
+                                  PageSide(W), PageSide(H), Format, "file \"" + Path + "\"")),
+      width_(PageSide(W)),
+      height_(PageSide(H)),
+      format_(Format) {}
+
+TVectorCanvas::TVectorCanvas(std::ostream& Out, std::int32_t W, std::int32_t H, TVectorFormat Format)
+    : TCairoCanvas(MakeVectorImpl(CreateStreamSurface(Out, PageSide(W), PageSide(H), Format),
+                                  PageSide(W), PageSide(H), Format, "stream")),
+      width_(PageSide(W)),
+      height_(PageSide(H)),
+      format_(Format) {}
+
+TVectorCanvas::~TVectorCanvas() {
+    try {
+        Finish();
+    } catch (...) {
+        // A destructor cannot report; call Finish to see write errors.
+    }
+}
+
+bool TVectorCanvas::Finished() const noexcept {
+    return Impl().finished;
+}
+
+void TVectorCanvas::Finish() {
+    auto& d = Impl();
+    if (d.finished) return;
+    d.StrokePending();
+    d.finished = true;
+    if (d.surface == nullptr) return;
+    if (d.cr != nullptr) {
+        cairo_destroy(d.cr);
+        d.cr = nullptr;
+    }
+    cairo_surface_finish(d.surface);
+    const cairo_status_t status = cairo_surface_status(d.surface);
+    d.Release();
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw EInOutError(std::string("Cannot write the ") + (format_ == vfSvg ? "SVG" : "PDF") +
+                          " document: " + cairo_status_to_string(status));
+}
+
+}  // namespace qel
