@@ -1,0 +1,619 @@
+// SMILES writer: the table as it is (plain), or canonical.
+//
+// Canonical output folds ordinary explicit hydrogens into hydrogen counts, finds aromatic rings
+// (Hueckel's 4n+2 over single shortest cycles and pairs of fused ones, with each atom's pi
+// electrons taken from its bonds so that every Kekule structure gives the same answer), ranks
+// the atoms by iterative refinement of their invariants with tie-breaking, and writes a
+// depth-first walk from the ranks alone.
+#include <qel/elements.h>
+#include <qel/smiles.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/cycles.h"
+
+namespace qel {
+
+namespace {
+
+using detail::AtomSet;
+using detail::MolGraph;
+
+inline AtomSet Bit(int a) noexcept { return AtomSet{1} << a; }
+
+const std::string& Symbol(int z) {
+    static const std::array<std::string, 104> symbols = [] {
+        std::array<std::string, 104> s;
+        for (int k = 1; k < 104; ++k) s[static_cast<std::size_t>(k)] = CElemSymb(k);
+        return s;
+    }();
+    static const std::string star = "*";
+    return z >= 1 && z <= 103 ? symbols[static_cast<std::size_t>(z)] : star;
+}
+
+bool OrganicSubset(int z) {
+    switch (z) {
+        case 0: case 5: case 6: case 7: case 8: case 9: case 15: case 16: case 17: case 35: case 53:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool AromaticSymbolExists(int z) {
+    switch (z) {
+        case 5: case 6: case 7: case 8: case 15: case 16: case 33: case 34: case 52:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Hydrogens that a bare organic-subset atom gets from its bond order sum.
+int DefaultHydrogens(int z, int sum) {
+    static constexpr int b[] = {3}, c[] = {4}, n[] = {3, 5}, o[] = {2}, s[] = {2, 4, 6},
+                         x[] = {1};
+    const int* v = nullptr;
+    int nv = 0;
+    switch (z) {
+        case 5: v = b; nv = 1; break;
+        case 6: v = c; nv = 1; break;
+        case 7: case 15: v = n; nv = 2; break;
+        case 8: v = o; nv = 1; break;
+        case 16: v = s; nv = 3; break;
+        case 9: case 17: case 35: case 53: v = x; nv = 1; break;
+        default: return 0;
+    }
+    for (int k = 0; k < nv; ++k)
+        if (v[k] >= sum) return v[k] - sum;
+    return 0;
+}
+
+int AromaticValence(int z, int q) {
+    switch (z) {
+        case 6: return 4 - (q < 0 ? -q : q);
+        case 7: case 15: case 33: return 3 + q;
+        case 8: case 16: case 34: case 52: return 2 + q;
+        case 5: return 3 - q;
+        default: return 0;
+    }
+}
+
+// The molecule as the writer sees it.
+struct Mol {
+    MolGraph g;
+    std::array<std::uint8_t, MaxAtoms> z{}, weight{};
+    std::array<std::int8_t, MaxAtoms> charge{};
+    std::array<std::int8_t, MaxAtoms> h{};  // hydrogens written as a count
+    AtomSet present = 0;                    // atoms that are written
+    AtomSet aromAtom = 0;
+    std::array<AtomSet, MaxAtoms> aromBond{};
+};
+
+void Load(const TCTab& Tab, Mol& m, bool foldH) {
+    m.g.Build(Tab);
+    const int n = m.g.n;
+    m.present = n == 0 ? 0 : (n >= 64 ? ~AtomSet{0} : Bit(n) - 1);
+    for (int a = 0; a < n; ++a) {
+        const CTElem& e = Tab.AtomRef(a + 1);
+        m.z[a] = e.AtNum;
+        m.weight[a] = e.AtWeight;
+        m.charge[a] = e.Charge;
+        m.aromBond[a] = 0;
+    }
+    // Ordinary hydrogen atoms with one heavy neighbour by a single bond are folded.
+    if (foldH) {
+        for (int a = 0; a < n; ++a) {
+            if (m.z[a] != 1 || m.charge[a] != 0 || (m.weight[a] != 1 && m.weight[a] != 0) ||
+                m.g.deg[a] != 1 || m.g.bt[a][0] != 1 || m.z[m.g.nb[a][0]] == 1)
+                continue;
+            m.present &= ~Bit(a);
+        }
+    }
+    for (int a = 0; a < n; ++a) {
+        if (!(m.present & Bit(a))) continue;
+        int kept = 0;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            const int b = m.g.nb[a][k];
+            if ((m.present & Bit(b)) && m.z[b] == 1) ++kept;
+        }
+        const int total = m.z[a] == 1 ? 0 : Tab.NrHAtoms(a + 1);
+        const int hc = total - kept;
+        m.h[a] = static_cast<std::int8_t>(hc < 0 ? 0 : (hc > 60 ? 60 : hc));
+    }
+}
+
+// ---- aromaticity --------------------------------------------------------------------------
+
+// Pi electrons that atom A brings into a ring, or -1 when it cannot be part of an aromatic one.
+int PiElectrons(const Mol& m, int a, const std::array<AtomSet, MaxAtoms>& ring) {
+    int ringDouble = 0, exoDouble = 0, exoPartner = 0, arom4 = 0, used = 0, heavy = 0;
+    for (int k = 0; k < m.g.deg[a]; ++k) {
+        const int b = m.g.nb[a][k];
+        if (!(m.present & Bit(b))) continue;
+        ++heavy;
+        const int t = m.g.bt[a][k];
+        if (t == 3) return -1;
+        if (t == 4) {
+            ++arom4;
+            used += 1;
+        } else {
+            used += t == 2 ? 2 : 1;
+        }
+        if (t == 2) {
+            if (ring[a] & Bit(b)) {
+                ++ringDouble;
+            } else {
+                ++exoDouble;
+                exoPartner = m.z[b];
+            }
+        }
+    }
+    (void)heavy;
+    const int q = m.charge[a];
+    const int z = m.z[a];
+    if (arom4 > 0) {
+        if (ringDouble + exoDouble > 0) return exoDouble == 1 && ringDouble == 0 ? 0 : -1;
+        const int free = AromaticValence(z, q) - used - m.h[a];
+        if (AromaticValence(z, q) == 0) return -1;
+        if (free >= 1) return 1;
+        return (z == 6 && q >= 0) || z == 5 ? 0 : 2;
+    }
+    if (ringDouble + exoDouble > 1) return -1;
+    if (ringDouble == 1) return AromaticValence(z, q) > 0 ? 1 : -1;
+    if (exoDouble == 1) return (exoPartner == 7 || exoPartner == 8 || exoPartner == 16) ? 0 : -1;
+    const int conn = used + m.h[a];
+    switch (z) {
+        case 6: return q == -1 && conn == 3 ? 2 : (q == 1 && conn == 3 ? 0 : -1);
+        case 7: case 15: case 33:
+            return (q == 0 && conn == 3) || (q == -1 && conn == 2) ? 2 : -1;
+        case 8: case 16: case 34: case 52:
+            return q == 0 && conn == 2 ? 2 : -1;
+        case 5: return q == 0 && conn == 3 ? 0 : -1;
+        default: return -1;
+    }
+}
+
+void MarkRing(Mol& m, const detail::Cycle& c) {
+    for (int i = 0; i < c.size; ++i) {
+        const int a = c.atoms[i], b = c.atoms[(i + 1) % c.size];
+        m.aromBond[a] |= Bit(b);
+        m.aromBond[b] |= Bit(a);
+        m.aromAtom |= Bit(a);
+    }
+}
+
+void PerceiveAromaticity(Mol& m) {
+    m.aromAtom = 0;
+    // The cycles of the written atoms only.
+    MolGraph heavy = m.g;
+    for (int a = 0; a < heavy.n; ++a) {
+        if (!(m.present & Bit(a))) {
+            heavy.deg[a] = 0;
+            heavy.adj[a] = 0;
+            continue;
+        }
+        int d = 0;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            if (!(m.present & Bit(m.g.nb[a][k]))) continue;
+            heavy.nb[a][d] = m.g.nb[a][k];
+            heavy.bt[a][d++] = m.g.bt[a][k];
+        }
+        heavy.deg[a] = static_cast<std::uint8_t>(d);
+        heavy.adj[a] &= m.present;
+    }
+    const std::array<AtomSet, MaxAtoms> ring = detail::RingBonds(heavy);
+    bool anyRing = false;
+    for (int a = 0; a < heavy.n; ++a) anyRing |= ring[a] != 0;
+    if (!anyRing) return;
+    thread_local std::vector<detail::Cycle> cycles;
+    detail::ShortestCycles(heavy, cycles);
+    std::array<int, MaxAtoms> pi{};
+    AtomSet candidate = 0;
+    for (int a = 0; a < heavy.n; ++a) {
+        pi[a] = ring[a] != 0 ? PiElectrons(m, a, ring) : -1;
+        if (pi[a] >= 0) candidate |= Bit(a);
+    }
+    auto electrons = [&](AtomSet s) {
+        int e = 0;
+        for (; s; s &= s - 1) e += pi[std::countr_zero(s)];
+        return e;
+    };
+    std::vector<std::uint8_t> arom(cycles.size(), 0);
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const detail::Cycle& c = cycles[i];
+        if ((c.set & ~candidate) != 0) continue;
+        const int e = electrons(c.set);
+        if (e >= 2 && (e - 2) % 4 == 0) {
+            arom[i] = 1;
+            MarkRing(m, c);
+        }
+    }
+    // Pairs of fused cycles (two shared atoms joined by a bond) whose union counts 4n+2.
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const detail::Cycle& c = cycles[i];
+        if ((c.set & ~candidate) != 0 || c.size > 8) continue;
+        for (std::size_t j = i + 1; j < cycles.size(); ++j) {
+            const detail::Cycle& d = cycles[j];
+            if ((d.set & ~candidate) != 0 || (arom[i] && arom[j]) || d.size > 8) continue;
+            if (std::popcount(c.set & d.set) != 2) continue;
+            const int e = electrons(c.set | d.set);
+            if (e >= 2 && (e - 2) % 4 == 0) {
+                MarkRing(m, c);
+                MarkRing(m, d);
+            }
+        }
+    }
+    // Bonds of type 4 stay aromatic whatever the rings say.
+    for (int a = 0; a < heavy.n; ++a)
+        for (int k = 0; k < heavy.deg[a]; ++k)
+            if (heavy.bt[a][k] == 4) {
+                m.aromBond[a] |= Bit(heavy.nb[a][k]);
+                m.aromAtom |= Bit(a);
+            }
+}
+
+// Would the reader give this aromatic atom the same double-bond need and hydrogens?
+bool AromaticAtomReadsBack(const Mol& m, int a, bool bare) {
+    int used = 0;
+    bool hasPi = false;
+    bool has4 = false;
+    for (int k = 0; k < m.g.deg[a]; ++k) {
+        const int b = m.g.nb[a][k];
+        if (!(m.present & Bit(b))) continue;
+        const int t = m.g.bt[a][k];
+        const bool ar = (m.aromBond[a] & Bit(b)) != 0;
+        used += ar ? 1 : (t == 2 ? 2 : t == 3 ? 3 : 1);
+        if (ar && t == 2) hasPi = true;
+        if (ar && t == 4) has4 = true;
+    }
+    const int z = m.z[a], q = m.charge[a];
+    const int av = AromaticValence(z, q);
+    if (has4) hasPi = av - used - m.h[a] >= 1;
+    if (bare) {
+        const int need = AromaticValence(z, 0) - used >= 1;
+        return need == hasPi && m.h[a] == (hasPi ? AromaticValence(z, 0) - used - 1
+                                                 : AromaticValence(z, 0) - used);
+    }
+    return (av - used - m.h[a] >= 1) == hasPi;
+}
+
+// ---- ranking ------------------------------------------------------------------------------
+
+int BondCode(const Mol& m, int a, int k) {
+    const int b = m.g.nb[a][k];
+    if (m.aromBond[a] & Bit(b)) return 4;
+    const int t = m.g.bt[a][k];
+    return t >= 1 && t <= 3 ? t : 5;
+}
+
+// Ranks 0..n-1 of the written atoms, all different, from invariants alone.
+void CanonicalRanks(const Mol& m, std::array<int, MaxAtoms>& rank) {
+    const int n = m.g.n;
+    std::array<int, MaxAtoms> atoms{};
+    int na = 0;
+    std::array<std::uint64_t, MaxAtoms> inv{};
+    for (int a = 0; a < n; ++a) {
+        if (!(m.present & Bit(a))) continue;
+        atoms[na++] = a;
+        int deg = 0, sum = 0;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            if (!(m.present & Bit(m.g.nb[a][k]))) continue;
+            ++deg;
+            sum += BondCode(m, a, k);
+        }
+        inv[a] = (std::uint64_t{m.z[a]} << 48) | (std::uint64_t{m.weight[a]} << 40) |
+                 (std::uint64_t{static_cast<std::uint8_t>(m.charge[a] + 64)} << 32) |
+                 (std::uint64_t(deg) << 24) | (std::uint64_t(m.h[a]) << 16) |
+                 (std::uint64_t((m.aromAtom >> a) & 1u) << 15) | std::uint64_t(sum);
+    }
+    // Initial classes: rank = number of atoms with a smaller invariant.
+    std::array<int, MaxAtoms> order{};
+    for (int i = 0; i < na; ++i) order[i] = atoms[i];
+    std::sort(order.begin(), order.begin() + na, [&](int x, int y) { return inv[x] < inv[y]; });
+    for (int i = 0; i < na; ++i)
+        rank[order[i]] = (i > 0 && inv[order[i]] == inv[order[i - 1]]) ? rank[order[i - 1]] : i;
+
+    std::array<std::array<std::uint16_t, MaxConn>, MaxAtoms> key{};
+    std::array<std::uint8_t, MaxAtoms> keyLen{};
+    auto refine = [&]() {
+        for (;;) {
+            for (int i = 0; i < na; ++i) {
+                const int a = atoms[i];
+                int l = 0;
+                for (int k = 0; k < m.g.deg[a]; ++k) {
+                    const int b = m.g.nb[a][k];
+                    if (!(m.present & Bit(b))) continue;
+                    key[a][l++] = static_cast<std::uint16_t>(rank[b] * 8 + BondCode(m, a, k));
+                }
+                std::sort(key[a].begin(), key[a].begin() + l);
+                keyLen[a] = static_cast<std::uint8_t>(l);
+            }
+            auto less = [&](int x, int y) {
+                if (rank[x] != rank[y]) return rank[x] < rank[y];
+                return std::lexicographical_compare(key[x].begin(), key[x].begin() + keyLen[x],
+                                                    key[y].begin(), key[y].begin() + keyLen[y]);
+            };
+            std::sort(order.begin(), order.begin() + na, less);
+            std::array<int, MaxAtoms> next{};
+            int classes = 0;
+            for (int i = 0; i < na; ++i) {
+                const bool same = i > 0 && !less(order[i - 1], order[i]);
+                next[order[i]] = same ? next[order[i - 1]] : i;
+                classes += same ? 0 : 1;
+            }
+            int before = 0;
+            for (int i = 0; i < na; ++i) before += (i == 0 || rank[order[i]] != rank[order[i - 1]]);
+            for (int i = 0; i < na; ++i) rank[order[i]] = next[order[i]];
+            if (classes == before) return classes;
+        }
+    };
+    int classes = refine();
+    while (classes < na) {
+        // Break the tie of the smallest tied rank: its first atom keeps the rank, the others
+        // move up by one.
+        int tied = -1;
+        for (int i = 1; i < na; ++i)
+            if (rank[order[i]] == rank[order[i - 1]]) {
+                tied = rank[order[i]];
+                break;
+            }
+        bool first = true;
+        for (int i = 0; i < na; ++i) {
+            if (rank[order[i]] != tied) continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            rank[order[i]] = tied + 1;
+        }
+        classes = refine();
+    }
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+struct Writer {
+    const Mol& m;
+    const std::array<int, MaxAtoms>& prio;  // visiting priority: lower first
+    bool aromatic;
+    std::string out;
+    AtomSet visited = 0;
+    std::array<int, MaxAtoms> parent{};
+    // Ring closures: for each atom the partners of its ring bonds.
+    std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms> ringPartner{};
+    std::array<std::uint8_t, MaxAtoms> nRing{};
+    std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms> child{};
+    std::array<std::uint8_t, MaxAtoms> nChild{};
+    AtomSet written = 0;
+    std::array<bool, 100> digitUsed{};
+    // Open closures: partner atom -> digit, searched linearly.
+    struct Open {
+        std::uint8_t from, to;
+        int digit;
+    };
+    std::vector<Open> open;
+
+    void Neighbours(int a, std::array<std::uint8_t, MaxConn>& list, int& len) const {
+        len = 0;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            const int b = m.g.nb[a][k];
+            if (m.present & Bit(b)) list[len++] = static_cast<std::uint8_t>(b);
+        }
+        std::sort(list.begin(), list.begin() + len, [&](int x, int y) { return prio[x] < prio[y]; });
+    }
+
+    void Plan(int a, int from) {
+        visited |= Bit(a);
+        parent[a] = from;
+        std::array<std::uint8_t, MaxConn> list{};
+        int len = 0;
+        Neighbours(a, list, len);
+        for (int i = 0; i < len; ++i) {
+            const int b = list[i];
+            if (b == from) continue;
+            if (visited & Bit(b)) {
+                // b is visited: a ring bond unless it is b's own child edge to a.
+                if (parent[b] == a) continue;
+                bool known = false;
+                for (int k = 0; k < nRing[a]; ++k) known |= ringPartner[a][k] == b;
+                if (known) continue;
+                ringPartner[a][nRing[a]++] = static_cast<std::uint8_t>(b);
+                ringPartner[b][nRing[b]++] = static_cast<std::uint8_t>(a);
+                continue;
+            }
+            child[a][nChild[a]++] = static_cast<std::uint8_t>(b);
+            Plan(b, a);
+        }
+    }
+
+    void BondSymbol(int a, int b) {
+        const int t = m.g.BondType(a, b);
+        const bool ar = aromatic && (m.aromBond[a] & Bit(b));
+        if (ar) return;
+        const bool lowA = aromatic && (m.aromAtom & Bit(a)), lowB = aromatic && (m.aromAtom & Bit(b));
+        switch (t) {
+            case 2: out += '='; break;
+            case 3: out += '#'; break;
+            case 4: out += ':'; break;
+            default:
+                if (lowA && lowB) out += '-';
+                break;
+        }
+    }
+
+    void AtomText(int a) {
+        const int z = m.z[a];
+        const bool low = aromatic && (m.aromAtom & Bit(a));
+        const int natural = z == 0 ? 0 : IntAtWeight(z);
+        const bool iso = m.weight[a] != natural;
+        int sum = 0;
+        bool has4 = false;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            const int b = m.g.nb[a][k];
+            if (!(m.present & Bit(b))) continue;
+            const int t = m.g.bt[a][k];
+            has4 |= t == 4;
+            sum += t >= 1 && t <= 3 ? t : 1;
+        }
+        bool bare = false;
+        if (!iso && m.charge[a] == 0 && OrganicSubset(z)) {
+            if (low)
+                bare = z != 9 && z != 17 && z != 35 && z != 53 && z != 0 &&
+                       AromaticAtomReadsBack(m, a, true);
+            else
+                bare = !has4 && (z == 0 ? m.h[a] == 0 : DefaultHydrogens(z, sum) == m.h[a]);
+        }
+        std::string sym = Symbol(z);
+        if (low) sym[0] = static_cast<char>(sym[0] - 'A' + 'a');
+        if (bare) {
+            out += sym;
+            return;
+        }
+        out += '[';
+        if (iso) out += std::to_string(m.weight[a]);
+        out += sym;
+        if (m.h[a] > 0) {
+            out += 'H';
+            if (m.h[a] > 1) out += std::to_string(m.h[a]);
+        }
+        const int q = m.charge[a];
+        if (q != 0) {
+            out += q > 0 ? '+' : '-';
+            const int aq = q > 0 ? q : -q;
+            if (aq > 1) out += std::to_string(aq);
+        }
+        out += ']';
+    }
+
+    void Digit(int d) {
+        if (d < 10) {
+            out += static_cast<char>('0' + d);
+        } else {
+            out += '%';
+            out += std::to_string(d);
+        }
+    }
+
+    void Emit(int a) {
+        AtomText(a);
+        written |= Bit(a);
+        // Ring bonds: close those whose partner is written, open the others.
+        std::array<std::uint8_t, MaxConn> rp = ringPartner[a];
+        const int nr = nRing[a];
+        std::sort(rp.begin(), rp.begin() + nr, [&](int x, int y) { return prio[x] < prio[y]; });
+        // A digit closed here is free again only after this atom, so that "C12" never
+        // reads as a closure and a new opening of the same number.
+        std::array<int, MaxConn> freed{};
+        int nfreed = 0;
+        for (int i = 0; i < nr; ++i) {
+            const int b = rp[i];
+            if (!(written & Bit(b))) continue;
+            for (std::size_t k = 0; k < open.size(); ++k) {
+                if (open[k].from == b && open[k].to == a) {
+                    Digit(open[k].digit);
+                    freed[nfreed++] = open[k].digit;
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                    break;
+                }
+            }
+        }
+        for (int i = 0; i < nr; ++i) {
+            const int b = rp[i];
+            if (written & Bit(b)) continue;
+            int d = 1;
+            while (d < 100 && digitUsed[static_cast<std::size_t>(d)]) ++d;
+            if (d >= 100) d = 0;  // cannot happen with 63 atoms
+            digitUsed[static_cast<std::size_t>(d)] = true;
+            BondSymbol(a, b);
+            Digit(d);
+            open.push_back(Open{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), d});
+        }
+        for (int i = 0; i < nfreed; ++i) digitUsed[static_cast<std::size_t>(freed[i])] = false;
+        for (int i = 0; i < nChild[a]; ++i) {
+            const int b = child[a][i];
+            const bool branch = i + 1 < nChild[a];
+            if (branch) out += '(';
+            BondSymbol(a, b);
+            Emit(b);
+            if (branch) out += ')';
+        }
+    }
+};
+
+std::string Write(const Mol& m, const std::array<int, MaxAtoms>& prio, bool aromatic, bool canonical) {
+    Writer w{m, prio, aromatic, {}, 0, {}, {}, {}, {}, {}, 0, {}, {}};
+    w.out.reserve(static_cast<std::size_t>(m.g.n) * 3);
+    // Parts in order of their start atoms; a part starts at a terminal atom where it has one.
+    const int n = m.g.n;
+    std::array<int, MaxAtoms> byPrio{};
+    int na = 0;
+    for (int a = 0; a < n; ++a)
+        if (m.present & Bit(a)) byPrio[na++] = a;
+    std::sort(byPrio.begin(), byPrio.begin() + na, [&](int x, int y) { return prio[x] < prio[y]; });
+    bool firstPart = true;
+    for (int i = 0; i < na; ++i) {
+        int start = byPrio[i];
+        if (w.visited & Bit(start)) continue;
+        if (canonical) {
+            // The part's atoms: the lowest-priority atom among those with the fewest neighbours.
+            AtomSet part = 0, front = Bit(start);
+            while (front) {
+                const int u = std::countr_zero(front);
+                front &= front - 1;
+                part |= Bit(u);
+                front |= m.g.adj[u] & m.present & ~part;
+            }
+            int best = -1, bestDeg = 99;
+            for (int j = 0; j < na; ++j) {
+                const int a = byPrio[j];
+                if (!(part & Bit(a))) continue;
+                const int d = std::popcount(m.g.adj[a] & m.present);
+                if (d < bestDeg) {
+                    best = a;
+                    bestDeg = d;
+                }
+            }
+            start = best;
+        }
+        if (!firstPart) w.out += '.';
+        firstPart = false;
+        w.Plan(start, -1);
+        w.Emit(start);
+    }
+    return w.out;
+}
+
+}  // namespace
+
+std::string WriteSmiles(const TCTab& Tab, const SmilesWriteParams& Params) {
+    Mol m;
+    Load(Tab, m, Params.Canonical);
+    if (m.g.n == 0) return {};
+    std::array<int, MaxAtoms> prio{};
+    if (!Params.Canonical) {
+        for (int a = 0; a < m.g.n; ++a) prio[a] = a;
+        return Write(m, prio, false, false);
+    }
+    PerceiveAromaticity(m);
+    // Aromatic atoms must be writable in lower case and read back the same; otherwise the
+    // molecule is written with its own bond types.
+    bool aromatic = m.aromAtom != 0;
+    for (AtomSet s = m.aromAtom; s && aromatic; s &= s - 1) {
+        const int a = std::countr_zero(s);
+        if (!AromaticSymbolExists(m.z[a]) || !AromaticAtomReadsBack(m, a, false)) aromatic = false;
+    }
+    if (!aromatic) {
+        m.aromAtom = 0;
+        for (int a = 0; a < m.g.n; ++a) m.aromBond[a] = 0;
+    }
+    CanonicalRanks(m, prio);
+    return Write(m, prio, aromatic, true);
+}
+
+}  // namespace qel
