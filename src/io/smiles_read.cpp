@@ -423,11 +423,18 @@ bool Kekulise(Parser& p) {
         if (free >= 1) need |= std::uint64_t{1} << a;
     }
     if (!anyAromatic) return true;
+    // Only bonds between two aromatic atoms take part; ':' between other atoms stays aromatic.
+    std::uint64_t aromaticAtoms = 0;
+    for (int a = 0; a < p.natoms; ++a)
+        if (p.atoms[a].aromatic) aromaticAtoms |= std::uint64_t{1} << a;
+    auto inSystem = [&](const PBond& b) {
+        return b.order == 4 && ((aromaticAtoms >> b.a) & 1u) && ((aromaticAtoms >> b.b) & 1u);
+    };
     smiles_detail::SmallMatching m;
     m.Reset(p.natoms);
     for (int k = 0; k < p.nbonds; ++k) {
         const PBond& b = p.bonds[k];
-        if (b.order == 4 && ((need >> b.a) & 1u) && ((need >> b.b) & 1u)) m.AddEdge(b.a, b.b);
+        if (inSystem(b) && ((need >> b.a) & 1u) && ((need >> b.b) & 1u)) m.AddEdge(b.a, b.b);
     }
     m.Solve(need);
     // An aromatic system (atoms joined by aromatic bonds) keeps its aromatic bonds when one of
@@ -439,7 +446,7 @@ bool Kekulise(Parser& p) {
         return x;
     };
     for (int k = 0; k < p.nbonds; ++k) {
-        if (p.bonds[k].order == 4) comp[find(p.bonds[k].a)] = find(p.bonds[k].b);
+        if (inSystem(p.bonds[k])) comp[find(p.bonds[k].a)] = find(p.bonds[k].b);
     }
     std::uint64_t failedComp = 0;
     for (int a = 0; a < p.natoms; ++a) {
@@ -447,7 +454,7 @@ bool Kekulise(Parser& p) {
     }
     for (int k = 0; k < p.nbonds; ++k) {
         PBond& b = p.bonds[k];
-        if (b.order != 4 || ((failedComp >> find(b.a)) & 1u)) continue;
+        if (!inSystem(b) || ((failedComp >> find(b.a)) & 1u)) continue;
         b.order = m.Mate(b.a) == b.b ? 2 : 1;
     }
     return failedComp == 0;
