@@ -90,6 +90,9 @@ struct Mol {
     std::array<std::uint8_t, MaxAtoms> z{}, weight{};
     std::array<std::int8_t, MaxAtoms> charge{};
     std::array<std::int8_t, MaxAtoms> h{};  // hydrogens written as a count
+    // Hydrogens the table's valence rules give the atom once it is read back without its
+    // folded hydrogen atoms; a bare atom must have h of them.
+    std::array<std::int8_t, MaxAtoms> hRead{};
     AtomSet present = 0;                    // atoms that are written
     AtomSet aromAtom = 0;
     std::array<AtomSet, MaxAtoms> aromBond{};
@@ -125,6 +128,36 @@ void Load(const TCTab& Tab, Mol& m, bool foldH) {
         const int total = m.z[a] == 1 ? 0 : Tab.NrHAtoms(a + 1);
         const int hc = total - kept;
         m.h[a] = static_cast<std::int8_t>(hc < 0 ? 0 : (hc > 60 ? 60 : hc));
+        m.hRead[a] = static_cast<std::int8_t>(hc);
+    }
+    const AtomSet folded = (n >= 64 ? ~AtomSet{0} : Bit(n) - 1) & ~m.present;
+    if (folded == 0) return;
+    // The table without the folded hydrogens, as the reader builds it from the string.
+    TCTab heavy;
+    heavy.CopyFrom(Tab);
+    std::array<int, MaxAtoms> at{};  // current number of each atom in heavy
+    std::array<int, MaxAtoms + 1> who{};
+    for (int a = 0; a < n; ++a) {
+        at[a] = a + 1;
+        who[a + 1] = a;
+    }
+    for (int a = n - 1; a >= 0; --a) {
+        if (!(folded & Bit(a))) continue;
+        const int d = at[a], last = heavy.NAtoms;
+        heavy.DeleteAtom(d);
+        if (d != last) {
+            at[who[last]] = d;
+            who[d] = who[last];
+        }
+    }
+    for (int a = 0; a < n; ++a) {
+        if (!(m.present & Bit(a)) || m.z[a] == 1) continue;
+        int kept = 0;
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            const int b = m.g.nb[a][k];
+            if ((m.present & Bit(b)) && m.z[b] == 1) ++kept;
+        }
+        m.hRead[a] = static_cast<std::int8_t>(heavy.NrHAtoms(at[a]) - kept);
     }
 }
 
@@ -159,14 +192,14 @@ int PiElectrons(const Mol& m, int a, const std::array<AtomSet, MaxAtoms>& ring) 
     const int z = m.z[a];
     if (arom4 > 0) {
         if (ringDouble + exoDouble > 0) return exoDouble == 1 && ringDouble == 0 ? 0 : -1;
-        const int free = AromaticValence(z, q) - used - m.h[a];
         if (AromaticValence(z, q) == 0) return -1;
-        if (free >= 1) return 1;
-        return (z == 6 && q >= 0) || z == 5 ? 0 : 2;
+        if (AromaticValence(z, q) - used - m.h[a] >= 1) return 1;
+        // Otherwise as an atom without a double bond.
+    } else {
+        if (ringDouble + exoDouble > 1) return -1;
+        if (ringDouble == 1) return AromaticValence(z, q) > 0 ? 1 : -1;
+        if (exoDouble == 1) return (exoPartner == 7 || exoPartner == 8 || exoPartner == 16) ? 0 : -1;
     }
-    if (ringDouble + exoDouble > 1) return -1;
-    if (ringDouble == 1) return AromaticValence(z, q) > 0 ? 1 : -1;
-    if (exoDouble == 1) return (exoPartner == 7 || exoPartner == 8 || exoPartner == 16) ? 0 : -1;
     const int conn = used + m.h[a];
     switch (z) {
         case 6: return q == -1 && conn == 3 ? 2 : (q == 1 && conn == 3 ? 0 : -1);
@@ -211,7 +244,7 @@ void PerceiveAromaticity(Mol& m) {
     bool anyRing = false;
     for (int a = 0; a < heavy.n; ++a) anyRing |= ring[a] != 0;
     if (!anyRing) return;
-    thread_local std::vector<detail::Cycle> cycles;
+    static thread_local std::vector<detail::Cycle> cycles;
     detail::ShortestCycles(heavy, cycles);
     std::array<int, MaxAtoms> pi{};
     AtomSet candidate = 0;
@@ -249,13 +282,19 @@ void PerceiveAromaticity(Mol& m) {
             }
         }
     }
-    // Bonds of type 4 stay aromatic whatever the rings say.
-    for (int a = 0; a < heavy.n; ++a)
-        for (int k = 0; k < heavy.deg[a]; ++k)
-            if (heavy.bt[a][k] == 4) {
-                m.aromBond[a] |= Bit(heavy.nb[a][k]);
-                m.aromAtom |= Bit(a);
-            }
+}
+
+// True when every bond of type 4 lies in an aromatic ring: only then can the lower-case string
+// be read back (with a Kekule structure) to the same molecule.
+bool AromaticBondsCovered(const Mol& m) {
+    for (int a = 0; a < m.g.n; ++a) {
+        if (!(m.present & Bit(a))) continue;
+        for (int k = 0; k < m.g.deg[a]; ++k)
+            if (m.g.bt[a][k] == 4 && (m.present & Bit(m.g.nb[a][k])) &&
+                !(m.aromBond[a] & Bit(m.g.nb[a][k])))
+                return false;
+    }
+    return true;
 }
 
 // Would the reader give this aromatic atom the same double-bond need and hydrogens?
@@ -464,10 +503,11 @@ struct Writer {
         bool bare = false;
         if (!iso && m.charge[a] == 0 && OrganicSubset(z)) {
             if (low)
-                bare = z != 9 && z != 17 && z != 35 && z != 53 && z != 0 &&
+                bare = z != 9 && z != 17 && z != 35 && z != 53 && z != 0 && m.hRead[a] == m.h[a] &&
                        AromaticAtomReadsBack(m, a, true);
             else
-                bare = !has4 && (z == 0 ? m.h[a] == 0 : DefaultHydrogens(z, sum) == m.h[a]);
+                bare = !has4 && m.hRead[a] == m.h[a] &&
+                       (z == 0 ? m.h[a] == 0 : DefaultHydrogens(z, sum) == m.h[a]);
         }
         std::string sym = Symbol(z);
         if (low) sym[0] = static_cast<char>(sym[0] - 'A' + 'a');
@@ -591,29 +631,57 @@ std::string Write(const Mol& m, const std::array<int, MaxAtoms>& prio, bool arom
 
 }  // namespace
 
-std::string WriteSmiles(const TCTab& Tab, const SmilesWriteParams& Params) {
-    Mol m;
-    Load(Tab, m, Params.Canonical);
-    if (m.g.n == 0) return {};
-    std::array<int, MaxAtoms> prio{};
-    if (!Params.Canonical) {
-        for (int a = 0; a < m.g.n; ++a) prio[a] = a;
-        return Write(m, prio, false, false);
-    }
-    PerceiveAromaticity(m);
-    // Aromatic atoms must be writable in lower case and read back the same; otherwise the
-    // molecule is written with its own bond types.
-    bool aromatic = m.aromAtom != 0;
-    for (AtomSet s = m.aromAtom; s && aromatic; s &= s - 1) {
-        const int a = std::countr_zero(s);
-        if (!AromaticSymbolExists(m.z[a]) || !AromaticAtomReadsBack(m, a, false)) aromatic = false;
-    }
+namespace {
+
+std::string WriteCanonical(const TCTab& Tab, bool verify);
+
+// The canonical string with or without lower-case aromatic rings.
+std::string CanonicalString(Mol& m, bool aromatic) {
     if (!aromatic) {
         m.aromAtom = 0;
         for (int a = 0; a < m.g.n; ++a) m.aromBond[a] = 0;
     }
+    std::array<int, MaxAtoms> prio{};
     CanonicalRanks(m, prio);
     return Write(m, prio, aromatic, true);
+}
+
+std::string WriteCanonical(const TCTab& Tab, bool verify) {
+    Mol m;
+    Load(Tab, m, true);
+    if (m.g.n == 0) return {};
+    PerceiveAromaticity(m);
+    // Aromatic atoms must be writable in lower case and read back the same, and bonds of type 4
+    // must all lie in aromatic rings; otherwise the molecule is written with its own bond types.
+    bool aromatic = m.aromAtom != 0 && AromaticBondsCovered(m);
+    for (AtomSet s = m.aromAtom; s && aromatic; s &= s - 1) {
+        const int a = std::countr_zero(s);
+        if (!AromaticSymbolExists(m.z[a]) || !AromaticAtomReadsBack(m, a, false)) aromatic = false;
+    }
+    bool has4 = false;
+    for (int a = 0; a < m.g.n; ++a)
+        for (int k = 0; k < m.g.deg[a]; ++k) has4 |= m.g.bt[a][k] == 4;
+    if (!aromatic || !has4 || !verify) return CanonicalString(m, aromatic);
+    // Bonds of type 4 come back from lower case as some Kekule structure; the lower-case form
+    // stands only when that structure gives the same string again.
+    const Mol kept = m;
+    std::string s = CanonicalString(m, true);
+    TCTab back;
+    if (ReadSmiles(s, back) && WriteCanonical(back, false) == s) return s;
+    m = kept;
+    return CanonicalString(m, false);
+}
+
+}  // namespace
+
+std::string WriteSmiles(const TCTab& Tab, const SmilesWriteParams& Params) {
+    if (Params.Canonical) return WriteCanonical(Tab, true);
+    Mol m;
+    Load(Tab, m, false);
+    if (m.g.n == 0) return {};
+    std::array<int, MaxAtoms> prio{};
+    for (int a = 0; a < m.g.n; ++a) prio[a] = a;
+    return Write(m, prio, false, false);
 }
 
 }  // namespace qel
