@@ -54,7 +54,7 @@ struct Parser {
         int order = 0;  // 0 = unspecified
         std::size_t pos = 0;
     };
-    std::array<Ring, 100> rings;
+    std::array<Ring, kMaxBonds> rings;
     int nrings = 0;
 
     bool Fail(std::size_t pos, const char* msg) {
@@ -219,7 +219,7 @@ struct Parser {
             ++i;
             std::uint32_t h = 1;
             if (i < s.size() && IsDigit(s[i])) {
-                if (!ReadNumber(h, 9)) return false;
+                if (!ReadNumber(h, 99)) return false;
             }
             at.hcount = static_cast<std::int8_t>(h);
         }

@@ -430,7 +430,7 @@ struct Writer {
     std::array<std::array<std::uint8_t, MaxConn>, MaxAtoms> child{};
     std::array<std::uint8_t, MaxAtoms> nChild{};
     AtomSet written = 0;
-    std::array<bool, 100> digitUsed{};
+    std::array<bool, 1000> digitUsed{};
     // Open closures: partner atom -> digit, searched linearly.
     struct Open {
         std::uint8_t from, to;
@@ -534,9 +534,13 @@ struct Writer {
     void Digit(int d) {
         if (d < 10) {
             out += static_cast<char>('0' + d);
-        } else {
+        } else if (d < 100) {
             out += '%';
             out += std::to_string(d);
+        } else {
+            out += "%(";
+            out += std::to_string(d);
+            out += ')';
         }
     }
 
@@ -567,8 +571,7 @@ struct Writer {
             const int b = rp[i];
             if (written & Bit(b)) continue;
             int d = 1;
-            while (d < 100 && digitUsed[static_cast<std::size_t>(d)]) ++d;
-            if (d >= 100) d = 0;  // cannot happen with 63 atoms
+            while (d < 999 && digitUsed[static_cast<std::size_t>(d)]) ++d;
             digitUsed[static_cast<std::size_t>(d)] = true;
             BondSymbol(a, b);
             Digit(d);

@@ -203,6 +203,30 @@ TEST(SmilesWrite, ManyRingsUseTwoDigitClosures) {
     }
 }
 
+TEST(SmilesWrite, DenseTableReadsBack) {
+    // 63 atoms, each bonded to the five next ones on either side: 315 bonds, 253 of them ring
+    // closures, many open at the same time.
+    TCTab t;
+    for (int a = 1; a <= MaxAtoms; ++a) {
+        CTElem e;
+        e.AtNum = 6;
+        e.AtWeight = 12;
+        ASSERT_TRUE(t.AddAtom(e));
+    }
+    for (int a = 1; a <= MaxAtoms; ++a)
+        for (int d = 1; d <= 5; ++d) t.MakeConnection(a, (a - 1 + d) % MaxAtoms + 1, 1);
+    for (bool canonical : {false, true}) {
+        const std::string out = WriteSmiles(t, {.Canonical = canonical});
+        EXPECT_NE(out.find('%'), std::string::npos);
+        TCTab back;
+        SmilesError err;
+        ASSERT_TRUE(ReadSmiles(out, back, &err)) << err.Message;
+        EXPECT_EQ(back.NAtoms, MaxAtoms);
+        for (int a = 1; a <= MaxAtoms; ++a) EXPECT_EQ(back.GetNBonds(a), 10);
+        EXPECT_EQ(Canonical(back), Canonical(t));
+    }
+}
+
 TEST(SmilesFile, LinesGiveRecordsWithNames) {
     SmilesLineReader reader;
     TCTab t;
