@@ -205,13 +205,14 @@ struct Layout {
     // ---- assembling ----------------------------------------------------------------------
 
     // Atoms on b's side of the bond a-b (b included); everything reachable when a-b is cut.
+    // With a = -1, b's whole part.
     AtomSet Side(int a, int b, AtomSet within) const {
         AtomSet seen = Bit(b), front = Bit(b);
         while (front) {
             const int u = std::countr_zero(front);
             front &= front - 1;
             AtomSet nb = g.adj[u] & within & ~seen;
-            if (u == b) nb &= ~Bit(a);
+            if (u == b && a >= 0) nb &= ~Bit(a);
             seen |= nb;
             front |= nb;
         }
