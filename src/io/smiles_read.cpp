@@ -12,6 +12,7 @@
 #include <string>
 
 #include "io/smiles_matching.h"
+#include "io/smiles_mol.h"
 
 namespace qel {
 
@@ -389,17 +390,7 @@ struct Parser {
     }
 };
 
-// Valence that an aromatic atom of element Z with charge Q has in its Kekule structure; 0 when
-// such an atom takes no part in one.
-int AromaticValence(int z, int q) {
-    switch (z) {
-        case 6: return 4 - (q < 0 ? -q : q);
-        case 7: case 15: case 33: return 3 + q;
-        case 8: case 16: case 34: case 52: return 2 + q;
-        case 5: return 3 - q;
-        default: return 0;
-    }
-}
+using smiles_detail::AromaticValence;
 
 // Gives the aromatic bonds a Kekule structure. False when some aromatic system has none; its
 // bonds then stay aromatic (type 4).

@@ -1,10 +1,8 @@
 // SMILES writer: the table as it is (plain), or canonical.
 //
 // Canonical output folds ordinary explicit hydrogens into hydrogen counts, finds aromatic rings
-// (Hueckel's 4n+2 over single shortest cycles and pairs of fused ones, with each atom's pi
-// electrons taken from its bonds so that every Kekule structure gives the same answer), ranks
-// the atoms by iterative refinement of their invariants with tie-breaking, and writes a
-// depth-first walk from the ranks alone.
+// (smiles_aromatic.cpp), ranks the atoms (smiles_canon.cpp) and writes a depth-first walk from
+// the ranks alone.
 #include <qel/elements.h>
 #include <qel/smiles.h>
 
@@ -15,16 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/cycles.h"
+#include "io/smiles_mol.h"
 
 namespace qel {
 
 namespace {
 
-using detail::AtomSet;
-using detail::MolGraph;
-
-inline AtomSet Bit(int a) noexcept { return AtomSet{1} << a; }
+using namespace smiles_detail;
 
 const std::string& Symbol(int z) {
     static const std::array<std::string, 104> symbols = [] {
@@ -73,30 +68,6 @@ int DefaultHydrogens(int z, int sum) {
         if (v[k] >= sum) return v[k] - sum;
     return 0;
 }
-
-int AromaticValence(int z, int q) {
-    switch (z) {
-        case 6: return 4 - (q < 0 ? -q : q);
-        case 7: case 15: case 33: return 3 + q;
-        case 8: case 16: case 34: case 52: return 2 + q;
-        case 5: return 3 - q;
-        default: return 0;
-    }
-}
-
-// The molecule as the writer sees it.
-struct Mol {
-    MolGraph g;
-    std::array<std::uint8_t, MaxAtoms> z{}, weight{};
-    std::array<std::int8_t, MaxAtoms> charge{};
-    std::array<std::int8_t, MaxAtoms> h{};  // hydrogens written as a count
-    // Hydrogens the table's valence rules give the atom once it is read back without its
-    // folded hydrogen atoms; a bare atom must have h of them.
-    std::array<std::int8_t, MaxAtoms> hRead{};
-    AtomSet present = 0;                    // atoms that are written
-    AtomSet aromAtom = 0;
-    std::array<AtomSet, MaxAtoms> aromBond{};
-};
 
 void Load(const TCTab& Tab, Mol& m, bool foldH) {
     m.g.Build(Tab);
@@ -161,142 +132,6 @@ void Load(const TCTab& Tab, Mol& m, bool foldH) {
     }
 }
 
-// ---- aromaticity --------------------------------------------------------------------------
-
-// Pi electrons that atom A brings into a ring, or -1 when it cannot be part of an aromatic one.
-int PiElectrons(const Mol& m, int a, const std::array<AtomSet, MaxAtoms>& ring) {
-    int ringDouble = 0, exoDouble = 0, exoPartner = 0, arom4 = 0, used = 0, heavy = 0;
-    for (int k = 0; k < m.g.deg[a]; ++k) {
-        const int b = m.g.nb[a][k];
-        if (!(m.present & Bit(b))) continue;
-        ++heavy;
-        const int t = m.g.bt[a][k];
-        if (t == 3) return -1;
-        if (t == 4) {
-            ++arom4;
-            used += 1;
-        } else {
-            used += t == 2 ? 2 : 1;
-        }
-        if (t == 2) {
-            if (ring[a] & Bit(b)) {
-                ++ringDouble;
-            } else {
-                ++exoDouble;
-                exoPartner = m.z[b];
-            }
-        }
-    }
-    (void)heavy;
-    const int q = m.charge[a];
-    const int z = m.z[a];
-    if (arom4 > 0) {
-        if (ringDouble + exoDouble > 0) return exoDouble == 1 && ringDouble == 0 ? 0 : -1;
-        if (AromaticValence(z, q) == 0) return -1;
-        if (AromaticValence(z, q) - used - m.h[a] >= 1) return 1;
-        // Otherwise as an atom without a double bond.
-    } else {
-        if (ringDouble + exoDouble > 1) return -1;
-        if (ringDouble == 1) return AromaticValence(z, q) > 0 ? 1 : -1;
-        if (exoDouble == 1) return (exoPartner == 7 || exoPartner == 8 || exoPartner == 16) ? 0 : -1;
-    }
-    const int conn = used + m.h[a];
-    switch (z) {
-        case 6: return q == -1 && conn == 3 ? 2 : (q == 1 && conn == 3 ? 0 : -1);
-        case 7: case 15: case 33:
-            return (q == 0 && conn == 3) || (q == -1 && conn == 2) ? 2 : -1;
-        case 8: case 16: case 34: case 52:
-            return q == 0 && conn == 2 ? 2 : -1;
-        case 5: return q == 0 && conn == 3 ? 0 : -1;
-        default: return -1;
-    }
-}
-
-void MarkRing(Mol& m, const detail::Cycle& c) {
-    for (int i = 0; i < c.size; ++i) {
-        const int a = c.atoms[i], b = c.atoms[(i + 1) % c.size];
-        m.aromBond[a] |= Bit(b);
-        m.aromBond[b] |= Bit(a);
-        m.aromAtom |= Bit(a);
-    }
-}
-
-void PerceiveAromaticity(Mol& m) {
-    m.aromAtom = 0;
-    // The cycles of the written atoms only.
-    MolGraph heavy = m.g;
-    for (int a = 0; a < heavy.n; ++a) {
-        if (!(m.present & Bit(a))) {
-            heavy.deg[a] = 0;
-            heavy.adj[a] = 0;
-            continue;
-        }
-        int d = 0;
-        for (int k = 0; k < m.g.deg[a]; ++k) {
-            if (!(m.present & Bit(m.g.nb[a][k]))) continue;
-            heavy.nb[a][d] = m.g.nb[a][k];
-            heavy.bt[a][d++] = m.g.bt[a][k];
-        }
-        heavy.deg[a] = static_cast<std::uint8_t>(d);
-        heavy.adj[a] &= m.present;
-    }
-    const std::array<AtomSet, MaxAtoms> ring = detail::RingBonds(heavy);
-    bool anyRing = false;
-    for (int a = 0; a < heavy.n; ++a) anyRing |= ring[a] != 0;
-    if (!anyRing) return;
-    static thread_local std::vector<detail::Cycle> cycles;
-    detail::ShortestCycles(heavy, cycles);
-    std::array<int, MaxAtoms> pi{};
-    AtomSet candidate = 0;
-    for (int a = 0; a < heavy.n; ++a) {
-        pi[a] = ring[a] != 0 ? PiElectrons(m, a, ring) : -1;
-        if (pi[a] >= 0) candidate |= Bit(a);
-    }
-    auto electrons = [&](AtomSet s) {
-        int e = 0;
-        for (; s; s &= s - 1) e += pi[std::countr_zero(s)];
-        return e;
-    };
-    std::vector<std::uint8_t> arom(cycles.size(), 0);
-    for (std::size_t i = 0; i < cycles.size(); ++i) {
-        const detail::Cycle& c = cycles[i];
-        if ((c.set & ~candidate) != 0) continue;
-        const int e = electrons(c.set);
-        if (e >= 2 && (e - 2) % 4 == 0) {
-            arom[i] = 1;
-            MarkRing(m, c);
-        }
-    }
-    // Pairs of fused cycles (two shared atoms joined by a bond) whose union counts 4n+2.
-    for (std::size_t i = 0; i < cycles.size(); ++i) {
-        const detail::Cycle& c = cycles[i];
-        if ((c.set & ~candidate) != 0 || c.size > 8) continue;
-        for (std::size_t j = i + 1; j < cycles.size(); ++j) {
-            const detail::Cycle& d = cycles[j];
-            if ((d.set & ~candidate) != 0 || (arom[i] && arom[j]) || d.size > 8) continue;
-            if (std::popcount(c.set & d.set) != 2) continue;
-            const int e = electrons(c.set | d.set);
-            if (e >= 2 && (e - 2) % 4 == 0) {
-                MarkRing(m, c);
-                MarkRing(m, d);
-            }
-        }
-    }
-}
-
-// True when every bond of type 4 lies in an aromatic ring: only then can the lower-case string
-// be read back (with a Kekule structure) to the same molecule.
-bool AromaticBondsCovered(const Mol& m) {
-    for (int a = 0; a < m.g.n; ++a) {
-        if (!(m.present & Bit(a))) continue;
-        for (int k = 0; k < m.g.deg[a]; ++k)
-            if (m.g.bt[a][k] == 4 && (m.present & Bit(m.g.nb[a][k])) &&
-                !(m.aromBond[a] & Bit(m.g.nb[a][k])))
-                return false;
-    }
-    return true;
-}
-
 // Would the reader give this aromatic atom the same double-bond need and hydrogens?
 bool AromaticAtomReadsBack(const Mol& m, int a, bool bare) {
     int used = 0;
@@ -320,99 +155,6 @@ bool AromaticAtomReadsBack(const Mol& m, int a, bool bare) {
                                                  : AromaticValence(z, 0) - used);
     }
     return (av - used - m.h[a] >= 1) == hasPi;
-}
-
-// ---- ranking ------------------------------------------------------------------------------
-
-int BondCode(const Mol& m, int a, int k) {
-    const int b = m.g.nb[a][k];
-    if (m.aromBond[a] & Bit(b)) return 4;
-    const int t = m.g.bt[a][k];
-    return t >= 1 && t <= 3 ? t : 5;
-}
-
-// Ranks 0..n-1 of the written atoms, all different, from invariants alone.
-void CanonicalRanks(const Mol& m, std::array<int, MaxAtoms>& rank) {
-    const int n = m.g.n;
-    std::array<int, MaxAtoms> atoms{};
-    int na = 0;
-    std::array<std::uint64_t, MaxAtoms> inv{};
-    for (int a = 0; a < n; ++a) {
-        if (!(m.present & Bit(a))) continue;
-        atoms[na++] = a;
-        int deg = 0, sum = 0;
-        for (int k = 0; k < m.g.deg[a]; ++k) {
-            if (!(m.present & Bit(m.g.nb[a][k]))) continue;
-            ++deg;
-            sum += BondCode(m, a, k);
-        }
-        inv[a] = (std::uint64_t{m.z[a]} << 48) | (std::uint64_t{m.weight[a]} << 40) |
-                 (std::uint64_t{static_cast<std::uint8_t>(m.charge[a] + 64)} << 32) |
-                 (std::uint64_t(deg) << 24) | (std::uint64_t(m.h[a]) << 16) |
-                 (std::uint64_t((m.aromAtom >> a) & 1u) << 15) | std::uint64_t(sum);
-    }
-    // Initial classes: rank = number of atoms with a smaller invariant.
-    std::array<int, MaxAtoms> order{};
-    for (int i = 0; i < na; ++i) order[i] = atoms[i];
-    std::sort(order.begin(), order.begin() + na, [&](int x, int y) { return inv[x] < inv[y]; });
-    for (int i = 0; i < na; ++i)
-        rank[order[i]] = (i > 0 && inv[order[i]] == inv[order[i - 1]]) ? rank[order[i - 1]] : i;
-
-    std::array<std::array<std::uint16_t, MaxConn>, MaxAtoms> key{};
-    std::array<std::uint8_t, MaxAtoms> keyLen{};
-    auto refine = [&]() {
-        for (;;) {
-            for (int i = 0; i < na; ++i) {
-                const int a = atoms[i];
-                int l = 0;
-                for (int k = 0; k < m.g.deg[a]; ++k) {
-                    const int b = m.g.nb[a][k];
-                    if (!(m.present & Bit(b))) continue;
-                    key[a][l++] = static_cast<std::uint16_t>(rank[b] * 8 + BondCode(m, a, k));
-                }
-                std::sort(key[a].begin(), key[a].begin() + l);
-                keyLen[a] = static_cast<std::uint8_t>(l);
-            }
-            auto less = [&](int x, int y) {
-                if (rank[x] != rank[y]) return rank[x] < rank[y];
-                return std::lexicographical_compare(key[x].begin(), key[x].begin() + keyLen[x],
-                                                    key[y].begin(), key[y].begin() + keyLen[y]);
-            };
-            std::sort(order.begin(), order.begin() + na, less);
-            std::array<int, MaxAtoms> next{};
-            int classes = 0;
-            for (int i = 0; i < na; ++i) {
-                const bool same = i > 0 && !less(order[i - 1], order[i]);
-                next[order[i]] = same ? next[order[i - 1]] : i;
-                classes += same ? 0 : 1;
-            }
-            int before = 0;
-            for (int i = 0; i < na; ++i) before += (i == 0 || rank[order[i]] != rank[order[i - 1]]);
-            for (int i = 0; i < na; ++i) rank[order[i]] = next[order[i]];
-            if (classes == before) return classes;
-        }
-    };
-    int classes = refine();
-    while (classes < na) {
-        // Break the tie of the smallest tied rank: its first atom keeps the rank, the others
-        // move up by one.
-        int tied = -1;
-        for (int i = 1; i < na; ++i)
-            if (rank[order[i]] == rank[order[i - 1]]) {
-                tied = rank[order[i]];
-                break;
-            }
-        bool first = true;
-        for (int i = 0; i < na; ++i) {
-            if (rank[order[i]] != tied) continue;
-            if (first) {
-                first = false;
-                continue;
-            }
-            rank[order[i]] = tied + 1;
-        }
-        classes = refine();
-    }
 }
 
 // ---- writing ------------------------------------------------------------------------------
