@@ -10,6 +10,7 @@
 #include <qel/ctab.h>
 #include <qel/formula.h>
 #include <qel/io.h>
+#include <qel/smiles.h>
 #include <qel/analysis.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>

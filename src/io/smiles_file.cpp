@@ -1,0 +1,105 @@
+// SMILES files: one record per line (SMILES, blanks, name), and their recognition by content.
+#include <qel/smiles.h>
+
+#include <string>
+
+namespace qel {
+
+namespace {
+
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+// Characters that may appear in a SMILES string.
+bool IsSmilesChar(char c) noexcept {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '[': case ']': case '(': case ')': case '=': case '#': case '-': case '+':
+        case ':': case '/': case '\\': case '@': case '%': case '.': case '*': case '$':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string_view StripLineEnd(std::string_view Line) noexcept {
+    while (!Line.empty() && (Line.back() == '\r' || Line.back() == '\n')) Line.remove_suffix(1);
+    return Line;
+}
+
+}  // namespace
+
+SmilesLineResult SmilesLineReader::ReadLine(std::string_view Line, std::int64_t LineNo,
+                                            TCTab& Tab) const {
+    SmilesLineResult r;
+    Line = StripLineEnd(Line);
+    std::size_t b = 0;
+    while (b < Line.size() && IsBlank(Line[b])) ++b;
+    if (b == Line.size() || Line[b] == '#') return r;
+    r.Record = true;
+    std::size_t e = b;
+    while (e < Line.size() && !IsBlank(Line[e])) ++e;
+    std::size_t n = e;
+    while (n < Line.size() && IsBlank(Line[n])) ++n;
+    r.Name.assign(Line.substr(n));
+    while (!r.Name.empty() && IsBlank(r.Name.back())) r.Name.pop_back();
+
+    SmilesReadParams params;
+    params.OnWarning = [&r](std::string_view m) { r.Warnings.emplace_back(m); };
+    SmilesError err;
+    if (!ReadSmiles(Line.substr(b, e - b), Tab, &err, params)) {
+        r.ProblemLine = LineNo;
+        r.ProblemColumn = b + err.Position + 1;
+        r.Problem = "column " + std::to_string(r.ProblemColumn) + ": " + err.Message;
+        return r;
+    }
+    Tab.StrucName = r.Name;
+    r.Good = true;
+    return r;
+}
+
+bool LooksLikeSmilesFile(std::string_view Head) noexcept {
+    // A molfile or SD record has a counts line ending in "V2000"/"V3000", a clear-text table
+    // its "/CONTAB" or "/CTABG" marker; neither is a SMILES file.
+    if (Head.find("V2000") != std::string_view::npos || Head.find("V3000") != std::string_view::npos ||
+        Head.find("/CONTAB") != std::string_view::npos || Head.find("/CTABG") != std::string_view::npos ||
+        Head.find("$$$$") != std::string_view::npos)
+        return false;
+    int records = 0;
+    std::size_t pos = 0;
+    while (pos < Head.size() && records < 5) {
+        std::size_t end = Head.find('\n', pos);
+        const bool complete = end != std::string_view::npos;
+        if (!complete) end = Head.size();
+        std::string_view line = StripLineEnd(Head.substr(pos, end - pos));
+        pos = end + 1;
+        std::size_t b = 0;
+        while (b < line.size() && IsBlank(line[b])) ++b;
+        if (b == line.size() || line[b] == '#') continue;
+        std::size_t e = b;
+        bool atom = false;
+        while (e < line.size() && !IsBlank(line[e])) {
+            const char c = line[e];
+            if (!IsSmilesChar(c)) return false;
+            atom |= (c >= 'A' && c <= 'Z') || c == 'c' || c == 'n' || c == 'o' || c == 's' ||
+                    c == '*' || c == '[';
+            ++e;
+        }
+        // A cut-off last line of the head is not judged by its SMILES.
+        if (!atom && complete) return false;
+        if (!complete && records > 0) break;
+        if (!atom) return false;
+        SmilesError err;
+        TCTab tab;
+        if (complete || e < line.size()) {
+            try {
+                if (!ReadSmiles(line.substr(b, e - b), tab, &err)) return false;
+            } catch (...) {
+                return false;
+            }
+        }
+        ++records;
+    }
+    return records > 0;
+}
+
+}  // namespace qel
