@@ -17,6 +17,8 @@
 #include <qel/platform.h>
 #include <qel/textfile.h>
 
+#include "support/numbers.h"
+
 namespace qel::io_detail {
 
 // A number that is not a number, a value that does not fit its field: the reason and the line
@@ -125,35 +127,10 @@ inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// Plain decimals ("-12.3456") of at most 15 digits: the digits form an exact integer and
-// 10^k is exact, so one division gives the correctly rounded value, the same double as
-// from_chars. False when the token has another form.
+// Plain decimals ("-12.3456") of at most 15 digits, exactly as from_chars reads them; false
+// when the token has another form.
 inline bool PlainDecimal(std::string_view t, double& Value) noexcept {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    const bool neg = !t.empty() && t.front() == '-';
-    if (neg) ++i;
-    std::int64_t m = 0;
-    int digits = 0;
-    int fraction = -1;  // digits after the point; -1 before a point is met
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        const unsigned d = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
-        if (d <= 9) {
-            if (++digits > 15) return false;
-            m = m * 10 + static_cast<std::int64_t>(d);
-            if (fraction >= 0) ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
-    const double v = static_cast<double>(m) / kPow10[fraction > 0 ? fraction : 0];
-    Value = neg ? -v : v;
-    return true;
+    return detail::ParsePlainDecimal(t, Value);
 }
 
 inline bool TokenReal(std::string_view t, double& Value) noexcept {
