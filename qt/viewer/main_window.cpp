@@ -182,7 +182,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
         const QString p = QFileDialog::getOpenFileName(this, tr("Open structure file"), QString(),
-                                                       tr("Structure files (*.sdf *.sd *.mol);;All files (*)"));
+                                                       tr("Structure files (*.sdf *.sd *.mol *.txt);;All files (*)"));
         if (!p.isEmpty()) openFile(p);
     });
     file->addAction(tr("Load substructure &query..."), QKeySequence(tr("Ctrl+Q")), this, [this] {
