@@ -108,14 +108,6 @@ public:
         Opened();
     }
 
-    void Opened() {
-        RaiseFileError();
-        if (!source_->Recognised()) {
-            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
-                           0, 0, "not a structure file");
-        }
-    }
-
     py::object Next() {
         for (;;) {
             if (pending_.empty()) Fill();
@@ -152,6 +144,15 @@ public:
     const std::string& Name() const noexcept { return name_; }
 
 private:
+    // Raises what made the input unreadable as a whole.
+    void Opened() {
+        RaiseFileError();
+        if (!source_->Recognised()) {
+            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
+                           0, 0, "not a structure file");
+        }
+    }
+
     struct Pending {
         RecordRead Rec;
         std::vector<ReadIssue> Warnings;
