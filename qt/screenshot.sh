@@ -28,7 +28,7 @@ cat > "$TMP/run.sh" <<SH
 "$BUILD/qt/qel-view" --record ${RECORD:-3} --query "$TMP/query.mol" "$FILE" &
 pid=\$!
 sleep 3
-xdotool mousemove 10 10; sleep 0.3; xdotool mousemove \${HOVER_X:-697} \${HOVER_Y:-299}
+xdotool mousemove 10 10; sleep 0.3; xdotool mousemove \${HOVER_X:-648} \${HOVER_Y:-374}
 sleep 1
 import -window root "$OUT"
 kill \$pid

@@ -9,11 +9,12 @@ from the content)::
         mol.atoms, mol.bonds                    # qel.Atom list; (i, j, bond_type), 0-based
         mol.rings()                             # smallest set of smallest rings
         mol.fragments()                         # functional-group fragment counts
-        mol.to_png(), mol.to_svg(), mol.to_molblock()
+        mol.to_png(), mol.to_svg(), mol.to_molblock()   # to_png(style="classic")
 
     qel.read("file.sdf", errors="raise")        # qel.ReadError at the first bad record
+    qel.read("file.sdf", fold_hydrogens=True)   # explicit hydrogens folded into their atoms
     query = qel.Molecule.from_molblock(text)
-    mol.has_substructure(query), mol.substructure_match(query, bonds=True)
+    mol.has_substructure(query, aromatic=True), mol.substructure_match(query, bonds=True)
 
 Formulas, elements and CAS numbers::
 

@@ -13,7 +13,6 @@
 #include <qel/molform.h>
 
 #include "common.h"
-#include "formula_text.h"
 
 namespace qel::python {
 namespace {
@@ -139,15 +138,30 @@ struct Formula {
     std::int32_t Charge = 0;
 };
 
-Formula ParseFormula(const std::string& text) {
+Formula MakeFormula(const std::string& text) {
     Formula f;
     f.Source = text;
-    FormulaTextError error;
-    if (!ParseStandardFormula(text, f.Rec, f.Charge, error)) {
+    FormulaParseError error;
+    if (!ParseFormula(text, f.Rec, f.Charge, &error)) {
         throw py::value_error("cannot read formula '" + text + "' at position " +
                               std::to_string(error.Position) + ": " + error.Message);
     }
     return f;
+}
+
+// Standard atomic weights, and the isotope's mass for a labelled entry ("D", "[13C]").
+double LabelledWeight(const TFormulaRec& rec) {
+    double w = 0.0;
+    for (std::int32_t i = 1; i <= std::min(rec.NumAtoms, MaxFormulaEntries); ++i) {
+        const std::int32_t z = rec.AtNum[i], m = rec.AtWgt[i];
+        double each = ChemAtWeight(z);
+        if (m != 0 && m != IntAtWeight(z)) {
+            each = IsotopeMass(z, m);
+            if (each == 0.0) each = m;
+        }
+        w += each * rec.AtCnt[i];
+    }
+    return w;
 }
 
 // Entries merged by element and mass number, labelled as the Hill form labels them, in Hill
@@ -190,6 +204,19 @@ std::string ChargeText(std::int32_t charge) {
     if (charge == 0) return "";
     const std::string n = std::abs(charge) == 1 ? "" : std::to_string(std::abs(charge));
     return (charge > 0 ? "+" : "-") + n;
+}
+
+// The Hill text with its charge, written so that it reads back the same: after "]" and a count
+// a lone sign would be read as the charge's size ("[3H]2-" is [3H] with charge -2), so a
+// charge of one gets its digit there.
+std::string HillText(const Formula& f) {
+    std::string text = HillFormula(f.Rec);
+    std::string charge = ChargeText(f.Charge);
+    const std::size_t digits = text.find_last_not_of("0123456789");
+    if (std::abs(f.Charge) == 1 && digits != std::string::npos && digits + 1 < text.size() &&
+        text[digits] == ']')
+        charge += "1";
+    return text + charge;
 }
 
 }  // namespace
@@ -239,21 +266,17 @@ A molecular formula as chemists write it: case-sensitive symbols with counts, ne
 groups with multipliers (Ca(OH)2, [Cu(NH3)4]SO4), isotopes as [13C], D and T, hydrates
 joined by '.' (CuSO4.5H2O) and an optional trailing charge (NH4+, SO4 2- as SO4-2).
 The whole text must be a formula: anything else raises ValueError naming the position.)doc")
-        .def(py::init(&ParseFormula), py::arg("text"))
-        .def_property_readonly("hill", [](const Formula& f) { return HillFormula(f.Rec) + ChargeText(f.Charge); },
+        .def(py::init(&MakeFormula), py::arg("text"))
+        .def_property_readonly("hill", &HillText,
                                "The formula in Hill order, e.g. 'C17H24ClNO3' (with its charge).")
-        .def_property_readonly("weight", [](const Formula& f) { return FormulaWeight(f.Rec); },
+        .def_property_readonly("weight", [](const Formula& f) { return LabelledWeight(f.Rec); },
                                "Chemical weight in g/mol (isotope masses for labelled atoms).")
-        .def_property_readonly("exact_mass", [](const Formula& f) {
-            double mass = 0.0;
-            if (!FormulaExactMass(f.Rec, mass))
-                throw py::value_error("no exact mass known for an isotope of " + f.Source);
-            return mass;
-        }, "Monoisotopic mass of the formula as written (isotope labels honoured).")
+        .def_property_readonly("exact_mass", [](const Formula& f) { return MonoisotopicMass(f.Rec); },
+                               "Monoisotopic mass of the formula as written (isotope labels honoured).")
         .def_property_readonly("counts", &Counts, "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
         .def_property_readonly("charge", [](const Formula& f) { return f.Charge; }, "The charge written at the end.")
         .def("__repr__", [](const Formula& f) { return "qel.Formula(" + py::repr(py::str(f.Source)).cast<std::string>() + ")"; })
-        .def("__str__", [](const Formula& f) { return HillFormula(f.Rec) + ChargeText(f.Charge); })
+        .def("__str__", &HillText)
         .def("__eq__", [](const Formula& a, const Formula& b) {
             return HillFormula(a.Rec) == HillFormula(b.Rec) && a.Charge == b.Charge;
         })

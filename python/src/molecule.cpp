@@ -10,6 +10,7 @@
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/graphics.h>
+#include <qel/smiles.h>
 #include <qel/textfile.h>
 
 namespace qel::python {
@@ -53,9 +54,17 @@ private:
     const char* end_;
 };
 
-// TODO(depiction options): the picture's settings (display mode, colours, y axis up, bond
-// length) become keyword arguments of to_png/to_svg once the control offers them.
-void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h) {
+bool AllAtOrigin(const TCTab& tab) {
+    for (std::int32_t i = 1, n = tab.AtomsInTable(); i <= n; ++i) {
+        const CTElem& a = tab.AtomRef(i);
+        if (a.Coords[1] != 0 || a.Coords[2] != 0 || a.Coords[3] != 0) return false;
+    }
+    return true;
+}
+
+// The settings of the qel tool's pictures: hetero atoms labelled on white, and with the
+// publication look its depiction options.
+void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h, Look style) {
     g.SetSuppressPaint(true);
     g.SetWidth(w);
     g.SetHeight(h);
@@ -65,7 +74,10 @@ void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h) 
     g.SetFrameStyle(static_cast<TFrameStyle>(0));
     g.SetMaxbondleng(30);
     g.SetOptions(TChemGraphOptions{8});
+    g.SetDepictOptions(style == Look::Publication ? TDepictOptions::Publication() : TDepictOptions{});
     g.Structure().CopyFrom(tab);
+    // Several atoms at one point draw as a dot: a structure without coordinates gets a layout.
+    if (tab.AtomsInTable() > 1 && AllAtOrigin(tab)) Compute2DCoords(g.Structure());
 }
 
 }  // namespace
@@ -134,9 +146,11 @@ std::vector<std::vector<std::int32_t>> Molecule::Rings(bool& Overflow) const {
     return out;
 }
 
-std::optional<std::vector<std::int32_t>> Molecule::Match(const Molecule& Query, bool Bonds) const {
+std::optional<std::vector<std::int32_t>> Molecule::Match(const Molecule& Query, bool Bonds,
+                                                         bool Aromatic) const {
     SubStrucOptions options;
     options.Trace = false;
+    options.Aromatic = Aromatic;
     SubStrucMatch match;
     if (!SearchSubStruc(*table_, *Query.table_, nullptr, Bonds, options, &match)) return {};
     std::vector<std::int32_t> out;
@@ -164,16 +178,16 @@ std::string Molecule::MolBlock() const {
     return text.str();
 }
 
-std::vector<std::uint8_t> Molecule::Png(std::int32_t Width, std::int32_t Height) const {
+std::vector<std::uint8_t> Molecule::Png(std::int32_t Width, std::int32_t Height, Look Style) const {
     TChemGraph g;
-    Configure(g, *table_, Width, Height);
+    Configure(g, *table_, Width, Height, Style);
     g.SetSuppressPaint(false);  // paints once
     return g.Bitmap().ToPngBytes();
 }
 
-std::string Molecule::Svg(std::int32_t Width, std::int32_t Height) const {
+std::string Molecule::Svg(std::int32_t Width, std::int32_t Height, Look Style) const {
     TChemGraph g;
-    Configure(g, *table_, Width, Height);
+    Configure(g, *table_, Width, Height, Style);
     std::ostringstream out;
     {
         TVectorCanvas canvas(out, Width, Height, vfSvg);

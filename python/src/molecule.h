@@ -23,6 +23,9 @@ struct AtomView {
     double X = 0.0, Y = 0.0, Z = 0.0;
 };
 
+// The look of a picture: the publication options of the display control, or its own.
+enum class Look { Publication, Classic };
+
 // Bond (i, j, type) with 0-based atom indices, i < j.
 using BondView = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
 
@@ -47,12 +50,15 @@ public:
     // stopped at its 100th ring.
     std::vector<std::vector<std::int32_t>> Rings(bool& Overflow) const;
     // Structure atoms (0-based) of the query atoms in query order, or nothing.
-    std::optional<std::vector<std::int32_t>> Match(const Molecule& Query, bool Bonds) const;
+    // Aromatic compares bonds by aromaticity.
+    std::optional<std::vector<std::int32_t>> Match(const Molecule& Query, bool Bonds,
+                                                   bool Aromatic = false) const;
     std::vector<std::pair<std::string, std::int32_t>> Fragments() const;
     std::string MolBlock() const;
-    // PNG bytes and SVG text of a Width x Height picture.
-    std::vector<std::uint8_t> Png(std::int32_t Width, std::int32_t Height) const;
-    std::string Svg(std::int32_t Width, std::int32_t Height) const;
+    // PNG bytes and SVG text of a Width x Height picture. A structure whose atoms all sit at
+    // the origin is laid out in 2D for the picture (the molecule keeps its coordinates).
+    std::vector<std::uint8_t> Png(std::int32_t Width, std::int32_t Height, Look Style) const;
+    std::string Svg(std::int32_t Width, std::int32_t Height, Look Style) const;
 
     // A byte image of the molecule for pickling, and the molecule back from one (false when
     // the image is not one of this build).

@@ -19,12 +19,10 @@ void CheckSize(std::int32_t w, std::int32_t h) {
         throw py::value_error("width and height must lie in 1..8192");
 }
 
-void CheckAromatic(bool aromatic) {
-    // TODO(aromatic search): pass the switch to the substructure search once it has an
-    // aromatic mode.
-    if (aromatic)
-        throw py::value_error("aromatic=True is not available: this build's substructure "
-                              "search compares drawn bond types only");
+Look ParseLook(const std::string& style) {
+    if (style == "publication") return Look::Publication;
+    if (style == "classic") return Look::Classic;
+    throw py::value_error("style must be 'publication' or 'classic', not '" + style + "'");
 }
 
 Molecule FromMolBlock(const py::object& text) {
@@ -135,16 +133,15 @@ Raises qel.ReadError when the text is not a readable molfile.)doc")
         }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
            "in ring order.")
         .def("has_substructure", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) {
-            CheckAromatic(aromatic);
-            return mol.Match(query, bonds).has_value();
+            return mol.Match(query, bonds, aromatic).has_value();
         }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
            R"doc(
 True when query (a qel.Molecule) occurs in this molecule. bonds=True compares bond types
-too; aromatic=True (aromatic bonds matching either Kekule form) raises ValueError until
-the search supports it.)doc")
+too; aromatic=True compares bonds by aromaticity, found on both molecules, so that an
+aromatic ring matches whichever Kekule form either was drawn in (with bonds=True the bonds
+that are not aromatic still compare their types).)doc")
         .def("substructure_match", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) -> py::object {
-            CheckAromatic(aromatic);
-            auto match = mol.Match(query, bonds);
+            auto match = mol.Match(query, bonds, aromatic);
             if (!match) return py::none();
             return py::tuple(py::cast(*match));
         }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
@@ -155,20 +152,38 @@ the search supports it.)doc")
             for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
             return out;
         }, "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
-        .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height) {
+        .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
             CheckSize(width, height);
-            const auto png = mol.Png(width, height);
+            const Look look = ParseLook(style);
+            std::vector<std::uint8_t> png;
+            {
+                py::gil_scoped_release nogil;
+                png = mol.Png(width, height, look);
+            }
             return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
-        }, py::arg("width") = 300, py::arg("height") = 300, "The structure drawn as PNG bytes.")
-        .def("to_svg", [](const Molecule& mol, std::int32_t width, std::int32_t height) {
+        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
+           R"doc(
+The structure drawn as PNG bytes. style="publication" (default): y axis up as in the
+file, element colours, charges and hydrogen counts as raised and lowered text, explicit
+hydrogens folded into their atoms' labels, bonds scaled to the picture. style="classic":
+the display control's own look (y axis down, black, hetero atoms labelled). A structure
+whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc")
+        .def("to_svg", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
             CheckSize(width, height);
-            return Text(mol.Svg(width, height));
-        }, py::arg("width") = 300, py::arg("height") = 300, "The structure drawn as SVG text.")
+            const Look look = ParseLook(style);
+            std::string svg;
+            {
+                py::gil_scoped_release nogil;
+                svg = mol.Svg(width, height, look);
+            }
+            return Text(svg);
+        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
+           "The structure drawn as SVG text; style as for to_png.")
         .def("_repr_png_", [](const Molecule& mol) {
-            const auto png = mol.Png(300, 300);
+            const auto png = mol.Png(300, 300, Look::Publication);
             return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
         })
-        .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300)); })
+        .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
         .def("to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
              "The molecule as molfile text (V2000).")
         .def("__repr__", &Repr)

@@ -75,15 +75,6 @@ private:
     bool done_ = false;
 };
 
-// A block of memory as a stream buffer, without a copy.
-class MemoryBuf : public std::streambuf {
-public:
-    MemoryBuf(const char* data, std::size_t size) {
-        char* p = const_cast<char*>(data);
-        setg(p, p, p + size);
-    }
-};
-
 enum class ErrorMode { Skip, Raise };
 
 ErrorMode ParseErrors(const std::string& errors) {
@@ -94,23 +85,27 @@ ErrorMode ParseErrors(const std::string& errors) {
 
 class Reader {
 public:
-    // Keep is what the stream reads from (a bytes object or a file object), held while the
-    // reader lives.
+    // Reads a stream: an open file (own) or a Python file object (buf, keep).
     Reader(std::string name, ErrorMode errors, std::unique_ptr<std::streambuf> buf,
-           std::unique_ptr<std::istream> own, py::object keep, StructureFormat format,
-           std::int64_t base)
+           std::unique_ptr<std::istream> own, py::object keep, const SourceParams& params)
         : name_(std::move(name)), errors_(errors), buf_(std::move(buf)), own_(std::move(own)),
           keep_(std::move(keep)) {
         std::istream& in = own_ ? *own_ : *(stream_ = std::make_unique<std::istream>(buf_.get()));
         {
             py::gil_scoped_release nogil;
-            source_ = std::make_unique<RecordSource>(in, format, base);
+            source_ = std::make_unique<RecordSource>(in, params);
         }
-        RaiseFileError();
-        if (!source_->Recognised()) {
-            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
-                           0, 0, "not a structure file");
+        Opened();
+    }
+    // Reads the bytes of a bytes object in place; keep holds it while the reader lives.
+    Reader(std::string name, ErrorMode errors, std::string_view text, py::object keep,
+           const SourceParams& params)
+        : name_(std::move(name)), errors_(errors), keep_(std::move(keep)) {
+        {
+            py::gil_scoped_release nogil;
+            source_ = std::make_unique<RecordSource>(text, params);
         }
+        Opened();
     }
 
     py::object Next() {
@@ -118,8 +113,8 @@ public:
             if (pending_.empty()) Fill();
             if (pending_.empty()) {
                 RaiseFileError();
-                std::istream& in = own_ ? *own_ : *stream_;
-                if (in.bad()) {
+                std::istream* in = own_ ? own_.get() : stream_.get();
+                if (in != nullptr && in->bad()) {
                     errno = EIO;
                     PyErr_SetFromErrnoWithFilename(PyExc_OSError, name_.c_str());
                     throw py::error_already_set();
@@ -149,6 +144,15 @@ public:
     const std::string& Name() const noexcept { return name_; }
 
 private:
+    // Raises what made the input unreadable as a whole.
+    void Opened() {
+        RaiseFileError();
+        if (!source_->Recognised()) {
+            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
+                           0, 0, "not a structure file");
+        }
+    }
+
     struct Pending {
         RecordRead Rec;
         std::vector<ReadIssue> Warnings;
@@ -198,7 +202,8 @@ private:
     std::deque<Pending> pending_;    // parsed, not yet handed out (guarded by the GIL)
 };
 
-std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors) {
+std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors,
+                                 const SourceParams& params) {
     py::object fs = py::module_::import("os").attr("fsdecode")(source);
     const std::string path = fs.cast<std::string>();
     std::error_code ec;
@@ -218,34 +223,41 @@ std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors) {
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
         throw py::error_already_set();
     }
-    return std::make_unique<Reader>(path, errors, nullptr, std::move(in), py::none(),
-                                    StructureFormat::Unknown, 0);
+    return std::make_unique<Reader>(path, errors, nullptr, std::move(in), py::none(), params);
 }
 
-std::unique_ptr<Reader> Read(const py::object& source, const std::string& errors) {
+std::unique_ptr<Reader> Read(const py::object& source, const std::string& errors,
+                             bool fold_hydrogens) {
     const ErrorMode mode = ParseErrors(errors);
+    SourceParams params;
+    params.FoldHydrogens = fold_hydrogens;
     if (py::hasattr(source, "read")) {
         std::string name = "<stream>";
         if (py::hasattr(source, "name")) name = py::str(source.attr("name")).cast<std::string>();
         return std::make_unique<Reader>(name, mode, std::make_unique<PyFileBuf>(source), nullptr,
-                                        source, StructureFormat::Unknown, 0);
+                                        source, params);
     }
     if (py::isinstance<py::str>(source) || py::isinstance<py::bytes>(source) ||
         py::hasattr(source, "__fspath__")) {
-        return OpenPath(source, mode);
+        return OpenPath(source, mode, params);
     }
     throw py::type_error("qel.read takes a path or a binary file object");
 }
 
 // A part of an SD file held in memory; Offset is the part's place in the file.
 std::unique_ptr<Reader> ReadSDPart(const py::bytes& data, std::int64_t offset,
-                                   const std::string& name, const std::string& errors) {
+                                   const std::string& name, const std::string& errors,
+                                   bool fold_hydrogens) {
     const ErrorMode mode = ParseErrors(errors);
     char* p = nullptr;
     Py_ssize_t n = 0;
     if (PyBytes_AsStringAndSize(data.ptr(), &p, &n) != 0) throw py::error_already_set();
-    return std::make_unique<Reader>(name, mode, std::make_unique<MemoryBuf>(p, static_cast<std::size_t>(n)),
-                                    nullptr, data, StructureFormat::SDFile, offset);
+    SourceParams params;
+    params.Format = StructureFormat::SDFile;
+    params.BaseOffset = offset;
+    params.FoldHydrogens = fold_hydrogens;
+    return std::make_unique<Reader>(name, mode, std::string_view(p, static_cast<std::size_t>(n)),
+                                    data, params);
 }
 
 }  // namespace
@@ -262,7 +274,8 @@ as read(errors=...) chose.)doc")
         .def_property_readonly("name", [](const Reader& r) { return Text(r.Name()); },
                                "The path or file name the reader reads.");
 
-    m.def("read", &Read, py::arg("source"), py::arg("errors") = "skip", R"doc(
+    m.def("read", &Read, py::arg("source"), py::arg("errors") = "skip", py::kw_only(),
+          py::arg("fold_hydrogens") = false, R"doc(
 Iterate over the molecules of a structure file.
 
 source: a path (str or os.PathLike) or a file object opened in binary mode. The format
@@ -274,6 +287,10 @@ errors: "skip" (default) leaves a bad record out and reports it with warnings.wa
 reason); "raise" raises qel.ReadError at the first bad record. Good records around a
 bad one are read either way.
 
+fold_hydrogens: drop explicit hydrogen atoms (plain H with one single bond to a heavier
+atom) while reading; the formula and weight stay the same, and a record with more than
+63 atoms in the file may then fit.
+
 Raises OSError when the file cannot be opened and qel.ReadError when the content is
 no structure file at all. Molecules own their data and outlive the reader.
 
@@ -281,7 +298,7 @@ no structure file at all. Molecules own their data and outlive the reader.
         print(mol.record, mol.name, mol.formula, mol.weight))doc");
 
     m.def("_read_sd_part", &ReadSDPart, py::arg("data"), py::arg("offset"), py::arg("name"),
-          py::arg("errors") = "skip",
+          py::arg("errors") = "skip", py::arg("fold_hydrogens") = false,
           "Records of a part of an SD file held in memory (used by qel.dask); offset is the "
           "part's byte offset in the file, added to each molecule's offset.");
 }

@@ -24,7 +24,9 @@ import qel
     ("SO4--", "O4S-2", {"O": 4, "S": 1}),
     ("Fe+3", "Fe+3", {"Fe": 1}),
     ("Fe3+", "Fe3+", {"Fe": 3}),
-    ("C300H602", "C300H602", {"C": 300, "H": 602}),
+    ("C17H24Cl NO3", "C17H24ClNO3", {"C": 17, "H": 24, "Cl": 1, "N": 1, "O": 3}),  # blanks between items
+    ("SO4 2-", "O4S-2", {"O": 4, "S": 1}),
+    ("[3H]2H2-", "H2[3H]2-1", {"H": 2, "[3H]": 2}),   # a lone sign after "]2" would be the charge's size
 ])
 def test_formula_reading(text, hill, counts):
     f = qel.Formula(text)
@@ -46,8 +48,10 @@ def test_formula_masses(text, weight, exact):
 
 
 @pytest.mark.parametrize("text, position", [
-    ("", 0), ("C17H24Cl NO3", 8), ("Xx2", 0), ("Ca(OH", 5), ("H2O)", 3), ("C0", 2), ("[13C", 4),
+    ("", 0), ("Xx2", 0), ("Ca(OH", 2), ("H2O)", 3), ("C0", 1), ("[13C", 4),
     ("h2o", 0), ("C2H6O!", 5),
+    ("C300H602", 0),          # a count above 255 does not fit a formula record
+    ("[200C]", 1),            # no such isotope
 ])
 def test_formula_errors_name_the_position(text, position):
     with pytest.raises(ValueError, match="position %d" % position):
@@ -124,7 +128,8 @@ def test_molecule_formulas_read_back_to_themselves():
             assert f.weight == pytest.approx(m.weight, abs=1e-6), m.formula
 
 
-@pytest.mark.parametrize("text", ["NH4+", "SO4--", "Fe+3", "Fe3+", "[13C]H3[13C]H3", "C2H6O-12"])
+@pytest.mark.parametrize("text", ["NH4+", "SO4--", "Fe+3", "Fe3+", "[13C]H3[13C]H3", "C2H6O-12",
+                                  "T2H-", "[13C]2+", "[15N]H4+"])
 def test_hill_text_reads_back(text):
     f = qel.Formula(text)
     assert qel.Formula(f.hill) == f and qel.Formula(f.hill).charge == f.charge

@@ -1,4 +1,5 @@
 import pickle
+import re
 import warnings
 
 import pytest
@@ -75,9 +76,30 @@ def test_substructure_match_is_in_query_order():
     assert (match[0], match[1], 2) in s.bonds or (match[1], match[0], 2) in s.bonds
 
 
-def test_aromatic_search_is_refused_until_supported():
-    with pytest.raises(ValueError, match="aromatic"):
-        mol(TOLUENE).has_substructure(mol(BENZENE), aromatic=True)
+# o-Xylene in its two Kekule forms: the bond between the methyl-bearing atoms 1 and 2 is double
+# in one and single in the other, so no mapping lines the bond types up.
+XYLENE_12_DOUBLE = molblock(["C"] * 8, [(1, 2, 2), (2, 3, 1), (3, 4, 2), (4, 5, 1), (5, 6, 2), (6, 1, 1),
+                                        (1, 7, 1), (2, 8, 1)], "o-xylene")
+XYLENE_12_SINGLE = molblock(["C"] * 8, [(1, 2, 1), (2, 3, 2), (3, 4, 1), (4, 5, 2), (5, 6, 1), (6, 1, 2),
+                                        (1, 7, 1), (2, 8, 1)], "o-xylene")
+
+
+@pytest.mark.parametrize("structure, query, bonds, aromatic, expected", [
+    (XYLENE_12_SINGLE, XYLENE_12_DOUBLE, True, False, False),   # drawn bond types differ
+    (XYLENE_12_SINGLE, XYLENE_12_DOUBLE, True, True, True),     # both rings aromatic
+    (XYLENE_12_SINGLE, XYLENE_12_DOUBLE, False, True, True),
+    (BENZENE, HEXANE, False, False, True),                      # any chain of six in the ring
+    (BENZENE, HEXANE, False, True, False),                      # aromatic bonds are no chain bonds
+    (ACETIC_ACID, CARBONYL, True, True, True),                  # no ring: bond types as drawn
+    (ACETIC_ACID, HEXANE, False, True, False),
+])
+def test_aromatic_search(structure, query, bonds, aromatic, expected):
+    s, q = mol(structure), mol(query)
+    assert s.has_substructure(q, bonds=bonds, aromatic=aromatic) is expected
+    match = s.substructure_match(q, bonds=bonds, aromatic=aromatic)
+    assert (match is not None) is expected
+    if match is not None and q.num_atoms == 8:
+        assert sorted(match[:2]) == [0, 1]   # the methyl-bearing atoms onto each other
 
 
 def test_pictures(caffeine):
@@ -91,6 +113,30 @@ def test_pictures(caffeine):
     for w, h in [(0, 10), (10, -1), (9000, 10)]:
         with pytest.raises(ValueError):
             caffeine.to_png(width=w, height=h)
+
+
+def test_picture_styles():
+    m = mol(ACETIC_ACID)
+    red = "stroke:rgb(87.843137%,6.27451%,6.27451%)"   # oxygen in the element colours
+    assert red in m.to_svg() and red in m._repr_svg_()
+    assert red not in m.to_svg(style="classic")
+    assert m.to_png(style="classic") != m.to_png()
+    for call in (m.to_png, m.to_svg):
+        with pytest.raises(ValueError, match="style"):
+            call(style="fancy")
+
+
+def test_structure_without_coordinates_is_laid_out_for_pictures():
+    flat = re.sub(r"^( *-?\d+\.\d+){3}", "    0.0000    0.0000    0.0000", ACETIC_ACID, flags=re.M)
+    m = mol(flat)
+    assert {(a.x, a.y, a.z) for a in m.atoms} == {(0.0, 0.0, 0.0)}
+    for style in ("publication", "classic"):
+        svg = m.to_svg(style=style)
+        # Every bond is drawn with some length (all at one point, they would be dots).
+        for x1, y1, x2, y2 in re.findall(r"M ([\d.]+) ([\d.]+) L ([\d.]+) ([\d.]+)", svg.split("</defs>")[1]):
+            if (x1, y1) != ("0.5", "0.5"):   # the frame
+                assert abs(float(x1) - float(x2)) + abs(float(y1) - float(y2)) > 5
+    assert {(a.x, a.y, a.z) for a in m.atoms} == {(0.0, 0.0, 0.0)}   # the molecule keeps its own
 
 
 def test_molblock_round_trip_on_real_records(real_file):

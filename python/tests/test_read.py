@@ -139,6 +139,55 @@ def test_raise_stops_at_the_bad_record_after_the_good_ones():
     assert next(reader).name == "ibuprofen"  # the reader goes on after the bad record
 
 
+ETHANOL = ("ethanol\n  test\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n"
+           "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0\n"
+           "    1.5000    0.0000    0.0000 C   0  0  0  0  0  0\n"
+           "    2.2500    1.3000    0.0000 O   0  0  0  0  0  0\n"
+           "  1  2  1  0\n  2  3  1  0\nM  END\n")
+
+
+@pytest.mark.parametrize("text", [
+    ETHANOL,
+    ETHANOL.replace("M  END\n", ""),                                  # cut after the bonds
+    ETHANOL.replace("  2  3  1  0\n", ""),                            # a bond line missing
+    ETHANOL.replace("    1.5000", "    1.5x00"),                       # not a number
+    ETHANOL.replace("  3  2  0", "  0  2  0"),                         # no atoms announced
+    ETHANOL.replace(" O   0", " O   0  0  0\nM  CHG  1   3  -1\nX", 1),  # junk where a bond belongs
+])
+def test_a_molfile_gets_the_verdict_of_the_same_sd_record(text):
+    """A molfile, the same text as an SD record and Molecule.from_molblock agree."""
+    def verdict(data):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            try:
+                return [(m.record, m.formula, m.bonds) for m in qel.read(io.BytesIO(data), errors="raise")]
+            except qel.ReadError as e:
+                return (e.record, e.line, e.reason)
+    as_mol = verdict(text.encode())
+    assert as_mol == verdict(text.encode() + b"$$$$\n")
+    try:
+        m = qel.Molecule.from_molblock(text)
+        assert as_mol == [(1, m.formula, m.bonds)]
+    except qel.ReadError as e:
+        assert as_mol == (e.record, e.line, e.reason)
+
+
+def test_fold_hydrogens_keeps_formulas(real_file):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", qel.ReadWarning)
+        plain = list(qel.read(real_file))
+        folded = list(qel.read(real_file, fold_hydrogens=True))
+    # Folding may let a record of more than 63 atoms fit; it loses none.
+    assert {m.record for m in plain} <= {m.record for m in folded}
+    by_record = {m.record: m for m in plain}
+    for m in folded:
+        if m.record in by_record:
+            p = by_record[m.record]
+            assert (m.formula, m.weight) == (p.formula, pytest.approx(p.weight))
+            assert m.num_atoms <= p.num_atoms
+    assert sum(m.num_atoms for m in folded) <= sum(m.num_atoms for m in plain)
+
+
 @pytest.mark.parametrize("name", ["binary_junk.sdf", "truncated.sdf", "counts_out_of_range.sdf",
                                   "overlong_lines.sdf", "nonnumeric_fields.sdf",
                                   "missing_terminator.sdf", "bond_to_missing_atom.sdf",

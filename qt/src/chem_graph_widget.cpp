@@ -41,12 +41,15 @@ ChemGraphWidget::ChemGraphWidget(QWidget* parent)
         graph_->StructureHasChanged(sender);
         hover(0, {}, {});
     };
-    // Depiction options: the one place where the widget turns on the control's drawing
-    // options for every widget (y axis up and element colours belong here once the control
-    // has them; today only the margin that keeps outer labels inside).
+    // Depiction options: the one place where the widget sets the control's drawing options
+    // for every widget: the publication look (y axis up as in the file, element colours,
+    // raised and lowered label parts, explicit hydrogens in their atoms' labels, bonds that
+    // grow with the widget) and a margin that keeps outer labels inside. The hover mapping
+    // below follows the y axis and the hidden atoms; it does not follow PrincipalAxes.
     TChemGraphOptions options = graph_->Options();
     options.LabelMargin = 4;
     graph_->SetOptions(options);
+    graph_->SetDepictOptions(TDepictOptions::Publication());
     syncSize();
 }
 
@@ -113,7 +116,7 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     const double ox = graph_->DrawOffsetX() / appliedRatio_;
     const double oy = graph_->DrawOffsetY() / appliedRatio_;
     if (!std::isfinite(scale) || scale <= 0) return;
-    const double radius = std::clamp(0.3 * graph_->MaxBondLeng() / appliedRatio_, 5.0, 14.0);
+    const double radius = std::clamp(0.3 * drawnBondLength() / appliedRatio_, 5.0, 14.0);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // Multiplied into the picture: the background takes the colour, bonds and labels stay dark.
@@ -121,9 +124,9 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     const auto discs = [&](const QList<int>& atoms, const QColor& color) {
         p.setBrush(color);
         for (const int a : atoms) {
-            if (a < 1 || a > tab.AtomsInTable()) continue;
-            const CTElem& e = tab.AtomRef(a);
-            p.drawEllipse(QPointF(e.Coords[1] * scale + ox, e.Coords[2] * scale + oy), radius, radius);
+            if (a < 1 || a > tab.AtomsInTable() || graph_->AtomHidden(a)) continue;
+            const QPointF xy = drawnXY(a);
+            p.drawEllipse(QPointF(xy.x() * scale + ox, xy.y() * scale + oy), radius, radius);
         }
     };
     discs(match_, matchColor_);
@@ -147,23 +150,50 @@ void ChemGraphWidget::changeEvent(QEvent* event) {
         syncSize();
 }
 
+QPointF ChemGraphWidget::drawnXY(int atom) const {
+    const CTElem& e = graph_->Structure().AtomRef(atom);
+    return {e.Coords[1], graph_->DepictOptions().YAxisUp ? -e.Coords[2] : e.Coords[2]};
+}
+
+double ChemGraphWidget::drawnBondLength() const {
+    // The mean length of the drawn bonds in device pixels; the bond length limit without bonds.
+    const TCTab& tab = graph_->Structure();
+    const double s = std::abs(graph_->DrawScale());
+    double sum = 0;
+    int bonds = 0;
+    for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
+        if (graph_->AtomHidden(a)) continue;
+        const CTElem& e = tab.AtomRef(a);
+        for (std::int32_t k = 1; k <= MaxConn; ++k) {
+            const std::int32_t b = e.ConnTo[k];
+            if (b <= a || b > tab.AtomsInTable() || graph_->AtomHidden(b)) continue;
+            const CTElem& f = tab.AtomRef(b);
+            sum += std::hypot(e.Coords[1] - f.Coords[1], e.Coords[2] - f.Coords[2]);
+            ++bonds;
+        }
+    }
+    const double length = bonds > 0 ? sum / bonds * s : 0.0;
+    return std::isfinite(length) && length > 0 ? length : std::max(graph_->MaxBondLeng(), 10);
+}
+
 double ChemGraphWidget::reach() const {
     // Near enough: 40% of the drawn bond length, at least 6 pixels.
-    return std::max(6.0 * appliedRatio_, 0.4 * std::max(graph_->MaxBondLeng(), 10));
+    return std::max(6.0 * appliedRatio_, 0.4 * drawnBondLength());
 }
 
 int ChemGraphWidget::atomAt(const QPointF& pos) const {
     const double s = graph_->DrawScale();
     if (!std::isfinite(s) || s == 0) return 0;
-    const double rx = (pos.x() * appliedRatio_ - graph_->DrawOffsetX()) / s;
-    const double ry = (pos.y() * appliedRatio_ - graph_->DrawOffsetY()) / s;
+    const double dx = (pos.x() * appliedRatio_ - graph_->DrawOffsetX()) / s;
+    const double dy = (pos.y() * appliedRatio_ - graph_->DrawOffsetY()) / s;
     // Nearest in the drawing's plane: the z of a 3D structure does not show on the screen.
     const TCTab& tab = graph_->Structure();
     int atom = 0;
     double best = 0;
     for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
-        const CTElem& e = tab.AtomRef(a);
-        const double d = std::hypot(e.Coords[1] - rx, e.Coords[2] - ry);
+        if (graph_->AtomHidden(a)) continue;
+        const QPointF xy = drawnXY(a);
+        const double d = std::hypot(xy.x() - dx, xy.y() - dy);
         if (atom == 0 || d < best) {
             atom = a;
             best = d;
@@ -195,8 +225,10 @@ void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
     QList<int> chain;
     const double s = graph_->DrawScale();
     if (std::isfinite(s) && s != 0 && graph_->Structure().AtomsInTable() > 0) {
+        // The cursor in structure coordinates, as the control reports it.
+        const double dy = (msg.YPos - graph_->DrawOffsetY()) / s;
         const auto rx = static_cast<float>((msg.XPos - graph_->DrawOffsetX()) / s);
-        const auto ry = static_cast<float>((msg.YPos - graph_->DrawOffsetY()) / s);
+        const auto ry = static_cast<float>(graph_->DepictOptions().YAxisUp ? -dy : dy);
         RingType r;
         graph_->FindRingNextToCursor(rx, ry, r);
         // A ring counts when the cursor is on one of its atoms or inside its outline.

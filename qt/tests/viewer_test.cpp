@@ -73,19 +73,29 @@ private slots:
         const TChemGraph& c = g.chemGraph();
         const CTElem& a = c.Structure().AtomRef(1);
         const double r = g.devicePixelRatioF();
+        QVERIFY(c.DepictOptions().YAxisUp);  // the file's y axis points up on the screen
         const QPointF pos((a.Coords[1] * c.DrawScale() + c.DrawOffsetX()) / r,
-                          (a.Coords[2] * c.DrawScale() + c.DrawOffsetY()) / r);
+                          (-a.Coords[2] * c.DrawScale() + c.DrawOffsetY()) / r);
         QMouseEvent move(QEvent::MouseMove, pos, g.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&g, &move);
         QVERIFY2(w.statusText().startsWith(QStringLiteral("Atom 1: ")), qPrintable(w.statusText()));
 
-        // Without the file's hydrogens the same record has fewer atoms, all heavy.
+        // Without the file's hydrogens the picture leaves them out; the atoms and their numbers
+        // stay those of the file.
         const int all = shown.NAtoms;
+        const auto hidden = [&] {
+            int n = 0;
+            for (int i = 1; i <= shown.NAtoms; ++i) n += c.AtomHidden(i) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(hidden(), 0);
         w.setShowHydrogens(false);
-        QVERIFY(shown.NAtoms > 0 && shown.NAtoms < all);
-        QCOMPARE(shown.AtomCount(1), 0);
-        w.setShowHydrogens(true);
         QCOMPARE(shown.NAtoms, all);
+        QVERIFY(hidden() > 0 && hidden() <= shown.AtomCount(1));
+        w.showRecord(2);
+        QVERIFY(hidden() > 0);
+        w.setShowHydrogens(true);
+        QCOMPARE(hidden(), 0);
     }
 
     void badRecordsStayInTheListWithTheirReason() {
@@ -114,6 +124,22 @@ private slots:
         QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
         w.setShowHydrogens(false);  // no hydrogens in the file: the same picture
         QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
+
+        // Clear-text tables open too; each record is read again from where the list found it.
+        const std::string ethane = "/CONTAB 5 2\n Ethane\n1 6 12 0 0 0 0 0\n1 2 1\n2 6 12 0 0 1 0 0\n1 1 1\n";
+        std::string wrong = ethane;
+        wrong.replace(wrong.find("1 6 12"), 6, "1 262 12");
+        std::string propane = ethane;
+        propane.replace(propane.find("Ethane"), 6, "Other");
+        Open(w, Write(dir, "tables.txt", "Clear-text tables.\n" + ethane + wrong + propane));
+        QCOMPARE(w.recordCount(), 3);
+        QVERIFY(w.record(0)->good && !w.record(1)->good && w.record(2)->good);
+        QVERIFY2(w.record(1)->problem.contains(QStringLiteral("262")), qPrintable(w.record(1)->problem));
+        QCOMPARE(w.record(2)->formula, QStringLiteral("C2H6"));
+        w.showRecord(2);
+        QCOMPARE(QString::fromStdString(w.graphWidget()->chemGraph().Structure().StrucName).trimmed(),
+                 QStringLiteral("Other"));
+        QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 2);
     }
 
     void unreadableInputsFail() {

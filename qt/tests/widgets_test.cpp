@@ -42,12 +42,14 @@ void Toluene(TCTab& tab) {
     Build(tab, atoms, {{1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2}, {6, 1, 1}, {1, 7, 1}});
 }
 
+// Where the control draws an atom, in widget units (the file's y axis points up or down).
 QPointF AtomPos(const ChemGraphWidget& w, int atom) {
     const TChemGraph& g = w.chemGraph();
     const CTElem& e = g.Structure().AtomRef(atom);
     const double r = w.devicePixelRatioF();
+    const double y = g.DepictOptions().YAxisUp ? -e.Coords[2] : e.Coords[2];
     return {(e.Coords[1] * g.DrawScale() + g.DrawOffsetX()) / r,
-            (e.Coords[2] * g.DrawScale() + g.DrawOffsetY()) / r};
+            (y * g.DrawScale() + g.DrawOffsetY()) / r};
 }
 
 // Whether any pixel within 2 widget units of P differs from the background.
@@ -94,12 +96,25 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), w.devicePixelRatioF());
     }
 
+    void mouseOnAtomEmitsHoverAndFiresControlEvent_data() {
+        QTest::addColumn<bool>("yUp");
+        QTest::newRow("y up (default)") << true;
+        QTest::newRow("y down") << false;
+    }
+
     void mouseOnAtomEmitsHoverAndFiresControlEvent() {
+        QFETCH(bool, yUp);
         ChemGraphWidget w;
+        QVERIFY(w.chemGraph().DepictOptions().YAxisUp);
+        TDepictOptions options = w.chemGraph().DepictOptions();
+        options.YAxisUp = yUp;
+        w.chemGraph().SetDepictOptions(options);
         w.resize(320, 240);
         w.show();
         Toluene(w.chemGraph().Structure());
         w.grab();
+        // Atom 2 (y > 0) and its mirror image 6 (y < 0): which is drawn above the other.
+        QCOMPARE(AtomPos(w, 2).y() < AtomPos(w, 6).y(), yUp);
         int eventAtom = -1;
         w.chemGraph().OnMoveOverStruct = [&](TObject*, std::int32_t atom, double, TShiftState, double, double) {
             eventAtom = atom;
@@ -108,7 +123,7 @@ private slots:
         QSignalSpy rings(&w, &ChemGraphWidget::ringHovered);
         QSignalSpy chains(&w, &ChemGraphWidget::chainHovered);
 
-        for (const int target : {4, 7, 2}) {
+        for (const int target : {4, 7, 2, 6}) {
             MoveMouse(w, AtomPos(w, target) + QPointF(1, 1));
             // The control's event measures in 3D (z of the cursor 0): over the raised methyl
             // it names ring atom 1; the widget's hover goes by what is drawn.

@@ -9,10 +9,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("qel-view"));
     QApplication::setApplicationVersion(QStringLiteral(QEL_VIEW_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("View the structures of a molfile or SD file."));
+    parser.setApplicationDescription(QStringLiteral("View the structures of a structure file (molfile, SD file, clear-text table)."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("molfile or SD file to open"));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("structure file to open (molfile, SD file, clear-text table)"));
     QCommandLineOption query(QStringLiteral("query"), QStringLiteral("substructure query molfile"),
                              QStringLiteral("molfile"));
     parser.addOption(query);

@@ -111,6 +111,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     graph_->chemGraph().SetMolColor(clBlack);
     graph_->chemGraph().SetFrameStyle(static_cast<TFrameStyle>(0));
     graph_->chemGraph().SetDispMode(dmHeteroOnly);
+    {
+        TDepictOptions options = graph_->chemGraph().DepictOptions();
+        options.HideExplicitHydrogens = !showHydrogens_;
+        graph_->chemGraph().SetDepictOptions(options);
+    }
     TFont font = graph_->chemGraph().Font();
     font.Size = 10;
     graph_->chemGraph().SetFont(font);
@@ -177,7 +182,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
         const QString p = QFileDialog::getOpenFileName(this, tr("Open structure file"), QString(),
-                                                       tr("Structure files (*.sdf *.sd *.mol);;All files (*)"));
+                                                       tr("Structure files (*.sdf *.sd *.mol *.txt);;All files (*)"));
         if (!p.isEmpty()) openFile(p);
     });
     file->addAction(tr("Load substructure &query..."), QKeySequence(tr("Ctrl+Q")), this, [this] {
@@ -243,7 +248,8 @@ bool MainWindow::openFile(const QString& path) {
 bool MainWindow::loadQuery(const QString& path) {
     auto q = std::make_shared<TCTab>();
     std::string error;
-    if (!ReadRecordAt(path.toStdString(), 0, *q, error) || q->AtomsInTable() == 0) {
+    if (!ReadRecordAt(path.toStdString(), 0, StructureFormat::Unknown, *q, error) ||
+        q->AtomsInTable() == 0) {
         fail(tr("Cannot use %1 as a query: %2")
                  .arg(path, error.empty() ? tr("no atoms") : QString::fromStdString(error)));
         return false;
@@ -282,12 +288,14 @@ void MainWindow::startScan() {
     statusBar()->showMessage(tr("Reading %1...").arg(QFileInfo(path_).fileName()));
     worker_ = std::thread([this, gen, path, total, query] {
         std::vector<RecordInfo> batch;
+        StructureFormat format = StructureFormat::Unknown;
         auto last = std::chrono::steady_clock::now();
         const auto flush = [&](bool done, const std::string& error, std::int64_t bytes) {
             QMetaObject::invokeMethod(
                 this,
-                [this, gen, done, error, bytes, total, rows = std::move(batch)]() mutable {
+                [this, gen, done, error, bytes, total, format, rows = std::move(batch)]() mutable {
                     if (gen != generation_) return;
+                    format_ = format;
                     model_->append(std::move(rows));
                     if (current_ < 0 && model_->rowCount() > startRow_) showRecord(startRow_);
                     if (done && current_ < 0 && model_->rowCount() > 0) showRecord(model_->rowCount() - 1);
@@ -307,7 +315,7 @@ void MainWindow::startScan() {
         std::ifstream in(path, std::ios::binary);
         std::int64_t bytes = 0;
         const std::string error = ReadRecords(
-            in, 0,
+            in,
             [&](const TCTab& tab, RecordInfo& info) {
                 if (cancel_) return false;
                 if (query) info.match = info.good && ContainsQuery(tab, *query) ? 1 : 0;
@@ -316,7 +324,7 @@ void MainWindow::startScan() {
                     flush(false, {}, bytes);
                 return true;
             },
-            [&](std::int64_t b) { bytes = b; });
+            [&](std::int64_t b) { bytes = b; }, &format);
         if (!cancel_) flush(true, error, bytes);
     });
 }
@@ -333,8 +341,7 @@ void MainWindow::showRecord(int row) {
     table_->scrollTo(model_->index(row, 0));
     std::string error;
     TCTab tab;
-    const bool ok = ReadRecordAt(path_.toStdString(), r->offset, tab, error);
-    if (ok && !showHydrogens_) tab.RemoveHydrogen();
+    const bool ok = ReadRecordAt(path_.toStdString(), r->offset, format_, tab, error);
     if (ok) graph_->chemGraph().Structure().CopyFrom(tab);
     else graph_->chemGraph().Structure().Clear();
     recordProblem_ = ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
@@ -362,7 +369,10 @@ void MainWindow::refreshRecordLabel() {
 void MainWindow::setShowHydrogens(bool on) {
     if (on == showHydrogens_) return;
     showHydrogens_ = on;
-    if (current_ >= 0) showRecord(current_);
+    // The picture leaves them out; the structure and its atom numbers stay those of the file.
+    TDepictOptions options = graph_->chemGraph().DepictOptions();
+    options.HideExplicitHydrogens = !on;
+    graph_->chemGraph().SetDepictOptions(options);
 }
 
 void MainWindow::nextRecord() {

@@ -48,7 +48,8 @@ public:
     // The record shown first when a file is opened (0-based; the last one when the file has
     // fewer).
     void setStartRecord(int row) noexcept { startRow_ = row < 0 ? 0 : row; }
-    // Hydrogen atoms of the file drawn (default) or left out of the picture.
+    // Hydrogen atoms of the file drawn (default) or left out of the picture (their atoms'
+    // labels count them; atom numbers stay those of the file).
     void setShowHydrogens(bool on);
     void previousRecord();
 
@@ -80,6 +81,7 @@ private:
     FindMassDialog* findDialog_ = nullptr;
 
     QString path_;
+    StructureFormat format_ = StructureFormat::Unknown;  // of the file shown
     std::shared_ptr<const TCTab> query_;
     QString queryName_;
     std::thread worker_;

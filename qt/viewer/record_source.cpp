@@ -1,4 +1,4 @@
-// The viewer's one place that reads structure files (SDFileReader for molfiles and SD files).
+// The viewer's one place that reads structure files, through StructureReader.
 #include "record_source.h"
 
 #include <fstream>
@@ -31,43 +31,34 @@ void Summarise(const TCTab& tab, const SDRecord& rec, std::int64_t start, Record
 
 }  // namespace
 
-std::string ReadRecords(std::istream& In, std::int64_t StartOffset, const RecordVisitor& Visit,
-                        const std::function<void(std::int64_t)>& Progress) {
-    // Look at the head to refuse what is no molfile or SD file.
-    char head[4096];
-    In.read(head, sizeof head);
-    const auto got = static_cast<std::size_t>(In.gcount());
-    const bool complete = In.eof();
-    In.clear();
-    In.seekg(StartOffset == 0 ? 0 : StartOffset);
+std::string ReadRecords(std::istream& In, const RecordVisitor& Visit,
+                        const std::function<void(std::int64_t)>& Progress, StructureFormat* Format) {
     if (!In) return "cannot read the file";
-    if (got == 0) return "the file is empty";
-    if (StartOffset == 0) {
-        const StructureFormat fmt = DetectStructureFormat(std::string_view(head, got), complete);
-        if (fmt == StructureFormat::ClearText || fmt == StructureFormat::ClearTextCTABG)
-            return "clear-text tables are not shown by the viewer; convert to a molfile first";
-        if (fmt == StructureFormat::Unknown) return "not a molfile or SD file";
-    }
-    SDFileReader reader(In);
+    if (In.peek() == std::char_traits<char>::eof()) return "the file is empty";
+    StructureReader reader(In);
+    if (Format != nullptr) *Format = reader.Format();
+    if (reader.Format() == StructureFormat::Unknown) return "not a structure file of a known kind";
     TCTab tab;
     SDRecord rec;
     std::int64_t next = 0;
     for (;;) {
-        const std::int64_t start = StartOffset + reader.BytesConsumed();
+        const std::int64_t start = reader.BytesConsumed();
         if (!reader.ReadNext(tab, rec)) break;
         RecordInfo info;
         Summarise(tab, rec, start, info);
         if (!Visit(tab, info)) break;
         if (Progress && reader.BytesConsumed() >= next) {
-            Progress(StartOffset + reader.BytesConsumed());
+            Progress(reader.BytesConsumed());
             next = reader.BytesConsumed() + (1 << 20);
         }
     }
-    if (Progress) Progress(StartOffset + reader.BytesConsumed());
+    if (In.bad()) return "the file could not be read to its end";
+    if (Progress) Progress(reader.BytesConsumed());
     return {};
 }
 
-bool ReadRecordAt(const std::string& Path, std::int64_t Offset, TCTab& Tab, std::string& Error) {
+bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat Format, TCTab& Tab,
+                  std::string& Error) {
     std::ifstream in(Path, std::ios::binary);
     if (!in) {
         Error = "cannot open " + Path;
@@ -78,11 +69,15 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, TCTab& Tab, std:
         Error = "cannot seek in " + Path;
         return false;
     }
-    SDFileReader reader(in);
+    // The rest of the file from the record on, read as the whole file was.
+    StructureReaderParams params;
+    params.Format = Format;
+    StructureReader reader(in, params);
     SDRecord rec;
     TCTab tab;
     if (!reader.ReadNext(tab, rec)) {
-        Error = "the record is gone (the file changed?)";
+        Error = reader.Format() == StructureFormat::Unknown ? "not a structure file of a known kind"
+                                                            : "the record is gone (the file changed?)";
         return false;
     }
     Tab.CopyFrom(tab);

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include <qel/ctab.h>
+#include <qel/io.h>
 
 namespace qel::view {
 
 // What the list shows of one record, and where to read it again.
 struct RecordInfo {
     std::int64_t index = 0;   // 1-based
-    std::int64_t offset = 0;  // byte offset of the record's first line
+    std::int64_t offset = 0;  // byte offset where reading the record again starts
     std::int64_t line = 0;    // its first line
     QString name;
     QString formula;          // Hill order
@@ -31,15 +32,19 @@ struct RecordInfo {
 // One record as read: the table, its summary. Return false to stop reading.
 using RecordVisitor = std::function<bool(const TCTab& tab, RecordInfo& info)>;
 
-// Reads the records of a molfile or SD file from In, which starts at byte StartOffset of the
-// file (the records' offsets count from there), and gives each to Visit. Progress(bytes) is
-// called now and then. Returns an empty string, or why the input cannot be read at all.
-std::string ReadRecords(std::istream& In, std::int64_t StartOffset, const RecordVisitor& Visit,
-                        const std::function<void(std::int64_t)>& Progress = {});
+// Reads the records of a structure file (any format StructureReader knows, found from the
+// content) from In and gives each to Visit, bad ones with their reason. Format receives the
+// format read. Progress(bytes) is called now and then. Returns an empty string, or why the
+// input cannot be read at all.
+std::string ReadRecords(std::istream& In, const RecordVisitor& Visit,
+                        const std::function<void(std::int64_t)>& Progress = {},
+                        StructureFormat* Format = nullptr);
 
-// Reads the one record that starts at Offset of the file Path into Tab. False with Error set
-// when it cannot.
-bool ReadRecordAt(const std::string& Path, std::int64_t Offset, TCTab& Tab, std::string& Error);
+// Reads the one record at Offset of the file Path (an offset ReadRecords gave, and the format
+// it found; Unknown finds the format from the content) into Tab. False with Error set when it
+// cannot.
+bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat Format, TCTab& Tab,
+                  std::string& Error);
 
 // Whether Structure contains Query; the structure atoms it matched go to Atoms (1-based).
 bool ContainsQuery(const TCTab& Structure, const TCTab& Query, std::vector<int>* Atoms = nullptr);

@@ -11,6 +11,7 @@
 
 #include <qel/chemgraph.h>
 #include <qel/formula.h>
+#include <qel/molform.h>
 
 namespace qel {
 
@@ -68,6 +69,9 @@ private:
     void controlPainted(TBitmap& picture);
     void hover(int atom, const QList<int>& ring, const QList<int>& chain);
     double reach() const;
+    // An atom's position in the drawing's plane (structure units, y as drawn).
+    QPointF drawnXY(int atom) const;
+    double drawnBondLength() const;
 
     std::unique_ptr<TChemGraph> graph_;
     std::unique_ptr<qt_detail::HostCanvas> host_;
