@@ -46,6 +46,8 @@ std::string ReadRecords(std::istream& In, std::int64_t StartOffset, const Record
         const StructureFormat fmt = DetectStructureFormat(std::string_view(head, got), complete);
         if (fmt == StructureFormat::ClearText || fmt == StructureFormat::ClearTextCTABG)
             return "clear-text tables are not shown by the viewer; convert to a molfile first";
+        if (fmt == StructureFormat::Smiles)
+            return "SMILES files are not shown by the viewer; convert to an SD file first";
         if (fmt == StructureFormat::Unknown) return "not a molfile or SD file";
     }
     SDFileReader reader(In);
