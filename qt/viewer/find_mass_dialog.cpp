@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <qel/elements.h>
+#include <qel/molform.h>
 
 namespace qel::view {
 

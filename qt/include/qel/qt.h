@@ -11,6 +11,7 @@
 
 #include <qel/chemgraph.h>
 #include <qel/formula.h>
+#include <qel/molform.h>
 
 namespace qel {
 
