@@ -122,10 +122,18 @@ enum class StructureFormat : std::uint8_t {
     SDFile,          // MDL SD file: molfiles with data items, each ended by "$$$$"
     ClearText,       // "/CONTAB " clear-text table
     ClearTextCTABG,  // "/CTABG " clear-text table
+    Smiles,          // SMILES file: one SMILES per line, then its name
+};
+
+// What the structure reader does with the coordinates of the records it hands out.
+enum class CoordinateLayout : std::uint8_t {
+    Keep,       // as read
+    IfMissing,  // a 2D layout (Compute2DCoords) for a record whose coordinates are all 0
+    Always,     // a 2D layout for every record (flattens 3D input)
 };
 
 // Reads any structure file that the library knows (molfile, SD file, CONTAB or CTABG
-// clear-text tables) record by record, from a stream, a block of memory or a file. The format
+// clear-text tables, SMILES files) record by record, from a stream, a block of memory or a file. The format
 // is detected from the content unless one is given. Every record, good or bad, is handed out
 // with its 1-based number and the line of the file it starts on; a bad one carries its
 // reason and line (SDRecord::Good, Problem, ProblemLine) and reading goes on with the next.
@@ -140,6 +148,11 @@ struct StructureReaderParams {
     SDReaderParams SD;  // for molfiles and SD files
     // Read the input as this format; Unknown detects it from the content.
     StructureFormat Format = StructureFormat::Unknown;
+    // Read the input as this format when its content is none of the known ones (a SMILES file
+    // whose first line is bad, say). Open sets it from the file name when it is Unknown.
+    StructureFormat FallbackFormat = StructureFormat::Unknown;
+    // Coordinates of good records: as read, or a 2D layout where they are missing or always.
+    CoordinateLayout Layout = CoordinateLayout::Keep;
     // Called for every bad record before ReadNext hands it out.
     std::function<void(const SDRecord&)> OnBadRecord;
 };
@@ -186,8 +199,13 @@ private:
 
 // The format of an input from its first bytes. Complete tells whether Head is the whole input;
 // a molfile is recognised only then (a longer input without "$$$$" in its head is taken as an
-// SD file). Input that looks like none of them is Unknown.
+// SD file). A head that is no MDL or clear-text input and passes LooksLikeSmilesFile is a
+// SMILES file. Input that looks like none of them is Unknown.
 StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept;
+
+// The format a file name tells: Smiles for ".smi" and ".smiles" (any case), otherwise Unknown
+// (the other formats are told by their content).
+StructureFormat StructureFormatFromName(std::string_view Path) noexcept;
 
 // Writes Tab as one SD record: the molfile (as WriteToMDLMolFile writes it), the CAS number as a
 // "CAS_RN" data item when one is set, the named entries of Props (if given), the items of

@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <qel/io.h>
+#include <qel/smiles.h>
 
 #include "common.h"
 #include "molecule.h"
@@ -61,6 +62,24 @@ Molecule FromMolBlock(const py::object& text) {
     return Molecule(std::move(rec.Table), std::move(rec.Items), 1, 0);
 }
 
+// A SMILES string read into a molecule with a 2D layout; an unreadable one raises
+// qel.ReadError naming its column.
+Molecule FromSmiles(const std::string& smiles, const std::string& name) {
+    auto tab = std::make_unique<TCTab>();
+    SmilesError err;
+    std::vector<std::string> warnings;
+    SmilesReadParams params;
+    params.OnWarning = [&warnings](std::string_view w) { warnings.emplace_back(w); };
+    if (!ReadSmiles(smiles, *tab, &err, params)) {
+        const std::string reason = "column " + std::to_string(err.Position + 1) + ": " + err.Message;
+        RaiseReadError("from_smiles: " + reason, 1, 0, reason);
+    }
+    for (const std::string& w : warnings) Warn("from_smiles: " + w);
+    tab->StrucName = name;
+    Compute2DCoords(*tab);
+    return Molecule(std::move(tab), {}, 1, 0);
+}
+
 py::dict Props(const Molecule& mol) {
     py::dict out;
     for (const SDDataItem& item : mol.Items()) {
@@ -105,6 +124,10 @@ Atom indices are 0-based.)doc")
         .def_static("from_molblock", &FromMolBlock, py::arg("text"), R"doc(
 The molecule of a molfile given as text (str or bytes); one SD record is accepted too.
 Raises qel.ReadError when the text is not a readable molfile.)doc")
+        .def_static("from_smiles", &FromSmiles, py::arg("smiles"), py::arg("name") = "", R"doc(
+The molecule of a SMILES string, laid out in 2D (aromatic rings are stored as a Kekule
+structure; stereo marks are dropped with a qel.ReadWarning). Raises qel.ReadError naming
+the column when the string cannot be read.)doc")
         .def_property_readonly("name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
                                "The first line of the molfile.")
         .def_property_readonly("num_atoms", &Molecule::NumAtoms, "Number of atoms (explicit ones).")
@@ -186,6 +209,11 @@ whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc"
         .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
         .def("to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
              "The molecule as molfile text (V2000).")
+        .def("to_smiles", [](const Molecule& mol, bool canonical) {
+            return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
+        }, py::kw_only(), py::arg("canonical") = true,
+           "The molecule as SMILES; canonical=True gives the same string for the same molecule "
+           "whatever its atom order and Kekule structure.")
         .def("__repr__", &Repr)
         .def(py::pickle(
             [](const Molecule& mol) { return py::bytes(mol.Serialise()); },

@@ -72,6 +72,7 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat 
     // The rest of the file from the record on, read as the whole file was.
     StructureReaderParams params;
     params.Format = Format;
+    params.Layout = CoordinateLayout::IfMissing;  // SMILES and molfiles of zeros get a layout
     StructureReader reader(in, params);
     SDRecord rec;
     TCTab tab;

@@ -1,5 +1,5 @@
-// The molecule as the SMILES writer sees it, and the steps of canonical writing that work on
-// it: aromaticity perception (smiles_aromatic.cpp) and canonical ranking (smiles_canon.cpp).
+// The molecule as the SMILES writer sees it, and the canonical ranking that works on it
+// (smiles_canon.cpp). Aromaticity comes from PerceiveAromaticity (src/analysis).
 #pragma once
 
 #include <array>
@@ -42,10 +42,6 @@ struct Mol {
     std::array<AtomSet, MaxAtoms> aromBond{};
 };
 
-// Marks the aromatic rings: Hueckel's 4n+2 over shortest cycles and pairs of fused ones.
-void PerceiveAromaticity(Mol& m);
-// True when every bond of type 4 lies in an aromatic ring.
-bool AromaticBondsCovered(const Mol& m);
 // Ranks 0..n-1 of the written atoms, all different, from invariants alone.
 void CanonicalRanks(const Mol& m, std::array<int, MaxAtoms>& rank);
 // The bond's code for ranking: 1-3 its order, 4 aromatic, 5 anything else.

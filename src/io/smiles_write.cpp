@@ -1,8 +1,9 @@
 // SMILES writer: the table as it is (plain), or canonical.
 //
 // Canonical output folds ordinary explicit hydrogens into hydrogen counts, finds aromatic rings
-// (smiles_aromatic.cpp), ranks the atoms (smiles_canon.cpp) and writes a depth-first walk from
+// (PerceiveAromaticity, the library's one definition), ranks the atoms (smiles_canon.cpp) and writes a depth-first walk from
 // the ranks alone.
+#include <qel/analysis.h>
 #include <qel/elements.h>
 #include <qel/smiles.h>
 
@@ -380,6 +381,35 @@ namespace {
 
 std::string WriteCanonical(const TCTab& Tab, bool verify);
 
+// The aromatic atoms and bonds of the table (PerceiveAromaticity) among the written atoms.
+void MarkAromatic(const TCTab& Tab, Mol& m) {
+    AromaticityRec ar;
+    PerceiveAromaticity(Tab, ar);
+    m.aromAtom = 0;
+    for (int a = 0; a < m.g.n; ++a) {
+        m.aromBond[a] = 0;
+        if (!(m.present & Bit(a)) || !ar.IsAtom(a + 1)) continue;
+        m.aromAtom |= Bit(a);
+        for (int k = 0; k < m.g.deg[a]; ++k) {
+            const int b = m.g.nb[a][k];
+            if ((m.present & Bit(b)) && ar.IsBond(a + 1, b + 1)) m.aromBond[a] |= Bit(b);
+        }
+    }
+}
+
+// True when every bond of type 4 lies in an aromatic ring: only then can the lower-case string
+// be read back (with a Kekule structure) to the same molecule.
+bool AromaticBondsCovered(const Mol& m) {
+    for (int a = 0; a < m.g.n; ++a) {
+        if (!(m.present & Bit(a))) continue;
+        for (int k = 0; k < m.g.deg[a]; ++k)
+            if (m.g.bt[a][k] == 4 && (m.present & Bit(m.g.nb[a][k])) &&
+                !(m.aromBond[a] & Bit(m.g.nb[a][k])))
+                return false;
+    }
+    return true;
+}
+
 // The canonical string with or without lower-case aromatic rings.
 std::string CanonicalString(Mol& m, bool aromatic) {
     if (!aromatic) {
@@ -395,7 +425,7 @@ std::string WriteCanonical(const TCTab& Tab, bool verify) {
     Mol m;
     Load(Tab, m, true);
     if (m.g.n == 0) return {};
-    PerceiveAromaticity(m);
+    MarkAromatic(Tab, m);
     // Aromatic atoms must be writable in lower case and read back the same, and bonds of type 4
     // must all lie in aromatic rings; otherwise the molecule is written with its own bond types.
     bool aromatic = m.aromAtom != 0 && AromaticBondsCovered(m);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <qel/io.h>
+#include <qel/smiles.h>
 
 #include "cleartext.h"
 #include "line_cursor.h"
@@ -98,6 +99,52 @@ private:
     std::size_t consumed_ = 0;
 };
 
+// SMILES files: one record per line that holds one (blank and "#" lines hold none).
+class SmilesSource final : public RecordSource {
+public:
+    SmilesSource(std::istream& In, const SDReaderParams& Params)
+        : lines_(In, LineReader::DefaultBufferSize, Params.MaxLineLength), params_(Params) {}
+    SmilesSource(std::string_view Text, const SDReaderParams& Params)
+        : lines_(Text), params_(Params) {}
+    bool Next(TCTab& Tab, SDRecord& Rec) override {
+        while (!done_) {
+            std::string_view line;
+            const std::int64_t before = lines_.LineNumber();
+            try {
+                if (!lines_.NextLine(line)) return false;
+            } catch (const EInOutError& e) {
+                // A line too long to read is a bad record; a failing source ends the input.
+                if (lines_.LineNumber() == before) done_ = true;
+                Rec.Index = ++records_;
+                Rec.FirstLine = Rec.ProblemLine = before + 1;
+                Rec.Problem = e.what();
+                return true;
+            }
+            const std::int64_t lineNo = lines_.LineNumber();
+            SmilesLineResult r = reader_.ReadLine(line, lineNo, Tab);
+            if (!r.Record) continue;
+            Rec.Index = ++records_;
+            Rec.FirstLine = lineNo;
+            Rec.Result = Rec.Good = r.Good;
+            Rec.Problem = std::move(r.Problem);
+            Rec.ProblemLine = r.ProblemLine;
+            Rec.AtomsAnnounced = r.Good ? Tab.NAtoms : 0;
+            if (params_.OnWarning)
+                for (const std::string& w : r.Warnings) params_.OnWarning({Rec.Index, lineNo, w});
+            return true;
+        }
+        return false;
+    }
+    std::int64_t Consumed() const noexcept override { return lines_.Consumed(); }
+
+private:
+    LineReader lines_;
+    SDReaderParams params_;
+    SmilesLineReader reader_;
+    std::int64_t records_ = 0;
+    bool done_ = false;
+};
+
 // A stream that gives the bytes already read for format detection, then the rest of the input.
 class PrefixBuf final : public std::streambuf {
 public:
@@ -158,6 +205,8 @@ StructureReader StructureReader::Open(const std::string& Path, StructureReaderPa
     r.params_ = std::move(Params);
     auto file = std::make_unique<std::ifstream>(Path, std::ios::binary);
     if (!*file) throw EInOutError("cannot open '" + Path + "'");
+    if (r.params_.FallbackFormat == StructureFormat::Unknown)
+        r.params_.FallbackFormat = StructureFormatFromName(Path);
     r.file_ = std::move(file);
     r.Start(*r.file_);
     return r;
@@ -174,6 +223,7 @@ void StructureReader::Start(std::istream& In) {
     const bool complete = In.eof() || In.peek() == std::char_traits<char>::eof();
     format_ = params_.Format != StructureFormat::Unknown ? params_.Format
                                                          : DetectStructureFormat(head, complete);
+    if (format_ == StructureFormat::Unknown) format_ = params_.FallbackFormat;
     if (format_ == StructureFormat::Unknown) return;
     if (io_detail::IsClearText(format_)) {
         std::ostringstream rest;
@@ -185,16 +235,23 @@ void StructureReader::Start(std::istream& In) {
     }
     prefixBuf_ = std::make_unique<io_detail::PrefixBuf>(std::move(head), In);
     chained_ = std::make_unique<std::istream>(prefixBuf_.get());
-    source_ = std::make_unique<io_detail::MDLSource>(*chained_, params_.SD);
+    if (format_ == StructureFormat::Smiles) {
+        source_ = std::make_unique<io_detail::SmilesSource>(*chained_, params_.SD);
+    } else {
+        source_ = std::make_unique<io_detail::MDLSource>(*chained_, params_.SD);
+    }
 }
 
 void StructureReader::Start(std::string_view Text) {
     format_ = params_.Format != StructureFormat::Unknown ? params_.Format
                                                          : DetectStructureFormat(Text, true);
+    if (format_ == StructureFormat::Unknown) format_ = params_.FallbackFormat;
     if (format_ == StructureFormat::Unknown) return;
     if (io_detail::IsClearText(format_)) {
         source_ = std::make_unique<io_detail::ClearTextSource>(
             Text, format_ == StructureFormat::ClearTextCTABG);
+    } else if (format_ == StructureFormat::Smiles) {
+        source_ = std::make_unique<io_detail::SmilesSource>(Text, params_.SD);
     } else {
         source_ = std::make_unique<io_detail::MDLSource>(Text, params_.SD);
     }
@@ -210,6 +267,9 @@ bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Text.clear();
     if (!source_->Next(Tab, Rec)) return false;
     ++records_;
+    if (Rec.Good && (params_.Layout == CoordinateLayout::Always ||
+                     (params_.Layout == CoordinateLayout::IfMissing && !Tab.GetCoordsPresent())))
+        Compute2DCoords(Tab);
     if (!Rec.Good && params_.OnBadRecord) params_.OnBadRecord(Rec);
     return true;
 }
@@ -219,6 +279,19 @@ std::int64_t StructureReader::BytesConsumed() const noexcept {
 }
 
 // ---- format detection ---------------------------------------------------------------------
+
+StructureFormat StructureFormatFromName(std::string_view Path) noexcept {
+    const std::size_t dot = Path.rfind('.');
+    if (dot == Path.npos || Path.find_first_of("/\\", dot) != Path.npos) return StructureFormat::Unknown;
+    const std::string_view ext = Path.substr(dot + 1);
+    auto is = [ext](std::string_view lower) {
+        return ext.size() == lower.size() &&
+               std::equal(ext.begin(), ext.end(), lower.begin(), [](char c, char l) {
+                   return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == l;
+               });
+    };
+    return is("smi") || is("smiles") ? StructureFormat::Smiles : StructureFormat::Unknown;
+}
 
 StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept {
     if (Head.find("/CONTAB ") != Head.npos) return StructureFormat::ClearText;
@@ -235,14 +308,17 @@ StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noex
     for (int i = 0; i < 3; ++i) {
         const std::size_t nl = Head.find_first_of("\r\n", pos);
         // Header lines longer than the head: the records are judged when they are read.
-        if (nl == Head.npos) return Complete ? StructureFormat::Unknown : StructureFormat::SDFile;
+        if (nl == Head.npos) {
+            if (Complete) return LooksLikeSmilesFile(Head) ? StructureFormat::Smiles : StructureFormat::Unknown;
+            return StructureFormat::SDFile;
+        }
         pos = nl + 1;
         if (Head[nl] == '\r' && pos < Head.size() && Head[pos] == '\n') ++pos;
     }
     std::string_view counts = Head.substr(pos, Head.find_first_of("\r\n", pos) - pos);
     const std::int32_t a = io_detail::FieldInt(io_detail::Columns(counts, 1, 3));
     if (a <= 0 && counts.find("V2000") == counts.npos && counts.find("V3000") == counts.npos)
-        return StructureFormat::Unknown;
+        return LooksLikeSmilesFile(Head) ? StructureFormat::Smiles : StructureFormat::Unknown;
     if (Head.find("\n> ") != Head.npos || Head.find("\n>\t") != Head.npos || !Complete)
         return StructureFormat::SDFile;
     return StructureFormat::MolFile;

@@ -79,6 +79,11 @@ const std::vector<Case>& Cases() {
         {"mol_huge.mol", {}, {{1, 5, "beyond the range"}}, ""},
         {"mol_cut_atoms.mol", {}, {{1, 6, "ends after 1 of 3 atom lines"}}, ""},
         {"mol_v3000.mol", {}, {{1, 4, "V3000 is not supported"}}, ""},
+        // A SMILES file: one record per line that holds one, bad lines by their column.
+        {"smiles_bad_lines.smi",
+         {{1, "first"}, {3, "middle"}, {5, "last"}},
+         {{2, 4, "column 2: unclosed ring"}, {4, 6, "column 3: unclosed branch"}},
+         ""},
     };
     return cases;
 }

@@ -272,4 +272,66 @@ TEST(StructureReader, BadRecordHandlerAndUnknownInput) {
     }
 }
 
+TEST(StructureReader, SmilesFilesByContentOrName) {
+    // Content: text, stream and file agree; bad lines are bad records with their column.
+    const std::string text = "# drugs\nCCO ethanol\n\nC1CC ring\r\nc1ccccc1\tbenzene\nCC(C\n";
+    const std::vector<Seen> want = {{1, 2, true, "ethanol", 0},
+                                    {2, 4, false, "column 2: unclosed ring", 4},
+                                    {3, 5, true, "benzene", 0},
+                                    {4, 6, false, "column 3: unclosed branch", 6}};
+    // The bad line among the first ones hides the format from the content alone.
+    EXPECT_TRUE(ReadText(text).empty());
+    StructureReaderParams named;
+    named.FallbackFormat = StructureFormatFromName("in.SMI");
+    EXPECT_EQ(ReadText(text, named), want);
+    std::istringstream in(text);
+    StructureReader fromStream(in, named);
+    EXPECT_EQ(fromStream.Format(), StructureFormat::Smiles);
+    EXPECT_EQ(ReadAll(fromStream), want);
+    const std::string path = ::testing::TempDir() + "qel_structure_reader.smiles";
+    { std::ofstream(path, std::ios::binary) << text; }
+    StructureReader fromFile = StructureReader::Open(path);
+    EXPECT_EQ(ReadAll(fromFile), want);
+    std::remove(path.c_str());
+
+    const struct {
+        const char* head;
+        StructureFormat format;
+    } detect[] = {
+        {"CCO\n", StructureFormat::Smiles},
+        {"c1ccccc1 benzene\nCC(=O)O acetic acid\n", StructureFormat::Smiles},
+        {"CCO", StructureFormat::Smiles},
+        {"hello world\n", StructureFormat::Unknown},
+        {"", StructureFormat::Unknown},
+    };
+    for (const auto& d : detect) EXPECT_EQ(DetectStructureFormat(d.head, true), d.format) << d.head;
+    for (const char* name : {"a.smi", "dir/b.Smiles", "c.SMI"})
+        EXPECT_EQ(StructureFormatFromName(name), StructureFormat::Smiles) << name;
+    for (const char* name : {"a.sdf", "smi", "a.smi/b", "a.smix", ""})
+        EXPECT_EQ(StructureFormatFromName(name), StructureFormat::Unknown) << name;
+}
+
+TEST(StructureReader, LayoutGivesCoordinatesWhereAsked) {
+    const std::string smiles = "c1ccccc1O phenol\n";
+    const std::string mol = Ethanol();
+    auto coords = [](const std::string& text, CoordinateLayout layout) {
+        StructureReaderParams p;
+        p.Layout = layout;
+        StructureReader reader(std::string_view(text), p);
+        TCTab t;
+        SDRecord rec;
+        std::vector<float> xy;
+        while (reader.ReadNext(t, rec))
+            for (std::int32_t a = 1; a <= t.NAtoms; ++a)
+                xy.insert(xy.end(), {t.GetCoords(a, 1), t.GetCoords(a, 2)});
+        return xy;
+    };
+    const std::vector<float> zeros(14, 0.0f);
+    EXPECT_EQ(coords(smiles, CoordinateLayout::Keep), zeros);
+    EXPECT_NE(coords(smiles, CoordinateLayout::IfMissing), zeros);
+    EXPECT_EQ(coords(smiles, CoordinateLayout::Always), coords(smiles, CoordinateLayout::IfMissing));
+    EXPECT_EQ(coords(mol, CoordinateLayout::IfMissing), coords(mol, CoordinateLayout::Keep));
+    EXPECT_NE(coords(mol, CoordinateLayout::Always), coords(mol, CoordinateLayout::Keep));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// qel convert: structures from a molfile, SD file or clear-text table into a molfile or an SD
-// file. SD output keeps the data items of SD input.
+// qel convert: structures from a molfile, SD file, clear-text table or SMILES file into a
+// molfile, an SD file or a SMILES file. SD output keeps the data items of SD input; records
+// without coordinates are laid out in 2D for molfile and SD output.
 #include <qel/qel.h>
 
 #include <fstream>
@@ -17,7 +18,9 @@ namespace {
 struct Options {
     std::string input;
     std::string output;
-    std::string format;  // "sdf" or "mol"; empty: from the output's extension
+    std::string format;  // "sdf", "mol" or "smi"; empty: from the output's extension
+    bool canonical = false;  // canonical SMILES
+    bool layout = false;     // lay out every record again
     bool quiet = false;
 };
 
@@ -30,6 +33,8 @@ int Run(const Options& opts) {
     if (format.empty()) format = (EndsWith(opts.output, ".mol") || EndsWith(opts.output, ".MOL"))
                                      ? "mol"
                                      : "sdf";
+    if (opts.format.empty() && StructureFormatFromName(opts.output) == StructureFormat::Smiles)
+        format = "smi";
     std::unique_ptr<std::ofstream> file;
     std::ostream* out = &std::cout;
     if (opts.output != "-") {
@@ -45,8 +50,21 @@ int Run(const Options& opts) {
     StructureReadOptions ro;
     ro.Quiet = opts.quiet;
     ro.CollectDataItems = format == "sdf";
+    ro.Layout = opts.layout        ? CoordinateLayout::Always
+                : format == "smi" ? CoordinateLayout::Keep
+                                  : CoordinateLayout::IfMissing;
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
-        if (format == "mol") {
+        if (format == "smi") {
+            // The SMILES, then the name after a tab (line breaks in it become blanks).
+            std::string line = WriteSmiles(*r.Table, {.Canonical = opts.canonical});
+            if (!r.Table->StrucName.empty()) {
+                std::string name = r.Table->StrucName;
+                for (char& c : name)
+                    if (c == '\n' || c == '\r') c = ' ';
+                line += '\t' + name;
+            }
+            *out << line << '\n';
+        } else if (format == "mol") {
             if (written > 0) {
                 ++skipped;
                 return;
@@ -61,6 +79,7 @@ int Run(const Options& opts) {
         ++written;
     });
     w.Flush();
+    out->flush();
     if (!result.Opened) return ExitBadInput;
     if (skipped > 0) {
         Error(opts.output + ": a molfile holds one structure; " + std::to_string(skipped) +
@@ -72,14 +91,21 @@ int Run(const Options& opts) {
 
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand(
-        "convert", "Convert a molfile, SD file or clear-text table into a molfile or SD file");
+        "convert",
+        "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file or "
+        "SMILES file");
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
     cmd->add_option("output", opts->output,
-                    "Output file (.mol: molfile, otherwise SD file), or - for standard output")
+                    "Output file (.mol: molfile, .smi or .smiles: SMILES file, otherwise SD "
+                    "file), or - for standard output")
         ->required();
-    cmd->add_option("-f,--format", opts->format, "Output format: sdf or mol")
-        ->check(CLI::IsMember({"sdf", "mol"}));
+    cmd->add_option("-f,--format,--to", opts->format, "Output format: sdf, mol or smi")
+        ->check(CLI::IsMember({"sdf", "mol", "smi"}));
+    cmd->add_flag("--canonical", opts->canonical,
+                  "SMILES output: canonical SMILES (the same string for the same molecule)");
+    cmd->add_flag("--layout", opts->layout,
+                  "Lay every structure out in 2D anew (records without coordinates always are)");
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};

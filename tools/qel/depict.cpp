@@ -51,6 +51,7 @@ struct Options {
     bool noColors = false;
     bool keepHydrogens = false;
     bool principalAxes = false;
+    bool layout = false;  // lay out every record again (records without coordinates always are)
     bool maxBondGiven = false;
     bool labelMarginGiven = false;
     double lineWidth = -1;
@@ -109,12 +110,13 @@ const char* Extension(OutFormat f) {
 // Reads the records of a structure file one after another into the control's structure,
 // painting nothing while a record loads: the records and numbers of the other subcommands, bad
 // ones reported on stderr and passed to Bad. Visit(index) returns false to stop.
-StructureReadResult ForEachRecord(Input& in, TChemGraph& g,
+StructureReadResult ForEachRecord(Input& in, TChemGraph& g, CoordinateLayout layout,
                                   const std::function<bool(std::int64_t index)>& visit,
                                   const std::function<bool(std::int64_t index)>& bad) {
     bool stop = false;
     StructureReadOptions ro;
     ro.Quiet = true;
+    ro.Layout = layout;
     ro.Stop = &stop;
     ro.OnBadRecord = [&](std::int64_t index, const std::string&) { stop = !bad(index); };
     const StructureReadResult result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
@@ -277,6 +279,8 @@ int Run(const Options& o) {
 
     Input in(o.input);
     if (!in.Ok()) return ExitBadInput;
+    // Structures without coordinates (SMILES, molfiles of zeros) are laid out in 2D.
+    const CoordinateLayout layout = o.layout ? CoordinateLayout::Always : CoordinateLayout::IfMissing;
     TChemGraph g;
     Configure(g, o, mode, bkg, colour);
 
@@ -323,7 +327,7 @@ int Run(const Options& o) {
                         });
             batch.clear();
         };
-        const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
+        const StructureReadResult read = ForEachRecord(in, g, layout, [&](std::int64_t index) {
             take(index);
             ++drawn;
             if (batch.size() >= BatchSize) flush();
@@ -425,7 +429,7 @@ int Run(const Options& o) {
             }
             batch.clear();
         };
-        const StructureReadResult read = ForEachRecord(in, g, [&](std::int64_t index) {
+        const StructureReadResult read = ForEachRecord(in, g, layout, [&](std::int64_t index) {
             if (!o.all && index != wanted) return true;
             found = true;
             take(index);
@@ -459,7 +463,8 @@ int Run(const Options& o) {
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand("depict", "Draw structures as PNG, SVG or PDF");
     auto o = std::make_shared<Options>();
-    cmd->add_option("input", o->input, "Molfile or SD file, or - for standard input")->required();
+    cmd->add_option("input", o->input, "Structure file (molfile, SD, SMILES...), or - for standard input")
+        ->required();
     cmd->add_option("-o,--output", o->output, "Output file: .png, .svg or .pdf");
     cmd->add_option("--size", o->size, "Picture size WIDTHxHEIGHT in pixels")->capture_default_str();
     cmd->add_option("--mode", o->mode, "Atom labels: skeleton, hetero, all or numbers")
@@ -487,6 +492,8 @@ Subcommand Setup(CLI::App& app) {
                   "The control's classic picture: y down, one colour, thin lines, plain labels");
     cmd->add_flag("--no-colors", o->noColors, "Labels and bonds in the structure colour only");
     cmd->add_flag("--keep-hydrogens", o->keepHydrogens, "Draw explicit hydrogen atoms");
+    cmd->add_flag("--layout", o->layout,
+                  "Lay every structure out in 2D anew (structures without coordinates always are)");
     cmd->add_flag("--principal-axes", o->principalAxes,
                   "Turn the structure to its principal axes (for 3D files)");
     cmd->add_option("--line-width", o->lineWidth,

@@ -84,13 +84,15 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     params.SD.CollectDataItems = Options.CollectDataItems;
     params.SD.KeepRecordText = Options.KeepRecordText;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
+    params.FallbackFormat = StructureFormatFromName(Name);
+    params.Layout = Options.Layout;
     params.SD.OnWarning = [&Name](const ReadIssue& w) {
         Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
                 std::to_string(w.Line) + "): " + w.Message);
     };
     StructureReader reader(input.Stream(), params);
     if (reader.Format() == StructureFormat::Unknown) {
-        Error(Name + ": not a structure file (molfile, SD file or clear-text table)");
+        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
         return result;
     }
     result.Opened = true;
@@ -121,10 +123,11 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
     if (!input.Ok()) return false;
     StructureReaderParams params;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
+    params.FallbackFormat = StructureFormatFromName(Name);
     StructureReader reader(input.Stream(), params);
     SDRecord rec;
     if (reader.Format() == StructureFormat::Unknown || !reader.ReadNext(Tab, rec)) {
-        Error(Name + ": not a structure file (molfile, SD file or clear-text table)");
+        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
         return false;
     }
     if (!rec.Good) {

@@ -26,6 +26,8 @@ struct StructureReadOptions {
     bool CollectDataItems = false;
     bool KeepRecordText = false;
     bool Quiet = false;  // no progress bar
+    // Coordinates of the records handed out: as read, laid out where missing, or always.
+    CoordinateLayout Layout = CoordinateLayout::Keep;
     const bool* Stop = nullptr;  // when given, reading ends once it is true
     // Called for every bad record after its message went to stderr (for error rows).
     std::function<void(std::int64_t Index, const std::string& Problem)> OnBadRecord;
