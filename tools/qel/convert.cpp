@@ -1,5 +1,7 @@
 // qel convert: structures from a molfile, SD file or clear-text table into a molfile or an SD
-// file. SD output keeps the data items of SD input.
+// file. SD output keeps the data items of SD input; coordinates are written in the input's
+// units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a record holds
+// that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
 #include <fstream>
@@ -19,6 +21,7 @@ struct Options {
     std::string output;
     std::string format;  // "sdf" or "mol"; empty: from the output's extension
     bool quiet = false;
+    bool grid = false;  // write the reader's grid, not the input's units
 };
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -45,12 +48,19 @@ int Run(const Options& opts) {
     StructureReadOptions ro;
     ro.Quiet = opts.quiet;
     ro.CollectDataItems = format == "sdf";
+    ro.NoteUnkept = true;
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         if (format == "mol") {
             if (written > 0) {
                 ++skipped;
                 return;
             }
+        }
+        if (r.Unkept != nullptr && !r.Unkept->empty())
+            Warning(opts.input + ": record " + std::to_string(r.Index) + ": not written: " +
+                    *r.Unkept);
+        if (opts.grid) r.Table->GridMapping = TGridMapping{};
+        if (format == "mol") {
             std::string name;
             r.Table->WriteToMDLMolFile(w, name, "qel", 0, "");
         } else if (r.Items != nullptr) {
@@ -80,6 +90,9 @@ Subcommand Setup(CLI::App& app) {
         ->required();
     cmd->add_option("-f,--format", opts->format, "Output format: sdf or mol")
         ->check(CLI::IsMember({"sdf", "mol"}));
+    cmd->add_flag("--grid", opts->grid,
+                  "Write the coordinates of the reader's drawing grid (scaled to a mean bond "
+                  "length of 1.5) instead of the input's units");
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
