@@ -63,7 +63,7 @@ struct SDReaderParams {
     bool KeepRecordText = false;
     // Drop explicit hydrogens while reading, before the atom limit is checked: atoms "H"
     // without mass difference, charge or an "M  CHG"/"M  ISO"/"M  RAD" entry, bound by one
-    // single bond to one atom that is not a hydrogen. The formula and weights stay the same
+    // single bond without a stereo mark to one atom that is not a hydrogen. The formula and weights stay the same
     // (the heavy atoms count them as implicit hydrogens). SDRecord::AtomsAnnounced keeps the
     // count of the file.
     bool FoldHydrogens = false;

@@ -175,6 +175,22 @@ TEST(Convert, StereoMarksChiralFlagAndRadicalsRoundTrip) {
     EXPECT_EQ(u.GetCharge(4), 1);
 }
 
+TEST(Convert, FoldingKeepsAHydrogenOnAStereoBond) {
+    const std::string text = Header("wedged H") + CountsLine(4, 3) +
+                             AtomLine(0, 0, 0, "C") + AtomLine(1.5, 0, 0, "O") +
+                             AtomLine(-0.5, 0.9, 0, "H") + AtomLine(-0.5, -0.9, 0, "H") +
+                             BondLine(1, 2, 1) + "  1  4  1  1\n" + BondLine(1, 3, 1) +
+                             "M  END\n$$$$\n";
+    SDReaderParams p;
+    p.FoldHydrogens = true;
+    TCTab t;
+    SDRecord rec;
+    ASSERT_TRUE(ReadOne(text, t, rec, p)) << rec.Problem;
+    ASSERT_EQ(t.NAtoms, 3);  // the plain hydrogen is folded, the wedged one stays
+    EXPECT_EQ(t.GetAtNum(3), 1);
+    EXPECT_EQ(t.GetBondStereo(1, 3), bsWedge);
+}
+
 TEST(Convert, MarksFollowEditsAndCopies) {
     TCTab t;
     SDRecord rec;
