@@ -11,6 +11,7 @@
 // index out of range, getters give 0 for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -47,9 +48,34 @@ struct CTElem {
     Array1<std::uint8_t, MaxConn> TypConn{};  // bond type towards the neighbour in the same slot
     Array1<float, 3> Coords{};           // x, y, z
     std::uint32_t DispWord = 0x80000000u;  // display word, owned by the display control
+    // Unpaired electrons as an MDL "M  RAD" line gives them: 0 none, 1 singlet, 2 doublet,
+    // 3 triplet. Read and written by the MDL readers and writers; the hydrogen counts do not
+    // look at it.
+    std::uint8_t Radical = 0;
 
     friend bool operator==(const CTElem&, const CTElem&) = default;
 };
+
+// How a reader put a file's coordinates onto the drawing grid: on every axis
+// grid = (file - Offset[axis]) * Scale. The MDL writers turn grid coordinates back into the
+// file's units with it. Present is false when the coordinates have no file units (a cleared
+// table, one built atom by atom or laid out by Compute2DCoords). Scale 0 means that every atom
+// lay on one spot (at Offset).
+struct TGridMapping {
+    bool Present = false;
+    Array1<double, 3> Offset{};
+    double Scale = 0.0;
+
+    friend bool operator==(const TGridMapping&, const TGridMapping&) = default;
+};
+
+// Bond stereo codes of the MDL bond lines (columns 10-12), kept per bond by TCTab: on a single
+// bond 1 wedge, 4 either, 6 hash (each beginning at the bond's first atom); on a double bond
+// 3 cis or trans unknown ("either").
+inline constexpr std::uint8_t bsWedge = 1;
+inline constexpr std::uint8_t bsEitherDouble = 3;
+inline constexpr std::uint8_t bsEither = 4;
+inline constexpr std::uint8_t bsHash = 6;
 
 // Makes Atom a cleared entry: every field 0, DispWord 0x80000000.
 void ClearCTElem(CTElem& Atom) noexcept;
@@ -136,6 +162,10 @@ public:
     std::int32_t NAtoms = 0;     // atoms 1..NAtoms are the structure
     std::string StrucName;       // writing it raises no notification
     CoordUnitType CoordUnit = CoordUnitType::cuUnknown;
+    // Set by the MDL readers; used by the MDL writers to write coordinates in the file's units.
+    TGridMapping GridMapping;
+    // The chiral flag of an MDL counts line (columns 13-15), read and written by the MDL files.
+    bool ChiralFlag = false;
     // NAtoms within 0..63: a count set from outside names no atoms beyond the table.
     std::int32_t AtomsInTable() const noexcept {
         return NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
@@ -168,6 +198,17 @@ public:
     void SetCoords(std::int32_t Index, std::int32_t Slot, float Value);
     CTElem GetAtomEntries(std::int32_t Index) const noexcept;
     void SetAtomEntries(std::int32_t Index, const CTElem& Atom);
+    std::uint8_t GetRadical(std::int32_t Index) const noexcept;
+    void SetRadical(std::int32_t Index, std::uint8_t Value);
+
+    // -- bond stereo marks (bsWedge, bsHash, bsEither, bsEitherDouble), one per bond
+    // The mark of bond A-B read from A's side: its code when the mark begins at A, 0 when the
+    // bond has none or its mark begins at B.
+    std::uint8_t GetBondStereo(std::int32_t A, std::int32_t B) const noexcept;
+    // Marks bond A-B with Code beginning at A (0 removes the mark). Ignored unless A and B are
+    // atoms 1..NAtoms that are bonded; Changed once when stored. Removing a bond with
+    // MakeConnection or an atom with DeleteAtom removes its marks; Clear removes all.
+    void SetBondStereo(std::int32_t A, std::int32_t B, std::uint8_t Code);
 
     // Read-only view of an atom without a copy; a cleared entry for an index out of range.
     const CTElem& AtomRef(std::int32_t Index) const noexcept;
@@ -261,9 +302,20 @@ public:
 private:
     friend struct io_detail::TabAccess;
     bool InRange(std::int32_t Index) const noexcept { return Index >= 1 && Index <= NAtoms; }
+    // Index of the mark of the pair A-B in either direction, or -1.
+    std::int32_t FindStereo(std::int32_t A, std::int32_t B) const noexcept;
+    // Stores a mark A->B (Code 0 removes the pair's mark); no checks, no notification.
+    void PutStereo(std::int32_t A, std::int32_t B, std::uint8_t Code) noexcept;
+
+    struct StereoMark {
+        std::uint8_t From = 0, To = 0, Code = 0;
+    };
+    static constexpr std::int32_t MaxStereoMarks = MaxAtoms * MaxConn / 2;
 
     std::int32_t FCASNr = 0;
     TAtomTable FAtoms{};
+    std::int32_t FNStereo = 0;
+    std::array<StereoMark, MaxStereoMarks> FStereo{};
 };
 
 // Small accessors that readers and searches call per atom or per bond, inline.

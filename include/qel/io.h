@@ -63,10 +63,14 @@ struct SDReaderParams {
     bool KeepRecordText = false;
     // Drop explicit hydrogens while reading, before the atom limit is checked: atoms "H"
     // without mass difference, charge or an "M  CHG"/"M  ISO"/"M  RAD" entry, bound by one
-    // single bond to one atom that is not a hydrogen. The formula and weights stay the same
+    // single bond without a stereo mark to one atom that is not a hydrogen. The formula and weights stay the same
     // (the heavy atoms count them as implicit hydrogens). SDRecord::AtomsAnnounced keeps the
     // count of the file.
     bool FoldHydrogens = false;
+    // Name in SDRecord::Unkept what a record holds that the table cannot keep (atom fields
+    // such as stereo parity or valence, bond topology, property lines other than "M  CHG",
+    // "M  RAD" and "M  ISO"), so that a converter can say what it drops.
+    bool NoteUnkept = false;
 };
 
 // The outcome of one SD record.
@@ -86,6 +90,9 @@ struct SDRecord {
     TPropRec Props;                   // the recognised numeric data items
     std::vector<SDDataItem> DataItems;  // every data item, with CollectDataItems
     std::string Text;  // with KeepRecordText: the record's lines, each ended by "\n"
+    // With NoteUnkept: what the record held that the table does not keep, named and separated
+    // by ", " ("atom stereo parity, M  STY lines"); empty when nothing was left out.
+    std::string Unkept;
 };
 
 // Reads an SD file record by record from a stream. Each record is read as ReadFromMDLSDFile

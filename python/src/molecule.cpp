@@ -215,6 +215,26 @@ std::string Molecule::Serialise() const {
     }
     PutInt(out, record_);
     PutInt(out, offset_);
+    // The file's coordinate units, the chiral flag and the bond stereo marks.
+    const TGridMapping& m = table_->GridMapping;
+    PutInt(out, m.Present ? 1 : 0);
+    const double mapping[4] = {m.Offset[1], m.Offset[2], m.Offset[3], m.Scale};
+    out.append(reinterpret_cast<const char*>(mapping), sizeof mapping);
+    PutInt(out, table_->ChiralFlag ? 1 : 0);
+    std::string marks;
+    std::int64_t nMarks = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        for (std::int32_t j = 1; j <= n; ++j) {
+            const std::uint8_t code = table_->GetBondStereo(i, j);
+            if (code == 0) continue;
+            marks.push_back(static_cast<char>(i));
+            marks.push_back(static_cast<char>(j));
+            marks.push_back(static_cast<char>(code));
+            ++nMarks;
+        }
+    }
+    PutInt(out, nMarks);
+    out += marks;
     return out;
 }
 
@@ -245,7 +265,22 @@ bool Molecule::Deserialise(const std::string& Image, Molecule& Out) {
         list.push_back(std::move(item));
     }
     std::int64_t record = 0, offset = 0;
-    if (!r.Int(record) || !r.Int(offset) || !r.AtEnd()) return false;
+    if (!r.Int(record) || !r.Int(offset)) return false;
+    std::int64_t present = 0, chiral = 0, nMarks = 0;
+    double mapping[4] = {};
+    if (!r.Int(present) || !r.Bytes(mapping, sizeof mapping) || !r.Int(chiral) ||
+        !r.Int(nMarks) || nMarks < 0 || nMarks > MaxAtoms * MaxConn)
+        return false;
+    tab->GridMapping.Present = present != 0;
+    for (int d = 0; d < 3; ++d) tab->GridMapping.Offset[d + 1] = mapping[d];
+    tab->GridMapping.Scale = mapping[3];
+    tab->ChiralFlag = chiral != 0;
+    for (std::int64_t k = 0; k < nMarks; ++k) {
+        std::uint8_t mark[3];
+        if (!r.Bytes(mark, sizeof mark)) return false;
+        tab->SetBondStereo(mark[0], mark[1], mark[2]);  // ignored unless a bond of the table
+    }
+    if (!r.AtEnd()) return false;
     Out = Molecule(std::move(tab), std::move(list), record, offset);
     return true;
 }

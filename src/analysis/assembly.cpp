@@ -64,6 +64,7 @@ void TCTab::JoinFragment(const TCTab& Fragment) {
         target.AtNum = a.AtNum;
         target.AtWeight = a.AtWeight;
         target.Charge = a.Charge;
+        target.Radical = a.Radical;
         for (std::int32_t j = 1; j <= MaxConn; ++j) {
             if (a.ConnTo[j] != 0) EnterConn(to, a.ConnTo[j], a.TypConn[j]);
         }

@@ -536,7 +536,9 @@ bool Compute2DCoords(TCTab& Tab) {
         f.Z = 0;
         work.Set(a + 1, f);
     }
-    io_detail::NormaliseCoords(io_detail::TabAccess::Atoms(Tab), g.n, work);
+    TGridMapping layout;
+    io_detail::NormaliseCoords(io_detail::TabAccess::Atoms(Tab), g.n, work, layout);
+    Tab.GridMapping = TGridMapping{};  // laid out: the coordinates have no file units
     Tab.Changed();
     return true;
 }

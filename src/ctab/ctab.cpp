@@ -73,6 +73,9 @@ void TCTab::Clear() {
     StrucName.clear();
     FCASNr = 0;
     CoordUnit = CoordUnitType::cuUnknown;
+    GridMapping = TGridMapping{};
+    ChiralFlag = false;
+    FNStereo = 0;
     // One block copy of a cleared table: readers clear once per record.
     static_assert(std::is_trivially_copyable_v<Array1<CTElem, MaxAtoms>>);
     static const Array1<CTElem, MaxAtoms> kCleared{};
@@ -89,8 +92,12 @@ void TCTab::CopyFrom(const TCTab& Source) {
         NAtoms = Source.NAtoms;
         StrucName = Source.StrucName;
         CoordUnit = Source.CoordUnit;
+        GridMapping = Source.GridMapping;
+        ChiralFlag = Source.ChiralFlag;
         FCASNr = Source.FCASNr;
         for (std::int32_t i = 1; i <= MaxAtoms; ++i) CopyAtomData(FAtoms[i], Source.FAtoms[i]);
+        FNStereo = Source.FNStereo;
+        for (std::int32_t k = 0; k < FNStereo; ++k) FStereo[k] = Source.FStereo[k];
     }
     Changed();
 }
@@ -199,6 +206,55 @@ void TCTab::SetAtomEntries(std::int32_t Index, const CTElem& Atom) {
     Changed();
 }
 
+std::uint8_t TCTab::GetRadical(std::int32_t Index) const noexcept {
+    return InRange(Index) ? FAtoms[Index].Radical : 0;
+}
+
+void TCTab::SetRadical(std::int32_t Index, std::uint8_t Value) {
+    if (!InRange(Index)) return;
+    FAtoms[Index].Radical = Value;
+    Changed();
+}
+
+// ---- bond stereo marks --------------------------------------------------------------------
+
+std::int32_t TCTab::FindStereo(std::int32_t A, std::int32_t B) const noexcept {
+    for (std::int32_t k = 0; k < FNStereo; ++k) {
+        const StereoMark& m = FStereo[static_cast<std::size_t>(k)];
+        if ((m.From == A && m.To == B) || (m.From == B && m.To == A)) return k;
+    }
+    return -1;
+}
+
+void TCTab::PutStereo(std::int32_t A, std::int32_t B, std::uint8_t Code) noexcept {
+    std::int32_t k = FindStereo(A, B);
+    if (Code == 0) {
+        if (k >= 0) FStereo[static_cast<std::size_t>(k)] = FStereo[static_cast<std::size_t>(--FNStereo)];
+        return;
+    }
+    if (k < 0) {
+        if (FNStereo >= MaxStereoMarks) return;
+        k = FNStereo++;
+    }
+    FStereo[static_cast<std::size_t>(k)] = {static_cast<std::uint8_t>(A),
+                                            static_cast<std::uint8_t>(B), Code};
+}
+
+std::uint8_t TCTab::GetBondStereo(std::int32_t A, std::int32_t B) const noexcept {
+    if (!InRange(A) || !InRange(B)) return 0;
+    const std::int32_t k = FindStereo(A, B);
+    if (k < 0) return 0;
+    const StereoMark& m = FStereo[static_cast<std::size_t>(k)];
+    return m.From == A ? m.Code : 0;
+}
+
+void TCTab::SetBondStereo(std::int32_t A, std::int32_t B, std::uint8_t Code) {
+    if (!InRange(A) || !InRange(B) || A == B) return;
+    if (CheckConnect(A, B) == 0 && CheckConnect(B, A) == 0) return;
+    PutStereo(A, B, Code);
+    Changed();
+}
+
 // ---- connectivity -------------------------------------------------------------------------
 
 std::int32_t TCTab::GetNBonds(std::int32_t Index) const noexcept {
@@ -249,6 +305,7 @@ bool TCTab::MakeConnection(std::int32_t A, std::int32_t B, std::uint8_t T) noexc
     }
     const bool fromA = RemoveNeighbour(FAtoms[A], static_cast<std::uint8_t>(B));
     const bool fromB = RemoveNeighbour(FAtoms[B], static_cast<std::uint8_t>(A));
+    PutStereo(A, B, 0);
     return fromA || fromB;
 }
 
@@ -284,6 +341,7 @@ bool TCTab::AddAtom(const CTElem& Atom) noexcept {
     e.AtWeight = Atom.AtWeight;
     e.AtFlag = Atom.AtFlag;
     e.Attrib = Atom.Attrib;
+    e.Radical = Atom.Radical;
     for (std::int32_t k = 1; k <= MaxConn; ++k) {
         if (Atom.ConnTo[k] != 0) EnterConn(n, Atom.ConnTo[k], Atom.TypConn[k]);
     }
@@ -339,6 +397,16 @@ void TCTab::DeleteAtom(std::int32_t Index) noexcept {
     }
     if (D != L) CopyAtomData(FAtoms[D], FAtoms[L]);
     NAtoms = L - 1;
+    // Marks of D's bonds go with them (bridged bonds carry none); L's follow it to number D.
+    for (std::int32_t k = FNStereo - 1; k >= 0; --k) {
+        StereoMark& m = FStereo[static_cast<std::size_t>(k)];
+        if (m.From == D || m.To == D) {
+            m = FStereo[static_cast<std::size_t>(--FNStereo)];
+            continue;
+        }
+        if (m.From == L) m.From = static_cast<std::uint8_t>(D);
+        if (m.To == L) m.To = static_cast<std::uint8_t>(D);
+    }
     ClearCTElem(FAtoms[L]);
 }
 

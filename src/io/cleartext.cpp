@@ -136,6 +136,9 @@ std::int32_t ReadHead(TCTab& Tab, Cursor<Source>& cur, std::int32_t RecordLines,
         return -1;
     }
     Tab.Clear();
+    // Coordinates are stored as the file gives them: the table's units are the file's.
+    Tab.GridMapping.Present = true;
+    Tab.GridMapping.Scale = 1.0;
     const std::int64_t nameLines =
         static_cast<std::int64_t>(lines) - static_cast<std::int64_t>(RecordLines) * n;
     std::string_view line;

@@ -109,6 +109,11 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
             partner[i] = q;
             if (bond.Type != 1) candidate[i] = 0;
         }
+        // A hydrogen on a stereo bond (wedge, hash) carries the configuration: it stays.
+        if (FieldInt(Columns(Lines[bondStart + static_cast<std::size_t>(j)], 10, 12)) != 0) {
+            candidate[static_cast<std::size_t>(bond.A)] = 0;
+            candidate[static_cast<std::size_t>(bond.B)] = 0;
+        }
     }
     // Atoms named by charge, isotope and radical lines keep their place.
     std::size_t end = propStart;

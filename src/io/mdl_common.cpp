@@ -260,7 +260,8 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
 }
 
 std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
-                             CoordWork& Work) noexcept {
+                             CoordWork& Work, TGridMapping& Mapping) noexcept {
+    Mapping = TGridMapping{};
     if (NAtoms < 1) return 0;
     if (NAtoms > 63) NAtoms = 63;
     auto& Coords = Work.Value;
@@ -299,6 +300,12 @@ std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
             if (!std::isfinite(v)) v = 0.0;  // only for extents beyond the double range
             Atoms[k].Coords[d + 1] = static_cast<float>(v);
         }
+    }
+    if (outOfRange == 0 && std::isfinite(s) && std::isfinite(mn[0]) && std::isfinite(mn[1]) &&
+        std::isfinite(mn[2])) {
+        Mapping.Present = true;
+        for (int d = 0; d < 3; ++d) Mapping.Offset[d + 1] = mn[d];
+        Mapping.Scale = s;
     }
     return outOfRange;
 }
@@ -339,14 +346,16 @@ PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::
     // Charges and radicals in property lines supersede the atom block's charge field.
     if ((chg || rad) && !State.ChargesReset) {
         State.ChargesReset = true;
-        for (std::int32_t k = 1; k <= NAtoms; ++k) Atoms[k].Charge = 0;
+        for (std::int32_t k = 1; k <= NAtoms; ++k) {
+            Atoms[k].Charge = 0;
+            Atoms[k].Radical = 0;
+        }
     }
     if (iso && !State.MassesReset) {
         State.MassesReset = true;
         for (std::int32_t k = 1; k <= NAtoms; ++k)
             Atoms[k].AtWeight = static_cast<std::uint8_t>(IntAtWeight(Atoms[k].AtNum));
     }
-    if (rad) return PropLine::Applied;
     IntTokens tokens(Line.substr(6));
     std::int32_t count = 0;
     if (!tokens.Next(count)) return PropLine::Applied;
@@ -357,6 +366,8 @@ PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::
         if (atom < 1 || atom > NAtoms) continue;
         if (chg) {
             if (value >= -128 && value <= 127) Atoms[atom].Charge = static_cast<std::int8_t>(value);
+        } else if (rad) {
+            if (value >= 0 && value <= 3) Atoms[atom].Radical = static_cast<std::uint8_t>(value);
         } else if (value >= 1 && value <= 255) {
             Atoms[atom].AtWeight = static_cast<std::uint8_t>(value);
         }

@@ -17,7 +17,24 @@ namespace qel::io_detail {
 struct TabAccess {
     static Array1<CTElem, 63>& Atoms(TCTab& Tab) noexcept { return Tab.FAtoms; }
     static const Array1<CTElem, 63>& Atoms(const TCTab& Tab) noexcept { return Tab.FAtoms; }
+    // Marks bond A-B (entered already) with a stereo code beginning at A, without checks.
+    static void PutStereo(TCTab& Tab, std::int32_t A, std::int32_t B, std::uint8_t Code) noexcept {
+        Tab.PutStereo(A, B, Code);
+    }
 };
+
+// The chiral flag of a counts line (columns 13-15).
+inline bool ChiralFlagOf(std::string_view CountsLine) noexcept {
+    return FieldInt(Columns(CountsLine, 13, 15)) == 1;
+}
+
+// The stereo field of a bond line (columns 10-12); 0 when it is empty, 0 or out of 1..255.
+inline std::uint8_t BondStereoOf(std::string_view BondLine) noexcept {
+    if (BondLine.size() < 10) return 0;
+    if (BondLine.size() >= 12 && BondLine[11] == '0' && BondLine[10] == ' ') return 0;
+    const std::int32_t v = FieldInt(Columns(BondLine, 10, 12));
+    return v >= 1 && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
+}
 
 // Charge of an atom-block charge code: 1..7 stand for +3..-3, anything else is the code
 // itself as a signed byte.
@@ -77,6 +94,8 @@ inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
     Atom.AtWeight = static_cast<std::uint8_t>(static_cast<std::uint32_t>(IntAtWeight(z)) +
                                               static_cast<std::uint32_t>(F.MassDiff));
     Atom.Charge = ChargeFromCode(F.ChargeCode);
+    // Charge code 4 stands for a doublet radical.
+    Atom.Radical = F.ChargeCode == 4 ? 2 : 0;
 }
 
 // TCTab::MakeSymmetricConnections for lists without gaps (as EnterConn builds them on a
@@ -86,15 +105,17 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
 // Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
 // 800 units across or 600 down, at most 32767) and stores them into the table. Returns 0, or
 // the first atom with a coordinate beyond the range of a float (such a record's coordinates
-// all collapse onto the origin); the coordinates are stored either way.
+// all collapse onto the origin); the coordinates are stored either way. Mapping receives the
+// offset and scale used (not Present when the coordinates collapsed that way).
 std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
-                             CoordWork& Coords) noexcept;
+                             CoordWork& Coords, TGridMapping& Mapping) noexcept;
 // The largest magnitude of a coordinate that a reader accepts.
 inline constexpr double kMaxCoordinate = 3.4028234663852886e38;
 
-// "M  CHG" and "M  ISO" lines of one record. The first line of each kind replaces the atom
-// block's values of all atoms (charges become 0, masses the element's nominal mass) before its
-// own entries are applied, as the format defines them to supersede the atom block.
+// "M  CHG", "M  RAD" and "M  ISO" lines of one record. The first line of each kind replaces
+// the atom block's values of all atoms (charges and radicals become 0, masses the element's
+// nominal mass) before its own entries are applied, as the format defines them to supersede
+// the atom block.
 struct PropertyLineState {
     bool ChargesReset = false;
     bool MassesReset = false;

@@ -28,8 +28,10 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
     if (a < 1 || a > MaxAtoms) return false;
 
     bool result = true;
+    const bool chiral = ChiralFlagOf(line);
     Tab.Clear();
     Tab.NAtoms = a;
+    Tab.ChiralFlag = chiral;
     auto& atoms = TabAccess::Atoms(Tab);
     CoordWork xyz(a);
 
@@ -52,14 +54,18 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
         }
         // A bond must join two different atoms of the block; anything else would leave
         // neighbours in the table that are no atoms of it.
-        if (first >= 1 && first <= a && second >= 1 && second <= a && first != second)
+        if (first >= 1 && first <= a && second >= 1 && second <= a && first != second) {
             Tab.EnterConn(first, second, t);
+            const std::uint8_t stereo = BondStereoOf(line);
+            if (stereo != 0 && Tab.CheckConnect(first, second) != 0)
+                TabAccess::PutStereo(Tab, first, second, stereo);
+        }
         if (j == b) complete = true;
     }
 
     if (complete) {
         MirrorConnections(atoms, Tab.NAtoms);
-        NormaliseCoords(atoms, a, xyz);
+        NormaliseCoords(atoms, a, xyz, Tab.GridMapping);
     }
     return result;
 }

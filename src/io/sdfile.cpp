@@ -108,7 +108,59 @@ struct SDExtras {
     std::string Problem;
     std::int64_t ProblemLine = 0;
     bool SawText = false;  // a non-blank line was read
+    std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
 };
+
+// Adds What to the names of content that the table does not keep (each name once).
+void NoteUnkept(SDExtras& x, std::string_view What) {
+    std::string& u = *x.Unkept;
+    std::size_t at = 0;
+    while ((at = u.find(What, at)) != u.npos) {
+        const std::size_t end = at + What.size();
+        if ((at == 0 || u[at - 1] == ' ') && (end == u.size() || u[end] == ',')) return;
+        at = end;
+    }
+    if (!u.empty()) u += ", ";
+    u.append(What);
+}
+
+// Fields of an atom line beyond the charge code that the table does not keep. The stereo
+// parity (columns 40-42) is not among them: the format has readers ignore it, as the bond
+// stereo marks and coordinates that are kept define the configuration.
+void NoteAtomFields(SDExtras& x, std::string_view line) {
+    static constexpr struct {
+        std::size_t First;
+        const char* Name;
+    } kFields[] = {{43, "hydrogen count"}, {46, "stereo care box"},
+                   {49, "valence"},            {52, "H0 designator"},  {61, "atom-atom mapping"},
+                   {64, "inversion flag"},     {67, "exact change flag"}};
+    for (const auto& f : kFields) {
+        if (line.size() < f.First) break;
+        if (FieldInt(Columns(line, f.First, f.First + 2)) != 0) NoteUnkept(x, f.Name);
+    }
+}
+
+// Fields of a bond line beyond the stereo field that the table does not keep.
+void NoteBondFields(SDExtras& x, std::string_view line) {
+    if (line.size() >= 16 && FieldInt(Columns(line, 16, 18)) != 0) NoteUnkept(x, "bond topology");
+    if (line.size() >= 19 && FieldInt(Columns(line, 19, 21)) != 0)
+        NoteUnkept(x, "reacting center status");
+}
+
+// A line of the property block that the table does not keep: other "M  " lines, atom aliases
+// and values, group abbreviations.
+void NotePropertyLine(SDExtras& x, std::string_view line) {
+    if (line.size() >= 6 && line.substr(0, 3) == "M  ") {
+        NoteUnkept(x, std::string(line.substr(0, 6)) + " lines");
+    } else if (line.size() >= 3 && line[1] == ' ' && line[2] == ' ') {
+        switch (line[0]) {
+            case 'A': NoteUnkept(x, "atom aliases"); break;
+            case 'V': NoteUnkept(x, "atom values"); break;
+            case 'G': NoteUnkept(x, "group abbreviations"); break;
+            default: break;
+        }
+    }
+}
 
 // The line of the file that line N of the text read stands for.
 std::int64_t FileLine(const SDExtras& x, std::int64_t n) noexcept {
@@ -217,6 +269,7 @@ struct CountsLine {
     std::int32_t Bonds = 0;
     std::int64_t Line = 0;
     bool Accepted = false;
+    bool Chiral = false;
 };
 
 // Reads the counts line. Accepted when it announces 1..63 atoms of the V2000 format.
@@ -229,6 +282,7 @@ template <typename Source>
     c.Line = cur.LineNumber();
     c.Atoms = FieldInt(Columns(line, 1, 3));
     c.Bonds = FieldInt(Columns(line, 4, 6));
+    c.Chiral = ChiralFlagOf(line);
     x.AtomsAnnounced = c.Atoms;
     if (line.find("V3000") != line.npos) {
         Note(x, c.Line, "V3000 is not supported");
@@ -272,6 +326,7 @@ template <typename Source>
             NotANumber(x, cur.LineNumber(), "a field of the atom line", {});
         }
         if (f.Symbol.empty()) Warn(x, cur.LineNumber(), "atom line without an element symbol");
+        if (x.Unkept != nullptr && line.size() > 39) NoteAtomFields(x, line);
         xyz.Set(k, f);
         StoreAtom(f, atoms[k]);
         if (atoms[k].AtNum == 0 && x.Strict && HasControlCharacter(f.Symbol))
@@ -307,9 +362,12 @@ template <typename Source>
         bool ended = false;
         std::string_view bondLine;
         bool fixed = false;
+        std::uint8_t stereo = 0;
         ColumnAtoms columns;
         if (cur.ReadLine(bondLine)) {
             fixed = FixedBondFields(bondLine, v);
+            if (fixed) stereo = BondStereoOf(bondLine);
+            if (x.Unkept != nullptr) NoteBondFields(x, bondLine);
             if (!fixed && x.Strict && IsBlockEnd(bondLine)) {
                 cur.PutBack(bondLine);  // "M  END" is read again by the data part
                 break;
@@ -357,6 +415,8 @@ template <typename Source>
             continue;
         }
         Tab.EnterConn(v[0], v[1], t);
+        if (stereo != 0 && Tab.CheckConnect(v[0], v[1]) != 0)
+            TabAccess::PutStereo(Tab, v[0], v[1], stereo);
     }
     if (j < b) {
         x.Complete = false;
@@ -387,11 +447,20 @@ template <typename Source>
     }
     PropertyLineState propState;
     bool inProperties = ApplyProperties;
+    bool inBlock = x.Unkept != nullptr;  // the property block, up to "M  END"
     std::string_view line;
     while (!lastWasEnd && !cur.AtEnd()) {
         cur.ReadLine(line);
         if (line == "$$$$") break;
         if (!StripBlanks(line).empty()) x.SawText = true;
+        if (inBlock) {
+            if (line.substr(0, 6) == "M  END" || (!line.empty() && line[0] == '>')) {
+                inBlock = false;
+            } else if (line.substr(0, 6) != "M  CHG" && line.substr(0, 6) != "M  ISO" &&
+                       line.substr(0, 6) != "M  RAD") {
+                NotePropertyLine(x, line);
+            }
+        }
         if (inProperties) {
             const PropLine kind = ApplyPropertyLine(atoms, Tab.NAtoms, line, propState);
             if (kind == PropLine::End) inProperties = false;
@@ -448,6 +517,7 @@ template <typename Source>
         Tab.Clear();
         Tab.StrucName = std::move(name);
         Tab.NAtoms = a;
+        Tab.ChiralFlag = counts.Chiral;
         CoordWork xyz(a);
         ReadAtoms(Tab, cur, a, xyz, x);
         lastWasEnd = cur.LastWasRecordEnd();
@@ -458,7 +528,7 @@ template <typename Source>
         if (!cur.AtEnd() || x.Strict) {
             auto& atoms = TabAccess::Atoms(Tab);
             MirrorConnections(atoms, Tab.NAtoms);
-            const std::int32_t far = NormaliseCoords(atoms, a, xyz);
+            const std::int32_t far = NormaliseCoords(atoms, a, xyz, Tab.GridMapping);
             if (far != 0 && x.Strict) {
                 x.Complete = false;
                 Note(x, counts.Line + far,
@@ -557,6 +627,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
     Rec.Text.clear();
+    Rec.Unkept.clear();
 
     io_detail::LineReaderSource src(*reader_);
     io_detail::Cursor<io_detail::LineReaderSource> cur(src, reader_->LineNumber());
@@ -566,6 +637,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     x.Items = params_.CollectDataItems ? &Rec.DataItems : nullptr;
     x.OnWarning = &params_.OnWarning;
     x.Record = Rec.Index;
+    x.Unkept = params_.NoteUnkept ? &Rec.Unkept : nullptr;
     bool threw = false;
     if (!params_.FoldHydrogens) {
         if (params_.KeepRecordText) cur.KeepText(&Rec.Text);

@@ -1,10 +1,14 @@
 // Writers: V2000 connection-table block and molfile (text file and stream), SD record,
 // clear-text CONTAB and CTABG.
 //
-// Coordinates. The MDL readers leave coordinates on the drawing grid (whole units, smallest
-// x/y/z 0). The MDL writers scale them uniformly so that the mean bond length is 1.5 (a usual
-// depiction scale in angstrom); a structure without bonds keeps its numbers. Reading such a
-// file back normalises it onto the same grid again. Values are written with four decimals.
+// Coordinates. The MDL readers put coordinates on the drawing grid (whole units, smallest
+// x/y/z 0) and record the offset and scale they used in TCTab::GridMapping. The MDL writers
+// turn the grid back into the file's units with it, so a file read and written again keeps
+// its coordinates to the grid's resolution. A table without file units (built by hand, laid
+// out, or a mapping removed on purpose) is written scaled uniformly so that the mean bond
+// length is 1.5 (a usual depiction scale in angstrom); one without bonds keeps its numbers.
+// Values are written with four decimals, fewer where a value needs the room of its field. The
+// clear-text writers write the table's numbers as they stand.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -50,6 +54,7 @@ std::string OneLine(std::string_view s, std::size_t Max) {
 
 struct Bond {
     std::int32_t A, B, Type;
+    std::int32_t Stereo = 0;  // stereo mark, beginning at A
 };
 
 // Every connection once (from the lower-numbered atom, or from the only side that lists it),
@@ -62,13 +67,18 @@ std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
             const std::int32_t j = e.ConnTo[k];
             if (j == 0 || j == i || j > n) continue;
-            if (j > i) {
-                bonds[nb++] = {i, j, e.TypConn[k]};
-            } else {
+            std::int32_t a = i, b = j;
+            if (j < i) {
                 bool listed = false;
                 for (std::uint8_t c : Tab.AtomRef(j).ConnTo) listed = listed || c == i;
-                if (!listed) bonds[nb++] = {j, i, e.TypConn[k]};
+                if (listed) continue;
+                a = j;
+                b = i;
             }
+            // A stereo mark is written from the atom where it begins.
+            std::int32_t stereo = Tab.GetBondStereo(a, b);
+            if (stereo == 0 && (stereo = Tab.GetBondStereo(b, a)) != 0) std::swap(a, b);
+            bonds[nb++] = {a, b, e.TypConn[k], stereo};
         }
     }
     return nb;
@@ -118,6 +128,7 @@ std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
             while (split[i] > low[i]) {
                 const std::int32_t j = Tab.AtomRef(i).ConnTo[split[i]];
                 if (SlotOf(Tab, j, i) >= split[j]) break;  // j does not write it
+                if (Tab.GetBondStereo(i, j) != 0) break;  // its stereo mark begins at i
                 --split[i];
                 changed = true;
             }
@@ -129,7 +140,9 @@ std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
         for (std::int32_t k = 1; k <= split[i]; ++k) {
             const std::int32_t j = e.ConnTo[k];
             if (SlotOf(Tab, j, i) < split[j]) return CollectBondsPlain(Tab, bonds);  // twice
-            bonds[nb++] = {i, j, e.TypConn[k]};
+            // A stereo mark must be written from the atom where it begins.
+            if (Tab.GetBondStereo(j, i) != 0) return CollectBondsPlain(Tab, bonds);
+            bonds[nb++] = {i, j, e.TypConn[k], Tab.GetBondStereo(i, j)};
         }
     }
     (void)len;
@@ -161,9 +174,38 @@ double DepictionScale(const TCTab& Tab, const Bond* bonds, std::int32_t nb) {
     return k;
 }
 
-double Written(float c, double k) {
-    const double v = double(c) * k;
-    return std::isfinite(v) ? v : 0.0;
+// A coordinate in its ten columns: four decimals, or fewer where the value needs the room.
+// False when not even a whole number fits.
+bool FormatCoord(double v, char (&field)[16]) {
+    if (!std::isfinite(v)) v = 0.0;
+    for (int decimals = 4; decimals >= 0; --decimals) {
+        const int n = std::snprintf(field, sizeof field, "%10.*f", decimals, v);
+        if (n > 0 && n <= 10) return true;
+    }
+    return false;
+}
+
+// The three coordinates of every atom as written: in the file's units when the table has them,
+// otherwise scaled to the depiction scale (also when a value in file units would not fit).
+void CoordinateFields(const TCTab& Tab, const Bond* bonds, std::int32_t nb,
+                      char (*fields)[3][16]) {
+    const std::int32_t n = Tab.AtomsInTable();
+    const TGridMapping& m = Tab.GridMapping;
+    if (m.Present && std::isfinite(m.Scale) && m.Scale >= 0.0) {
+        const double inv = m.Scale > 0.0 ? 1.0 / m.Scale : 1.0;
+        bool fit = true;
+        for (std::int32_t i = 1; i <= n && fit; ++i) {
+            for (std::int32_t d = 1; d <= 3 && fit; ++d)
+                fit = FormatCoord(m.Offset[d] + double(Tab.AtomRef(i).Coords[d]) * inv,
+                                  fields[i][d - 1]);
+        }
+        if (fit) return;
+    }
+    const double k = DepictionScale(Tab, bonds, nb);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        for (std::int32_t d = 1; d <= 3; ++d)
+            FormatCoord(double(Tab.AtomRef(i).Coords[d]) * k, fields[i][d - 1]);
+    }
 }
 
 // The counts line, atom and bond lines, property lines and "M  END".
@@ -171,9 +213,10 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
     Bond local[63 * 10];
     const std::int32_t nb = CollectBonds(Tab, local);
     const std::int32_t n = Tab.AtomsInTable();
-    const double k = DepictionScale(Tab, local, nb);
-    AppendF(out, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, nb);
-    std::int32_t nChg = 0, nIso = 0;
+    char coords[64][3][16];
+    CoordinateFields(Tab, local, nb, coords);
+    AppendF(out, "%3d%3d  0  0%3d  0  0  0  0  0999 V2000\n", n, nb, Tab.ChiralFlag ? 1 : 0);
+    std::int32_t nChg = 0, nIso = 0, nRad = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& e = Tab.AtomRef(i);
         const std::string sym = CElemSymb(e.AtNum);
@@ -189,12 +232,12 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
             ++nIso;
         }
         if (e.Charge != 0) ++nChg;
-        AppendF(out, "%10.4f%10.4f%10.4f %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n",
-                Written(e.Coords[1], k), Written(e.Coords[2], k), Written(e.Coords[3], k),
-                symbol, d, CodeFromCharge(e.Charge));
+        if (e.Radical != 0) ++nRad;
+        AppendF(out, "%s%s%s %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n", coords[i][0],
+                coords[i][1], coords[i][2], symbol, d, CodeFromCharge(e.Charge));
     }
     for (std::int32_t i = 0; i < nb; ++i) {
-        AppendF(out, "%3d%3d%3d  0\n", local[i].A, local[i].B, local[i].Type);
+        AppendF(out, "%3d%3d%3d%3d\n", local[i].A, local[i].B, local[i].Type, local[i].Stereo);
     }
     // Charges and isotopes again as property lines, eight entries to a line.
     auto propLines = [&](const char* key, std::int32_t count, auto select) {
@@ -217,6 +260,10 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
     propLines("CHG", nChg, [](const CTElem& e, std::int32_t& v) {
         v = e.Charge;
         return e.Charge != 0;
+    });
+    propLines("RAD", nRad, [](const CTElem& e, std::int32_t& v) {
+        v = e.Radical;
+        return e.Radical != 0;
     });
     propLines("ISO", nIso, [](const CTElem& e, std::int32_t& v) {
         v = e.AtWeight;

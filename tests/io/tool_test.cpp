@@ -74,4 +74,34 @@ TEST(ConvertTool, SdRoundTripKeepsRecordsAndDataItems) {
     EXPECT_NE(r.out.find("$$$$\n"), std::string::npos) << r.out;
 }
 
+TEST(ConvertTool, CoordinatesInTheInputsUnitsAndOneWarningPerRecordThatLosesContent) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const std::string in = Fixture("convert_unkept.sdf");
+    const struct {
+        std::string args;
+        const char* out;  // expected in stdout
+        const char* err;  // expected in stderr ("" for no warning)
+    } cases[] = {
+        // Coordinates, stereo marks, chiral flag and radicals as the input has them.
+        {"convert " + in + " -", "   10.0000    5.0000    0.0000 C   0  0", "record 2: not written: "
+         "valence, M  STY lines, M  SAL lines, M  SMT lines"},
+        {"convert " + in + " -", "  1  3  1  6\n", ""},
+        {"convert " + in + " -", "  3  2  0  0  1  0", ""},
+        {"convert " + in + " -", "M  RAD  1   2   2\n", ""},
+        // --grid: the reader's grid (smallest x and y 0), scaled to a mean bond length of 1.5.
+        {"convert --grid " + in + " -", "    0.0000    0.0000    0.0000 C   0  0", ""},
+        {"convert --grid " + in + " -", "    1.5000    0.0000    0.0000 C ", ""},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.code, 0) << c.args << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("record 1:"), std::string::npos) << c.args << "\n" << r.err;
+    }
+    // The warning comes once per record.
+    const ToolResult r = RunTool("convert " + in + " -");
+    EXPECT_EQ(r.err.find("not written"), r.err.rfind("not written")) << r.err;
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // qel convert: structures from a molfile, SD file, clear-text table or SMILES file into a
 // molfile, an SD file or a SMILES file. SD output keeps the data items of SD input; records
-// without coordinates are laid out in 2D for molfile and SD output.
+// without coordinates are laid out in 2D for molfile and SD output; coordinates are written in
+// the input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
+// record holds that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
 #include <fstream>
@@ -22,6 +24,7 @@ struct Options {
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
     bool quiet = false;
+    bool grid = false;  // write the reader's grid, not the input's units
 };
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -53,6 +56,8 @@ int Run(const Options& opts) {
     ro.Layout = opts.layout        ? CoordinateLayout::Always
                 : format == "smi" ? CoordinateLayout::Keep
                                   : CoordinateLayout::IfMissing;
+    // What the table cannot keep is named for molfile and SD output, which promise to keep it.
+    ro.NoteUnkept = format != "smi";
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         if (format == "smi") {
             // The SMILES, then the name after a tab (line breaks in it become blanks).
@@ -69,6 +74,12 @@ int Run(const Options& opts) {
                 ++skipped;
                 return;
             }
+        }
+        if (r.Unkept != nullptr && !r.Unkept->empty())
+            Warning(opts.input + ": record " + std::to_string(r.Index) + ": not written: " +
+                    *r.Unkept);
+        if (opts.grid) r.Table->GridMapping = TGridMapping{};
+        if (format == "mol") {
             std::string name;
             r.Table->WriteToMDLMolFile(w, name, "qel", 0, "");
         } else if (r.Items != nullptr) {
@@ -106,6 +117,9 @@ Subcommand Setup(CLI::App& app) {
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
     cmd->add_flag("--layout", opts->layout,
                   "Lay every structure out in 2D anew (records without coordinates always are)");
+    cmd->add_flag("--grid", opts->grid,
+                  "Write the coordinates of the reader's drawing grid (scaled to a mean bond "
+                  "length of 1.5) instead of the input's units");
     cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};

@@ -83,6 +83,7 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     StructureReaderParams params;
     params.SD.CollectDataItems = Options.CollectDataItems;
     params.SD.KeepRecordText = Options.KeepRecordText;
+    params.SD.NoteUnkept = Options.NoteUnkept;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
     params.FallbackFormat = StructureFormatFromName(Name);
     params.Layout = Options.Layout;
@@ -102,7 +103,8 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     while (reader.ReadNext(tab, rec)) {
         ++result.Records;
         const StructureRecord r{rec.Index, &tab, &rec.Props, &rec.DataItems,
-                                Options.KeepRecordText ? &rec.Text : nullptr};
+                                Options.KeepRecordText ? &rec.Text : nullptr,
+                                Options.NoteUnkept ? &rec.Unkept : nullptr};
         if (!rec.Good) {
             ++result.Bad;
             ReportBad(Name, rec.Index, rec.ProblemLine, rec.Problem, Options);

@@ -20,11 +20,13 @@ struct StructureRecord {
     const TPropRec* Props = nullptr;                 // SD input only
     const std::vector<SDDataItem>* Items = nullptr;  // SD input with CollectDataItems
     const std::string* Text = nullptr;  // with KeepRecordText: the record's lines as read
+    const std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
 };
 
 struct StructureReadOptions {
     bool CollectDataItems = false;
     bool KeepRecordText = false;
+    bool NoteUnkept = false;  // fill StructureRecord::Unkept
     bool Quiet = false;  // no progress bar
     // Coordinates of the records handed out: as read, laid out where missing, or always.
     CoordinateLayout Layout = CoordinateLayout::Keep;
