@@ -18,7 +18,6 @@ struct Options {
     std::string input;
     std::string output;
     std::string format;  // "sdf" or "mol"; empty: from the output's extension
-    bool quiet = false;
 };
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -43,7 +42,6 @@ int Run(const Options& opts) {
     TextFile w(*out);
     std::int64_t written = 0, skipped = 0;
     StructureReadOptions ro;
-    ro.Quiet = opts.quiet;
     ro.CollectDataItems = format == "sdf";
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         if (format == "mol") {
@@ -75,12 +73,11 @@ Subcommand Setup(CLI::App& app) {
         "convert", "Convert a molfile, SD file or clear-text table into a molfile or SD file");
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
-    cmd->add_option("output", opts->output,
+    cmd->add_option("output,-o,--output", opts->output,
                     "Output file (.mol: molfile, otherwise SD file), or - for standard output")
         ->required();
     cmd->add_option("-f,--format", opts->format, "Output format: sdf or mol")
         ->check(CLI::IsMember({"sdf", "mol"}));
-    cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
