@@ -448,7 +448,7 @@ int Run(const Options& o) {
         });
         if (!read.Opened) return ExitBadInput;
         flush();
-        if (!found) {
+        if (!found && !o.all) {
             Error("'" + o.input + "' has no record " + std::to_string(wanted));
             return ExitBadInput;
         }

@@ -52,11 +52,16 @@ void AddOutputFlags(CLI::App& Command, OutputFlags& Flags) {
     auto* tsv = Command.add_flag("--tsv", Flags.Tsv,
                                  "Tab-separated values with a header line (the default when "
                                  "standard output is no terminal)");
-    Command.add_flag("--json", Flags.Json, "JSON Lines: one object per line")->excludes(tsv);
+    auto* json = Command.add_flag("--json", Flags.Json, "JSON Lines: one object per line")->excludes(tsv);
+    Command.add_flag("--table", Flags.Table,
+                     "Columns aligned with blanks, under a header line (the default on a terminal)")
+        ->excludes(tsv)
+        ->excludes(json);
 }
 
 OutputMode ChosenMode(const OutputFlags& Flags) {
     if (Flags.Json) return OutputMode::Json;
+    if (Flags.Table) return OutputMode::Table;
     if (Flags.Tsv || !StdoutIsTerminal()) return OutputMode::Tsv;
     return OutputMode::Table;
 }

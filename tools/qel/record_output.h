@@ -18,12 +18,14 @@ enum class OutputMode { Table, Tsv, Json };
 struct OutputFlags {
     bool Tsv = false;
     bool Json = false;
+    bool Table = false;
 };
 
-// Adds --tsv and --json (one or the other) to Command.
+// Adds --tsv, --json and --table (one of them) to Command.
 void AddOutputFlags(CLI::App& Command, OutputFlags& Flags);
 
-// --json, --tsv, else the table on a terminal and TSV when standard output is no terminal.
+// --json, --tsv, --table, else the table on a terminal and TSV when standard output is no
+// terminal.
 OutputMode ChosenMode(const OutputFlags& Flags);
 
 // A column after record and name: its key (the TSV header and the JSON member), the table's

@@ -133,7 +133,7 @@ Subcommand Setup(CLI::App& app) {
                               "Write the matching records as an SD file (with --map: a QEL_MATCH "
                               "data item)");
     AddOutputFlags(*cmd, opts->output);
-    for (const char* name : {"--tsv", "--json"}) cmd->get_option(name)->excludes(sdf);
+    for (const char* name : {"--tsv", "--json", "--table"}) cmd->get_option(name)->excludes(sdf);
     AddStructureReadFlags(*cmd);
     cmd->add_option("--trace", opts->trace, "Append the search's step trace to this file");
     return {cmd, [opts] { return Run(*opts); }};
