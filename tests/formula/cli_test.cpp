@@ -136,7 +136,7 @@ TEST(FormulaTool, InfoFormulasReadBack) {
 TEST(FormulaTool, AllMinimaFitEndsAfterOneLine) {
     if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
     const ToolResult r = RunTool("mass-search 12 --elements C1-3,H0-4");
-    EXPECT_EQ(r.out, "C\t12\n");
+    EXPECT_EQ(r.out, "formula\tnominal_mass\nC\t12\n");
 }
 
 }  // namespace
