@@ -81,16 +81,19 @@ TEST_F(AnalysisCli, FragmentsNamesTheKindsAndReportsABadRecordAsARow) {
     const auto lines = Split(r.out, '\n');
     ASSERT_GE(lines.size(), 4u);
     const auto header = Split(lines[0], '\t');
-    ASSERT_EQ(header.size(), 31u);
+    ASSERT_EQ(header.size(), 32u);  // record, name, the 29 kinds, error
     EXPECT_EQ(header[2], "NSglBnd");
     EXPECT_EQ(header[11], "COOH");
     EXPECT_EQ(header[30], "NNH2");
     const auto row1 = Split(lines[1], '\t');
-    ASSERT_EQ(row1.size(), 31u);
+    ASSERT_EQ(row1.size(), 32u);
     EXPECT_EQ(row1[1], "acetic acid");
     EXPECT_EQ(row1[11], "1");
-    EXPECT_EQ(Split(lines[2], '\t').size(), 31u);  // the bad record keeps its place
-    EXPECT_EQ(Split(lines[2], '\t')[11], "");
+    const auto bad2 = Split(lines[2], '\t');
+    ASSERT_EQ(bad2.size(), 32u);  // the bad record keeps its place, with the reason
+    EXPECT_EQ(bad2[0], "2");
+    EXPECT_EQ(bad2[11], "");
+    EXPECT_NE(bad2[31].find("atom line"), std::string::npos) << lines[2];
     EXPECT_EQ(Split(lines[3], '\t')[0], "3");
 
     const Result j = RunTool("fragments --json " + WriteTemp("one.mol", kAcetic));
@@ -110,8 +113,8 @@ TEST_F(AnalysisCli, CompareNamesTheDifferences) {
         std::string out;
     };
     const Case cases[] = {
-        {"compare " + a + " " + a, 0, "0x0000\n"},
-        {"compare " + a + " " + b, 0, "0x0030\tAtNum,AtWeight\n"},
+        {"compare " + a + " " + a, 0, "bits\thex\tdifferences\n0\t0x0000\t\n"},
+        {"compare " + a + " " + b, 0, "bits\thex\tdifferences\n48\t0x0030\tAtNum,AtWeight\n"},
         {"compare --json " + a + " " + b, 0,
          "{\"bits\":48,\"hex\":\"0x0030\",\"differences\":[\"AtNum\",\"AtWeight\"]}\n"},
         {"compare " + a + " " + WriteTemp("missing_dir/none.mol", ""), 1, ""},
@@ -133,16 +136,16 @@ TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
     ASSERT_GE(lines.size(), 2u);
     const auto header = Split(lines[0], '\t');
     const auto row = Split(lines[1], '\t');
-    ASSERT_EQ(header.size(), 16u);
-    ASSERT_EQ(row.size(), 16u);
-    EXPECT_EQ(header[12], "bond");
+    ASSERT_EQ(header.size(), 17u);
+    ASSERT_EQ(row.size(), 17u);
+    EXPECT_EQ(header[12], "mean_bond_length");
     EXPECT_EQ(row[2], "4");
     EXPECT_GT(std::stod(row[12]), 0.0);
     EXPECT_EQ(Split(row[13], ',').size(), 3u);
 
     const Result j = RunTool("geometry --json " + path);
     EXPECT_EQ(j.code, 0);
-    EXPECT_NE(j.out.find("\"axes\":[["), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("\"axis1\":["), std::string::npos) << j.out;
 }
 
 TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
@@ -157,7 +160,8 @@ TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
                                                  "> <ID>\n7\n\n$$$$\n");
     const Result r = RunTool("search --map " + query + " " + sdf);
     EXPECT_EQ(r.code, 1);  // the broken record
-    EXPECT_EQ(r.out, "record\tname\tmap\n3\tacetic acid\t2,3,4\n");
+    EXPECT_EQ(r.out, "record\tname\tmap\terror\n2\t\t\trecord ends after 0 of 2 atom lines\n"
+                     "3\tacetic acid\t2,3,4\t\n");
 
     // --sdf writes the matching record as it was read, with the map as a data item.
     const Result s = RunTool("search --sdf --map " + query + " " + sdf);
@@ -165,7 +169,7 @@ TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
 
     // A molfile and a clear-text table are records too.
     EXPECT_EQ(RunTool("search " + query + " " + WriteTemp("acetic.mol", kAcetic)).out,
-              "record\tname\n1\tacetic acid\n");
+              "record\tname\terror\n1\tacetic acid\t\n");
     const Result ct = RunTool("search --sdf " + query + " " + std::string(QEL_TEST_DATA_DIR) +
                               "/io/ethane_contab.txt");
     EXPECT_EQ(ct.code, 0);
@@ -174,8 +178,8 @@ TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
     const Result rings = RunTool("rings " + sdf);
     EXPECT_EQ(rings.code, 1);
     EXPECT_EQ(rings.out,
-              "record\tname\tatoms\trings\tsizes\n1\tcyclopropane\t3\t1\t3\n2\t\t\t\t\n"
-              "3\tacetic acid\t4\t0\t\n");
+              "record\tname\tatoms\trings\tsizes\terror\n1\tcyclopropane\t3\t1\t3\t\n"
+              "2\t\t\t\t\trecord ends after 0 of 2 atom lines\n3\tacetic acid\t4\t0\t\t\n");
 }
 
 }  // namespace

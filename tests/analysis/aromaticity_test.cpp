@@ -287,11 +287,14 @@ TEST(AromaticSearch, AgreesWithRDKitOnRealFiles) {
           "real/pubchem.200.sdf", "bench/nci5k.sdf"}) {
         const std::string path = shared + "/" + file;
         std::vector<int> records;  // the records the tool reads
+        // A good record's row ends with its empty error column.
+        const auto good = [](const std::string& row) { return !row.empty() && row.back() == '\t'; };
         {
             std::istringstream lines(qel::test::RunTool("info --tsv -q " + path).out);
             std::string line;
             std::getline(lines, line);
-            while (std::getline(lines, line)) records.push_back(std::stoi(line));
+            while (std::getline(lines, line))
+                if (good(line)) records.push_back(std::stoi(line));
         }
         std::map<int, std::string> ours;
         for (int q = 0; q < 3; ++q) {
@@ -301,7 +304,8 @@ TEST(AromaticSearch, AgreesWithRDKitOnRealFiles) {
                                          .out);
             std::string line;
             std::getline(lines, line);
-            while (std::getline(lines, line)) hits.insert(std::stoi(line));
+            while (std::getline(lines, line))
+                if (good(line)) hits.insert(std::stoi(line));
             for (const int r : records) ours[r] += hits.count(r) ? '1' : '0';
         }
         int compared = 0, agreeing = 0;

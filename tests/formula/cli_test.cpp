@@ -25,8 +25,8 @@ TEST(FormulaTool, OutputAndExitCodes) {
         const char* contains;
     } cases[] = {
         {"formula 'C2(O1H1)2'", 0, "with masses      12C2 16O2 1H2\n"},
-        {"formula 'O1 C2 H6'", 0, "Hill             C2H6O\n"},
-        {"formula D2O --json", 0, "\"formula_with_masses\": \"2D2 16O \""},
+        {"formula 'O1 C2 H6'", 0, "formula          C2H6O\n"},
+        {"formula D2O --json", 0, "\"control_text_with_masses\": \"2D2 16O \""},
         {"formula --control-syntax '13C1 H4' --json", 0, "\"nominal_mass\": 17"},
         {"formula --control-syntax NaCl", 1, ""},
         {"formula ''", 1, ""},
@@ -38,7 +38,7 @@ TEST(FormulaTool, OutputAndExitCodes) {
         {"mass-search 46.0419 --exact --tol 0.05 --elements C0-10,H0-22,O0-5 --check --limit 1",
          0, "C2H6O\t46.041865\n"},
         {"mass-search 12 --elements C1-3,H0-4", 0, "C\t12\n"},  // the last combination fits
-        {"mass-search 20 --elements D0-10 --json", 0, "\"formula\": \"D10\""},
+        {"mass-search 20 --elements D0-10 --json", 0, "\"formula\":\"D10\""},
         {"mass-search 46 --elements Lr0-3", 2, ""},
         {"mass-search 46 --elements C0-300", 2, ""},
         {"mass-search 46 --elements C5-2", 2, ""},
@@ -68,13 +68,13 @@ TEST(FormulaTool, StandardNotationAndControlSyntax) {
         int code;
         const char* contains;  // in standard output (exit 0) or standard error
     } cases[] = {
-        {"formula C17H24ClNO3", 0, "Hill             C17H24ClNO3\n"},
-        {"formula H2SO4", 0, "Hill             H2O4S\n"},
-        {"formula CO2", 0, "Hill             CO2\n"},
-        {"formula CH4", 0, "Hill             CH4\n"},
-        {"formula NaCl", 0, "Hill             ClNa\n"},
-        {"formula '[Cu(NH3)4]SO4'", 0, "Hill             CuH12N4O4S\n"},
-        {"formula 'CuSO4.5H2O'", 0, "Hill             CuH10O9S\n"},
+        {"formula C17H24ClNO3", 0, "formula          C17H24ClNO3\n"},
+        {"formula H2SO4", 0, "formula          H2O4S\n"},
+        {"formula CO2", 0, "formula          CO2\n"},
+        {"formula CH4", 0, "formula          CH4\n"},
+        {"formula NaCl", 0, "formula          ClNa\n"},
+        {"formula '[Cu(NH3)4]SO4'", 0, "formula          CuH12N4O4S\n"},
+        {"formula 'CuSO4.5H2O'", 0, "formula          CuH10O9S\n"},
         {"formula 'NH4+'", 0, "charge           1\n"},
         {"formula D2O", 0, "monoisotopic     20.0231"},
         {"formula '[13C]H4'", 0, "monoisotopic     17.0346"},
@@ -87,10 +87,10 @@ TEST(FormulaTool, StandardNotationAndControlSyntax) {
         {"formula '[200C]'", 1, "no isotope 200 of C"},
         {"formula --control-syntax C17H24ClNO3", 1, "from position 7 on: 'ClNO3'"},
         {"formula --control-syntax 'C2 (H2O)2'", 1, "from position 4 on"},
-        {"formula --control-syntax 'C2(H2O)2'", 0, "formula          C2 H4 O2\n"},
-        {"formula --control-syntax 'H2O, '", 0, "formula          H2 O\n"},
+        {"formula --control-syntax 'C2(H2O)2'", 0, "control text     C2 H4 O2\n"},
+        {"formula --control-syntax 'H2O, '", 0, "control text     H2 O\n"},
         {"formula --control-syntax --no-groups 'C2(OH)2'", 1, "from position 3 on"},
-        {"formula --control-syntax h2o", 0, "formula          H2 O\n"},
+        {"formula --control-syntax h2o", 0, "control text     H2 O\n"},
     };
     for (const auto& c : cases) {
         const ToolResult r = RunTool(c.args);
@@ -129,14 +129,14 @@ TEST(FormulaTool, InfoFormulasReadBack) {
         if (k++ % 40 != 0) continue;
         const ToolResult r = RunTool("formula '" + f + "'");
         EXPECT_EQ(r.code, 0) << f;
-        EXPECT_NE(r.out.find("Hill             " + f + "\n"), std::string::npos) << f;
+        EXPECT_NE(r.out.find("formula          " + f + "\n"), std::string::npos) << f;
     }
 }
 
 TEST(FormulaTool, AllMinimaFitEndsAfterOneLine) {
     if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
     const ToolResult r = RunTool("mass-search 12 --elements C1-3,H0-4");
-    EXPECT_EQ(r.out, "C\t12\n");
+    EXPECT_EQ(r.out, "formula\tnominal_mass\nC\t12\n");
 }
 
 }  // namespace

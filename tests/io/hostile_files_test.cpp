@@ -159,7 +159,7 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
                     break;
                 case Shows::PropsJson:
                     for (const Good& g : c.good) {
-                        const std::string row = "{\"index\":" + std::to_string(g.index) +
+                        const std::string row = "{\"record\":" + std::to_string(g.index) +
                                                 ",\"name\":\"" + g.name;
                         EXPECT_NE(r.out.find(row), std::string::npos) << what << r.out;
                     }

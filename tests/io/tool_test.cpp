@@ -29,7 +29,7 @@ TEST(InfoTool, RowsExitCodesAndBadRecords) {
         {"info --tsv - < " + Example("paclitaxel.mol"), 0, "1\tpaclitaxel\t62\t", ""},
         {"info --json " + Example("aspirin.mol"), 0, "\"formula\":\"C9H8O4\"", ""},
         {"info --tsv " + Fixture("bad_between_good.sdf"), 1, "3\tibuprofen", "record 2 (line"},
-        {"info --json " + Fixture("counts_out_of_range.sdf"), 1, "{\"error\":", "announces 64"},
+        {"info --json " + Fixture("counts_out_of_range.sdf"), 1, "{\"record\":1,\"error\":", "announces 64"},
         {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", "warning"},
         {"info --tsv " + Fixture("truncated.sdf"), 1, "caffeine", "record 2"},
         {"info " + std::string(QEL_TEST_DATA_DIR), 1, "", "is a directory"},
@@ -58,8 +58,8 @@ TEST(ConvertTool, SdRoundTripKeepsRecordsAndDataItems) {
         << info.out;
     EXPECT_NE(info.out.find("2\tibuprofen"), std::string::npos) << info.out;
     const ToolResult props = RunTool("props " + out);
-    EXPECT_NE(props.out.find("1\tcaffeine\tMELTP\t235\n"), std::string::npos) << props.out;
-    EXPECT_NE(props.out.find("2\tibuprofen\tSOURCE\tqel examples\n"), std::string::npos);
+    EXPECT_NE(props.out.find("1\tcaffeine\tMELTP\t235\t\n"), std::string::npos) << props.out;
+    EXPECT_NE(props.out.find("2\tibuprofen\tSOURCE\tqel examples\t\n"), std::string::npos);
     std::filesystem::remove(out);
 
     // Several records into a molfile: the first is written, the rest reported.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +32,19 @@ Input::Input(const std::string& name, bool binary) : name_(name) {
     const auto size = std::filesystem::file_size(name, ec);
     if (!ec) size_ = static_cast<long long>(size);
     stream_ = file_.get();
+}
+
+CLI::Validator AtLeast(long long Min) {
+    const std::string want = "a whole number of at least " + std::to_string(Min);
+    return CLI::Validator(
+        [want, Min](std::string& text) -> std::string {
+            long long v = 0;
+            const char* end = text.data() + text.size();
+            const auto [p, ec] = std::from_chars(text.data(), end, v);
+            if (ec != std::errc{} || p != end || v < Min) return "must be " + want + ", not '" + text + "'";
+            return {};
+        },
+        want);
 }
 
 bool StderrIsTerminal() noexcept { return ::isatty(2) != 0; }

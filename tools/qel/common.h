@@ -2,6 +2,8 @@
 // results on stdout, messages on stderr prefixed with "qel: ".
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -31,6 +33,10 @@ private:
     std::istream* stream_ = nullptr;
     long long size_ = -1;
 };
+
+// A check for a whole-number option of at least Min: "--record: must be a whole number of at
+// least 1, not '0'" (exit 2 through the parser).
+CLI::Validator AtLeast(long long Min);
 
 // True when file descriptor 2 (stderr) or 1 (stdout) is a terminal.
 bool StderrIsTerminal() noexcept;

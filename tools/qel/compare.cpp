@@ -2,6 +2,7 @@
 // atom by atom in file order.
 #include <cstdint>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "record_output.h"
 #include "structure_input.h"
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 struct Options {
     std::string first;
     std::string second;
-    bool json = false;
+    qel::tool::OutputFlags output;
 };
 
 // Reads the first record of a molfile or SD file into t (its property lines applied, as the
@@ -37,16 +39,25 @@ int Run(const Options& opts) {
     const auto names = CompareDiffNames(bits);
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(bits));
-    if (opts.json) {
-        nlohmann::ordered_json out;
-        out["bits"] = bits;
-        out["hex"] = hex;
-        out["differences"] = names;
-        std::cout << out.dump() << '\n';
-    } else {
-        std::cout << hex;
-        for (std::size_t k = 0; k < names.size(); ++k) std::cout << (k == 0 ? '\t' : ',') << names[k];
-        std::cout << '\n';
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ",") + name;
+    switch (tool::ChosenMode(opts.output)) {
+        case tool::OutputMode::Json: {
+            nlohmann::ordered_json out;
+            out["bits"] = bits;
+            out["hex"] = hex;
+            out["differences"] = names;
+            std::cout << out.dump() << '\n';
+            break;
+        }
+        case tool::OutputMode::Tsv:
+            std::cout << "bits\thex\tdifferences\n" << bits << '\t' << hex << '\t' << list << '\n';
+            break;
+        case tool::OutputMode::Table:
+            std::cout << "bits   hex     differences\n"
+                      << std::left << std::setw(6) << bits << ' ' << std::setw(7) << hex << ' '
+                      << list << '\n';
+            break;
     }
     return tool::ExitOk;
 }
@@ -57,7 +68,7 @@ qel::tool::Subcommand Setup(CLI::App& app) {
     auto opts = std::make_shared<Options>();
     cmd->add_option("first", opts->first, "First molfile ('-' for standard input)")->required();
     cmd->add_option("second", opts->second, "Second molfile")->required();
-    cmd->add_flag("--json", opts->json, "The difference bits and their names as JSON");
+    qel::tool::AddOutputFlags(*cmd, opts->output);
     qel::tool::AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }

@@ -23,7 +23,6 @@ struct Options {
     std::string format;  // "sdf", "mol" or "smi"; empty: from the output's extension
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
-    bool quiet = false;
     bool grid = false;  // write the reader's grid, not the input's units
 };
 
@@ -51,7 +50,6 @@ int Run(const Options& opts) {
     TextFile w(*out);
     std::int64_t written = 0, skipped = 0;
     StructureReadOptions ro;
-    ro.Quiet = opts.quiet;
     ro.CollectDataItems = format == "sdf";
     ro.Layout = opts.layout        ? CoordinateLayout::Always
                 : format == "smi" ? CoordinateLayout::Keep
@@ -107,7 +105,7 @@ Subcommand Setup(CLI::App& app) {
         "SMILES file");
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
-    cmd->add_option("output", opts->output,
+    cmd->add_option("output,-o,--output", opts->output,
                     "Output file (.mol: molfile, .smi or .smiles: SMILES file, otherwise SD "
                     "file), or - for standard output")
         ->required();
@@ -120,7 +118,6 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_flag("--grid", opts->grid,
                   "Write the coordinates of the reader's drawing grid (scaled to a mean bond "
                   "length of 1.5) instead of the input's units");
-    cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }

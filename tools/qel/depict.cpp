@@ -243,8 +243,12 @@ int Run(const Options& o) {
         return ExitUsage;
     }
     TColor bkg = 0, colour = 0;
-    if (!ParseColour(o.background, bkg) || !ParseColour(o.color, colour)) {
-        Error("colours are given as RRGGBB");
+    if (!ParseColour(o.background, bkg)) {
+        Error("bad --background '" + o.background + "' (RRGGBB)");
+        return ExitUsage;
+    }
+    if (!ParseColour(o.color, colour)) {
+        Error("bad --color '" + o.color + "' (RRGGBB)");
         return ExitUsage;
     }
     const int modesGiven = (o.record > 0) + o.all + o.grid;
@@ -448,7 +452,7 @@ int Run(const Options& o) {
         });
         if (!read.Opened) return ExitBadInput;
         flush();
-        if (!found) {
+        if (!found && !o.all) {
             Error("'" + o.input + "' has no record " + std::to_string(wanted));
             return ExitBadInput;
         }
@@ -456,6 +460,10 @@ int Run(const Options& o) {
     if (o.json) {
         std::cout << nlohmann::json{{"drawn", drawn}, {"unreadable", failed}, {"files", files}}.dump()
                   << '\n';
+    }
+    if (drawn == 0) {
+        Error("no file written: no record of '" + o.input + "' could be drawn");
+        return ExitBadInput;
     }
     return failed > 0 ? ExitBadInput : ExitOk;
 }
@@ -469,22 +477,36 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("--size", o->size, "Picture size WIDTHxHEIGHT in pixels")->capture_default_str();
     cmd->add_option("--mode", o->mode, "Atom labels: skeleton, hetero, all or numbers")
         ->capture_default_str();
-    cmd->add_option("--record", o->record, "Draw record N (1-based) of an SD file");
-    cmd->add_flag("--all", o->all, "Draw every record into --outdir");
-    cmd->add_option("--outdir", o->outdir, "Directory for --all (files 1.png, 2.png, ...)");
-    cmd->add_option("--format", o->format, "File format for --all: png, svg or pdf");
-    cmd->add_flag("--grid", o->grid, "Draw all records (or --limit) on one contact-sheet PNG");
-    cmd->add_option("--columns", o->columns, "Contact sheet: cells per row")->capture_default_str();
-    cmd->add_option("--cell", o->cell, "Contact sheet: cell size in pixels")->capture_default_str();
-    cmd->add_option("--limit", o->limit, "Contact sheet: at most N records");
-    cmd->add_flag("!--no-captions", o->captions, "Contact sheet: no record numbers and names");
+    cmd->add_option("--record", o->record, "Draw record N (1-based) of an SD file")
+        ->check(AtLeast(1));
+    auto* all = cmd->add_flag("--all", o->all, "Draw every record into --outdir");
+    cmd->add_option("--outdir", o->outdir, "Directory for --all (files 1.png, 2.png, ...)")
+        ->needs(all);
+    cmd->add_option("--format", o->format, "File format for --all: png, svg or pdf")
+        ->needs(all)
+        ->check(CLI::IsMember({"png", "svg", "pdf"}, CLI::ignore_case));
+    auto* grid = cmd->add_flag("--grid", o->grid, "Draw all records (or --limit) on one contact-sheet PNG");
+    cmd->add_option("--columns", o->columns, "Contact sheet: cells per row (1 to 100)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100))
+        ->needs(grid);
+    cmd->add_option("--cell", o->cell, "Contact sheet: cell size in pixels (40 to 2000)")
+        ->capture_default_str()
+        ->check(CLI::Range(40, 2000))
+        ->needs(grid);
+    cmd->add_option("--limit", o->limit, "Contact sheet: at most N records (0: all)")
+        ->check(AtLeast(0))
+        ->needs(grid);
+    cmd->add_flag("!--no-captions", o->captions, "Contact sheet: no record numbers and names")
+        ->needs(grid);
     cmd->add_option("--background", o->background, "Background colour RRGGBB")->capture_default_str();
     cmd->add_option("--color", o->color, "Structure colour RRGGBB")->capture_default_str();
     cmd->add_option("--frame", o->frame, "Frame style 0 (none) to 5")->capture_default_str()
-        ->check(CLI::Range(0, 255));
+        ->check(CLI::Range(0, 5));
     cmd->add_option("--max-bond", o->maxBond,
                     "Longest mean bond in pixels, 0 for no limit (default: bonds of at most a "
                     "fifth of the picture; with --classic 30)")
+        ->check(AtLeast(0))
         ->each([o](const std::string&) { o->maxBondGiven = true; });
     cmd->add_option("-j,--jobs", o->jobs, "Threads for --all and --grid (default: all cores)")
         ->check(CLI::Range(0, 1024));

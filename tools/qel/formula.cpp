@@ -150,10 +150,10 @@ int Run(const Options& opts) {
         const nlohmann::json out = {
             {"text", opts.text},
             {"entries", entries},
-            {"formula", FormulaToString(rec, 0)},
-            {"formula_with_masses", FormulaToString(rec, 1)},
-            {"hill", HillFormula(rec)},
-            {"chemical_weight", ChemFormulaWeight(rec)},
+            {"formula", HillFormula(rec)},
+            {"control_text", FormulaToString(rec, 0)},
+            {"control_text_with_masses", FormulaToString(rec, 1)},
+            {"weight", ChemFormulaWeight(rec)},
             {"exact_mass", ExactFormulaWeight(rec)},
             {"monoisotopic_mass", MonoisotopicMass(rec)},
             {"charge", charge},
@@ -170,10 +170,10 @@ int Run(const Options& opts) {
                   << "  count " << std::setw(3) << int{rec.AtCnt[i]} << '\n';
     }
     const std::pair<const char*, std::string> rows[] = {
-        {"formula", TrimRight(FormulaToString(rec, 0))},
+        {"formula", HillFormula(rec)},
+        {"control text", TrimRight(FormulaToString(rec, 0))},
         {"with masses", TrimRight(FormulaToString(rec, 1))},
-        {"Hill", HillFormula(rec)},
-        {"chemical weight", FormatNumber(ChemFormulaWeight(rec))},
+        {"weight", FormatNumber(ChemFormulaWeight(rec))},
         {"exact mass", FormatNumber(ExactFormulaWeight(rec))},
         {"monoisotopic", FormatNumber(MonoisotopicMass(rec))},
         {"nominal mass", std::to_string(NominalFormulaWeight(rec))},
@@ -200,10 +200,17 @@ Subcommand Setup(CLI::App& app) {
                   "With --control-syntax: do not treat parentheses as groups")
         ->needs(control);
     cmd->add_option("-o,--output", opts->output, "Paint the formula into this PNG file");
-    cmd->add_option("--width", opts->width, "Width of the painting in pixels (200)");
-    cmd->add_option("--font-size", opts->fontSize, "Font size in points (12)");
-    cmd->add_option("--isotopes", opts->isotopes, "Mass numbers painted: none, special, always");
-    cmd->add_flag("--as-text", opts->asText, "Paint the text as typed");
+    auto* output = cmd->get_option("--output");
+    cmd->add_option("--width", opts->width, "Width of the painting in pixels (200)")
+        ->check(CLI::Range(1, 4000))
+        ->needs(output);
+    cmd->add_option("--font-size", opts->fontSize, "Font size in points (12)")
+        ->check(CLI::Range(1, 200))
+        ->needs(output);
+    cmd->add_option("--isotopes", opts->isotopes, "Mass numbers painted: none, special, always")
+        ->check(CLI::IsMember({"none", "special", "always"}))
+        ->needs(output);
+    cmd->add_flag("--as-text", opts->asText, "Paint the text as typed")->needs(output);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

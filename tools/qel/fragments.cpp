@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <qel/qel.h>
@@ -16,27 +17,15 @@ namespace {
 using namespace qel;
 
 int Run(const tool::RecordTableOptions& opts) {
-    std::string header;
-    for (std::int32_t k = 0; k < FrgTypeCount; ++k) {
-        header += '\t';
-        header += FrgTypeName(static_cast<FrgType>(k));
-    }
-    return tool::PrintRecordTable(
-        opts, header,
-        [](TCTab& t, bool good) {
-            for (std::int32_t k = 0; k < FrgTypeCount; ++k) {
-                std::cout << '\t';
-                if (good) std::cout << t.FragmentCount(static_cast<FrgType>(k));
-            }
-        },
-        [](TCTab& t, nlohmann::ordered_json& row) {
-            auto& counts = row["counts"];
-            counts = nlohmann::ordered_json::object();
-            for (std::int32_t k = 0; k < FrgTypeCount; ++k) {
-                const auto kind = static_cast<FrgType>(k);
-                counts[std::string(FrgTypeName(kind))] = t.FragmentCount(kind);
-            }
-        });
+    std::vector<tool::Column> columns;
+    for (std::int32_t k = 0; k < FrgTypeCount; ++k)
+        columns.push_back({std::string(FrgTypeName(static_cast<FrgType>(k))), 2});
+    return tool::PrintRecordTable(opts, columns, [](TCTab& t, nlohmann::ordered_json& row) {
+        for (std::int32_t k = 0; k < FrgTypeCount; ++k) {
+            const auto kind = static_cast<FrgType>(k);
+            row[std::string(FrgTypeName(kind))] = t.FragmentCount(kind);
+        }
+    });
 }
 
 tool::Subcommand Setup(CLI::App& app) {

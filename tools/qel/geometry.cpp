@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,48 +30,27 @@ Geometry Measure(const qel::TCTab& t) {
     return g;
 }
 
-std::string Num(double v) {
-    std::ostringstream s;
-    s.precision(10);
-    s << (v == 0.0 ? 0.0 : v);  // no "-0"
-
-    return s.str();
-}
-
 int Run(const qel::tool::RecordTableOptions& opts) {
     using namespace qel;
-    return tool::PrintRecordTable(
-        opts,
-        "\tatoms\tcx\tcy\tcz\txmin\tymin\txmax\tymax\txmean\tymean\tbond\taxis1\taxis2\taxis3",
-        [](TCTab& t, bool good) {
-            if (!good) {
-                for (int k = 0; k < 14; ++k) std::cout << '\t';
-                return;
-            }
-            const Geometry g = Measure(t);
-            std::cout << '\t' << t.NAtoms;
-            for (double v : {g.cx, g.cy, g.cz, g.xmin, g.ymin, g.xmax, g.ymax, g.xmean, g.ymean,
-                             g.bond}) {
-                std::cout << '\t' << Num(v);
-            }
-            for (const auto& axis : g.axes) {
-                std::cout << '\t';
-                if (g.axesOk) std::cout << Num(axis[0]) << ',' << Num(axis[1]) << ',' << Num(axis[2]);
-            }
-        },
-        [](TCTab& t, nlohmann::ordered_json& row) {
-            const Geometry g = Measure(t);
-            row["atoms"] = t.NAtoms;
-            row["centre"] = {g.cx, g.cy, g.cz};
-            row["extents"] = {{"xmin", g.xmin}, {"ymin", g.ymin}, {"xmax", g.xmax},
-                              {"ymax", g.ymax}, {"xmean", g.xmean}, {"ymean", g.ymean}};
-            row["mean_bond_length"] = g.bond;
-            if (g.axesOk) {
-                for (const auto& axis : g.axes) row["axes"].push_back({axis[0], axis[1], axis[2]});
-            } else {
-                row["axes"] = nullptr;
-            }
-        });
+    std::vector<tool::Column> columns{{"atoms", 5}};
+    for (const char* key : {"cx", "cy", "cz", "xmin", "ymin", "xmax", "ymax", "xmean", "ymean",
+                            "mean_bond_length", "axis1", "axis2", "axis3"})
+        columns.push_back({key, 10});
+    return tool::PrintRecordTable(opts, columns, [](TCTab& t, nlohmann::ordered_json& row) {
+        const Geometry g = Measure(t);
+        row["atoms"] = t.NAtoms;
+        const std::pair<const char*, double> values[] = {
+            {"cx", g.cx},       {"cy", g.cy},       {"cz", g.cz},       {"xmin", g.xmin},
+            {"ymin", g.ymin},   {"xmax", g.xmax},   {"ymax", g.ymax},   {"xmean", g.xmean},
+            {"ymean", g.ymean}, {"mean_bond_length", g.bond}};
+        for (const auto& [key, v] : values) row[key] = v == 0.0 ? 0.0 : v;  // no "-0"
+        const char* axes[] = {"axis1", "axis2", "axis3"};
+        for (int k = 0; k < 3; ++k) {
+            const auto& a = g.axes[k];
+            row[axes[k]] = g.axesOk ? nlohmann::ordered_json{a[0], a[1], a[2]}
+                                    : nlohmann::ordered_json(nullptr);
+        }
+    });
 }
 
 qel::tool::Subcommand Setup(CLI::App& app) {

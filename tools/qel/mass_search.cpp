@@ -2,6 +2,7 @@
 // the count of each element, one per line in the order the search visits them.
 #include <cctype>
 #include <charconv>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "command.h"
 #include "common.h"
 #include "element_args.h"
+#include "record_output.h"
 
 namespace qel::tool {
 namespace {
@@ -27,7 +29,7 @@ struct Options {
     bool check = false;
     std::size_t limit = 0;
     std::uint64_t maxSteps = 200'000'000;
-    bool json = false;
+    OutputFlags output;
 };
 
 std::optional<int> ParseCount(const std::string& s) {
@@ -123,7 +125,10 @@ int Run(const Options& opts) {
     search.SetParams({.Prune = true, .MaxSteps = opts.maxSteps});
     search.Init(*mass, opts.tol, lo, hi);
     TFormulaRec rec;
-    auto found = nlohmann::json::array();
+    const OutputMode mode = ChosenMode(opts.output);
+    const char* massKey = opts.exact ? "exact_mass" : "nominal_mass";
+    if (mode == OutputMode::Tsv) std::cout << "formula\t" << massKey << '\n';
+    if (mode == OutputMode::Table) std::cout << std::left << std::setw(20) << "formula" << ' ' << massKey << '\n';
     std::size_t count = 0;
     bool stopped = false;
     // One formula per call; stop when the enumeration wraps (also after a find on its last
@@ -134,21 +139,27 @@ int Run(const Options& opts) {
             break;
         }
         ++count;
-        if (opts.json) {
-            found.push_back({{"formula", HillFormula(rec)},
-                             {"entries", FormulaToString(rec, 1)},
-                             {"nominal_mass", NominalFormulaWeight(rec)},
-                             {"exact_mass", ExactFormulaWeight(rec)},
-                             {"chemical_weight", ChemFormulaWeight(rec)}});
-        } else {
-            std::cout << HillFormula(rec) << '\t'
-                      << (opts.exact ? FormatNumber(ExactFormulaWeight(rec))
-                                     : std::to_string(NominalFormulaWeight(rec)))
-                      << '\n';
+        const std::string hill = HillFormula(rec);
+        const std::string fit = opts.exact ? FormatNumber(ExactFormulaWeight(rec))
+                                           : std::to_string(NominalFormulaWeight(rec));
+        switch (mode) {
+            case OutputMode::Json:
+                std::cout << JsonLine({{"formula", hill},
+                                       {"control_text_with_masses", FormulaToString(rec, 1)},
+                                       {"nominal_mass", NominalFormulaWeight(rec)},
+                                       {"exact_mass", ExactFormulaWeight(rec)},
+                                       {"weight", ChemFormulaWeight(rec)}})
+                          << '\n';
+                break;
+            case OutputMode::Tsv:
+                std::cout << hill << '\t' << fit << '\n';
+                break;
+            case OutputMode::Table:
+                std::cout << std::left << std::setw(20) << hill << ' ' << fit << '\n';
+                break;
         }
         if (search.Wrapped()) break;
     }
-    if (opts.json) std::cout << nlohmann::json{{"formulas", found}}.dump(2) << '\n';
     if (stopped) {
         Error("search stopped after " + std::to_string(opts.maxSteps) +
               " steps without finishing; narrow the bounds or raise --max-steps");
@@ -165,12 +176,16 @@ Subcommand Setup(CLI::App& app) {
                     "Candidates with count bounds, e.g. C0-30,H0-60,N0-5,O0-10 (13C0-2, D0-4 "
                     "for isotopes)");
     cmd->add_flag("--exact", opts->exact, "Fit the exact mass within --tol (default: nominal)");
-    cmd->add_option("--tol", opts->tol, "Half-width of the exact-mass window (0.005)");
+    auto* exact = cmd->get_option("--exact");
+    cmd->add_option("--tol", opts->tol, "Half-width of the exact-mass window (0.005)")
+        ->needs(exact);
     cmd->add_flag("--check", opts->check, "Skip formulas with more H and halogens than 2C+N+2");
-    cmd->add_option("--limit", opts->limit, "Stop after this many formulas (0: all)");
+    cmd->add_option("--limit", opts->limit, "Stop after this many formulas (0: all)")
+        ->check(AtLeast(0));
     cmd->add_option("--max-steps", opts->maxSteps,
-                    "Give up when one search step visits more combinations (0: no limit)");
-    cmd->add_flag("--json", opts->json, "Machine-readable output");
+                    "Give up when one search step visits more combinations (0: no limit)")
+        ->check(AtLeast(0));
+    AddOutputFlags(*cmd, opts->output);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

@@ -1,14 +1,14 @@
-// qel props: the data items of an SD file, one row per item (record index, structure name,
+// qel props: the data items of an SD file, one row per item (record number, structure name,
 // item name, value), or one JSON object per record.
 #include <qel/qel.h>
 
-#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "command.h"
 #include "common.h"
+#include "record_output.h"
 #include "structure_input.h"
 
 namespace qel::tool {
@@ -16,12 +16,11 @@ namespace {
 
 struct Options {
     std::string input;
-    bool json = false;
-    bool quiet = false;
+    OutputFlags output;
 };
 
 // A value in one cell: line breaks become "\n", tabs blanks.
-std::string Cell(const std::string& s) {
+std::string Escaped(const std::string& s) {
     std::string r;
     r.reserve(s.size());
     for (char c : s) {
@@ -36,47 +35,43 @@ std::string Cell(const std::string& s) {
     return r;
 }
 
+// The record's rows: one object with all items in JSON Lines, one row per item otherwise. Row
+// holds "record" and "name" (a good record) or "record" and "error" (a bad one).
+void PrintItems(const RecordOutput& out, nlohmann::ordered_json row,
+                const std::vector<SDDataItem>* items) {
+    if (out.Mode() == OutputMode::Json) {
+        auto& list = row["items"] = nlohmann::ordered_json::array();
+        if (items != nullptr)
+            for (const auto& item : *items) list.push_back({{"name", item.Name}, {"value", item.Value}});
+        out.Row(row);
+        return;
+    }
+    if (items == nullptr || items->empty()) {
+        if (row.contains("error")) out.Row(row);
+        return;
+    }
+    for (const auto& item : *items) {
+        row["item"] = Escaped(item.Name);
+        row["value"] = Escaped(item.Value);
+        out.Row(row);
+    }
+}
+
 int Run(const Options& opts) {
-    if (!opts.json) std::cout << "index\tname\titem\tvalue\n";
+    Input in(opts.input);
+    if (!in.Ok()) return ExitBadInput;
+    const RecordOutput out(ChosenMode(opts.output), {{"item", 12}, {"value", 12}});
     StructureReadOptions ro;
-    ro.Quiet = opts.quiet;
     ro.CollectDataItems = true;
-    // A bad record's data items are listed too (without a name: its structure was not read).
+    // A bad record's data items are listed too, with the reason it could not be read.
+    std::string problem;
+    ro.OnBadRecord = [&](std::int64_t, const std::string& Problem) { problem = Problem; };
     ro.OnBadRecordRead = [&](const StructureRecord& r) {
-        if (r.Items == nullptr) return;
-        if (opts.json) {
-            nlohmann::ordered_json items = nlohmann::json::array();
-            for (const auto& item : *r.Items) items.push_back({{"name", item.Name}, {"value", item.Value}});
-            nlohmann::ordered_json row = {{"index", r.Index}, {"name", ""}, {"error", true},
-                                          {"items", items}};
-            std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << '\n';
-            return;
-        }
-        for (const auto& item : *r.Items)
-            std::cout << r.Index << "\t\t" << Cell(item.Name) << '\t' << Cell(item.Value) << '\n';
+        PrintItems(out, {{"record", r.Index}, {"error", problem}}, r.Items);
     };
-    const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
-        const TCTab& t = *r.Table;
-        if (opts.json) {
-            nlohmann::ordered_json items = nlohmann::json::array();
-            if (r.Items != nullptr) {
-                for (const auto& item : *r.Items) {
-                    items.push_back({{"name", item.Name}, {"value", item.Value}});
-                }
-            }
-            nlohmann::ordered_json row = {{"index", r.Index}, {"name", t.StrucName}, {"items", items}};
-            std::cout << row.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                      << '\n';
-            return;
-        }
-        if (r.Items == nullptr) return;
-        for (const auto& item : *r.Items) {
-            std::cout << r.Index << '\t' << Cell(t.StrucName) << '\t' << Cell(item.Name) << '\t'
-                      << Cell(item.Value) << '\n';
-        }
+    const auto result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
+        PrintItems(out, {{"record", r.Index}, {"name", r.Table->StrucName}}, r.Items);
     });
-    std::cout.flush();
     if (!result.Opened) return ExitBadInput;
     return result.Bad > 0 ? ExitBadInput : ExitOk;
 }
@@ -84,9 +79,8 @@ int Run(const Options& opts) {
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand("props", "List the data items of the records of an SD file");
     auto opts = std::make_shared<Options>();
-    cmd->add_option("input", opts->input, "SD file, or - for standard input")->required();
-    cmd->add_flag("--json", opts->json, "One JSON object per record");
-    cmd->add_flag("-q,--quiet", opts->quiet, "No progress bar");
+    cmd->add_option("file", opts->input, "SD file, or - for standard input")->required();
+    AddOutputFlags(*cmd, opts->output);
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }

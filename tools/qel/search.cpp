@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "record_output.h"
 #include "structure_input.h"
 
 namespace qel::tool {
@@ -25,7 +27,7 @@ struct Options {
     bool map = false;
     bool sdf = false;
     bool attrib = false;
-    bool json = false;
+    OutputFlags output;
     std::string trace;
 };
 
@@ -76,37 +78,36 @@ int Run(const Options& opts) {
     }
 
     SubStrucMatch match;
-    if (!opts.json && !opts.sdf) std::cout << "record\tname" << (opts.map ? "\tmap" : "") << '\n';
+    std::unique_ptr<RecordOutput> out;
+    if (!opts.sdf) {
+        std::vector<Column> columns;
+        if (opts.map) columns.push_back({"map", 12});
+        out = std::make_unique<RecordOutput>(ChosenMode(opts.output), columns);
+    }
     StructureReadOptions read;
     read.KeepRecordText = opts.sdf;
+    if (out) read.OnBadRecord = [&](std::int64_t Index, const std::string& Problem) { out->Bad(Index, Problem); };
     const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
         TCTab& mol = *r.Table;
-        const std::int64_t index = r.Index;
         if (opts.attrib) mol.CalcAttributes();
         if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return;
-        const std::string map = MapText(match);
-        if (opts.sdf) {
-            if (r.Text != nullptr) {
-                WriteRecord(*r.Text, opts.map ? &map : nullptr);
-            } else {  // a clear-text table: written as an SD record
-                TextFile out(std::cout);
-                const std::vector<SDDataItem> items =
-                    opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}}
-                             : std::vector<SDDataItem>{};
-                WriteSDRecord(mol, out, nullptr, items);
-            }
-        } else if (opts.json) {
-            nlohmann::json out = {{"record", index}, {"name", mol.StrucName}};
+        if (!opts.sdf) {
+            nlohmann::ordered_json row = {{"record", r.Index}, {"name", mol.StrucName}};
             if (opts.map) {
-                nlohmann::json atoms = nlohmann::json::array();
+                auto& atoms = row["map"] = nlohmann::ordered_json::array();
                 for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
-                out["map"] = atoms;
             }
-            std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        } else {
-            std::cout << index << '\t' << mol.StrucName;
-            if (opts.map) std::cout << '\t' << map;
-            std::cout << '\n';
+            out->Row(row);
+            return;
+        }
+        const std::string map = MapText(match);
+        if (r.Text != nullptr) {
+            WriteRecord(*r.Text, opts.map ? &map : nullptr);
+        } else {  // a clear-text table: written as an SD record
+            TextFile text(std::cout);
+            const std::vector<SDDataItem> items =
+                opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}} : std::vector<SDDataItem>{};
+            WriteSDRecord(mol, text, nullptr, items);
         }
     });
     const bool bad = !result.Opened || result.Bad > 0;
@@ -131,7 +132,8 @@ Subcommand Setup(CLI::App& app) {
     auto* sdf = cmd->add_flag("--sdf", opts->sdf,
                               "Write the matching records as an SD file (with --map: a QEL_MATCH "
                               "data item)");
-    cmd->add_flag("--json", opts->json, "One JSON object per matching record")->excludes(sdf);
+    AddOutputFlags(*cmd, opts->output);
+    for (const char* name : {"--tsv", "--json", "--table"}) cmd->get_option(name)->excludes(sdf);
     AddStructureReadFlags(*cmd);
     cmd->add_option("--trace", opts->trace, "Append the search's step trace to this file");
     return {cmd, [opts] { return Run(*opts); }};

@@ -50,6 +50,15 @@ void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,
     if (options.OnBadRecord) options.OnBadRecord(index, problem);
 }
 
+// Reports the reader's warnings about the named input on stderr, unless -q was given.
+std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name) {
+    if (ReadFlags().Quiet) return {};
+    return [Name](const ReadIssue& w) {
+        Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
+                std::to_string(w.Line) + "): " + w.Message);
+    };
+}
+
 }  // namespace
 
 std::int32_t BondCount(const TCTab& Tab) {
@@ -74,6 +83,8 @@ void AddStructureReadFlags(CLI::App& Command) {
     Command.add_flag("--fold-hydrogens", ReadFlags().FoldHydrogens,
                      "Drop hydrogens bound to one heavy atom (no charge, no isotope) while "
                      "reading, before the 63-atom limit is checked");
+    Command.add_flag("-q,--quiet", ReadFlags().Quiet,
+                     "No progress bar and no warnings about records (errors are still reported)");
 }
 
 StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& Options,
@@ -87,10 +98,7 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
     params.FallbackFormat = StructureFormatFromName(Name);
     params.Layout = Options.Layout;
-    params.SD.OnWarning = [&Name](const ReadIssue& w) {
-        Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
-                std::to_string(w.Line) + "): " + w.Message);
-    };
+    params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     if (reader.Format() == StructureFormat::Unknown) {
         Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
@@ -99,7 +107,7 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     result.Opened = true;
     TCTab tab;
     SDRecord rec;
-    Progress progress(input.Size(), !Options.Quiet);
+    Progress progress(input.Size(), !Options.Quiet && !ReadFlags().Quiet);
     while (reader.ReadNext(tab, rec)) {
         ++result.Records;
         const StructureRecord r{rec.Index, &tab, &rec.Props, &rec.DataItems,
@@ -126,6 +134,7 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
     StructureReaderParams params;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
     params.FallbackFormat = StructureFormatFromName(Name);
+    params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     SDRecord rec;
     if (reader.Format() == StructureFormat::Unknown || !reader.ReadNext(Tab, rec)) {

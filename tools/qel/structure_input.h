@@ -38,10 +38,12 @@ struct StructureReadOptions {
     std::function<void(const StructureRecord&)> OnBadRecordRead;
 };
 
-// The reading choices that every structure subcommand offers (--fold-hydrogens), held for the
-// one subcommand that a run of the tool executes, and the call that adds their flags.
+// The reading choices that every structure subcommand offers (--fold-hydrogens, -q/--quiet),
+// held for the one subcommand that a run of the tool executes, and the call that adds their
+// flags.
 struct StructureReadFlags {
     bool FoldHydrogens = false;
+    bool Quiet = false;  // no progress bar and no reader warnings; errors are still reported
 };
 StructureReadFlags& ReadFlags() noexcept;
 void AddStructureReadFlags(CLI::App& Command);
