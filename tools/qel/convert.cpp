@@ -67,11 +67,12 @@ int Run(const Options& opts) {
                 line += '\t' + name;
             }
             *out << line << '\n';
-        } else if (format == "mol") {
-            if (written > 0) {
-                ++skipped;
-                return;
-            }
+            ++written;
+            return;
+        }
+        if (format == "mol" && written > 0) {
+            ++skipped;
+            return;
         }
         if (r.Unkept != nullptr && !r.Unkept->empty())
             Warning(opts.input + ": record " + std::to_string(r.Index) + ": not written: " +
