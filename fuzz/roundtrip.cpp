@@ -1,0 +1,134 @@
+// Fuzz target: every good table that the structure reader takes from the input is written by
+// each writer and read back through the structure reader, and must come back as it was:
+//   - SD record (with the record's data items): the whole table, CAS number and the names
+//     of the data items included (coordinates to one unit
+//     of the drawing grid, as the writer rescales them);
+//   - molfile: the same but the CAS number;
+//   - CONTAB: every field but the CAS number and the flag byte, coordinates exactly;
+//   - CTABG: as CONTAB with x and y only and, when no atom has more than eight neighbours,
+//     the neighbour slots.
+// The MDL writers are checked on tables read from MDL records (a clear-text table may hold
+// what a molfile cannot: bond types above 4, coordinates off the grid).
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <qel/qel.h>
+
+#include "table_compare.h"
+
+namespace {
+
+using qel_fuzz::Check;
+
+// The one record of Text through the structure reader as Format.
+const qel::TCTab& ReadBack(qel::TCTab& tab, const std::string& text, qel::StructureFormat format,
+                           qel::SDRecord& rec, const std::string& where) {
+    qel::StructureReaderParams p;
+    p.Format = format;
+    p.SD.CollectDataItems = true;
+    qel::StructureReader reader(std::string_view(text), p);
+    Check(reader.ReadNext(tab, rec), where + ": nothing read back");
+    Check(rec.Good, where + ": read back as bad: " + rec.Problem + " (line " +
+                        std::to_string(rec.ProblemLine) + ")\n" + text);
+    qel::TCTab rest;
+    qel::SDRecord more;
+    Check(!reader.ReadNext(rest, more), where + ": more than one record read back");
+    return tab;
+}
+
+template <typename Write>
+std::string Written(Write write) {
+    std::ostringstream out;
+    qel::TextFile f(out);
+    write(f);
+    f.Flush();
+    return out.str();
+}
+
+bool AtMostEightNeighbours(const qel::TCTab& t) {
+    for (int i = 1; i <= t.AtomsInTable(); ++i) {
+        int n = 0;
+        for (std::uint8_t c : t.AtomRef(i).ConnTo) n += c != 0;
+        if (n > 8) return false;
+    }
+    return true;
+}
+
+void RoundTrip(const qel::TCTab& t, const qel::SDRecord& rec, bool fromMdl) {
+    const std::string where = "record " + std::to_string(rec.Index);
+    qel::SDRecord back;
+    qel::TCTab u;
+    if (fromMdl) {
+        qel_fuzz::Keep mdl;
+        mdl.Attrib = false;
+        mdl.CoordTolerance = 1.0f;
+        const std::string sd = Written([&](qel::TextFile& f) {
+            qel::WriteSDRecord(t, f, nullptr, rec.DataItems);
+        });
+        qel_fuzz::CompareTables(t, ReadBack(u, sd, qel::StructureFormat::SDFile, back, where + " SD"),
+                                mdl, where + " SD");
+        // The items come back as written: the CAS number first when the table has one.
+        std::vector<qel::SDDataItem> items;
+        if (t.CASNrValue() != 0) items.push_back({"CAS_RN", t.GetCASNr()});
+        for (const qel::SDDataItem& item : rec.DataItems) {
+            std::string upper = item.Name;
+            for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+            const bool casItem = upper == "CAS_RN" || upper == "CASREGNR";
+            if (!(casItem && t.CASNrValue() != 0)) items.push_back(item);
+        }
+        Check(back.DataItems.size() == items.size(), where + " SD: data item count");
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            // A name is read up to its first '>' (a loose header such as ">>" names ">").
+            const std::string& name = items[k].Name;
+            Check(back.DataItems[k].Name == name.substr(0, name.find('>')),
+                  where + " SD: data item name");
+        }
+
+        mdl.Cas = false;
+        const std::string mol = Written([&](qel::TextFile& f) {
+            std::string name;
+            t.WriteToMDLMolFile(f, name, "fuzz", 0, "round trip");
+        });
+        qel_fuzz::CompareTables(t, ReadBack(u, mol, qel::StructureFormat::MolFile, back,
+                                            where + " molfile"),
+                                mdl, where + " molfile");
+    }
+
+    qel_fuzz::Keep clear;
+    clear.Cas = false;
+    clear.Flag = false;
+    const std::string contab = Written([&](qel::TextFile& f) { t.WriteToClearTextFile(f); });
+    qel_fuzz::CompareTables(
+        t, ReadBack(u, contab, qel::StructureFormat::ClearText, back, where + " CONTAB"), clear,
+        where + " CONTAB");
+
+    if (!AtMostEightNeighbours(t)) return;
+    clear.Axes = 2;
+    const std::string ctabg =
+        Written([&](qel::TextFile& f) { t.WriteToMolConnXFile(7, f); });
+    qel_fuzz::CompareTables(t, ReadBack(u, ctabg, qel::StructureFormat::ClearTextCTABG, back,
+                                        where + " CTABG"),
+                            clear, where + " CTABG");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    qel::StructureReaderParams p;
+    p.SD.CollectDataItems = true;
+    qel::StructureReader reader(std::string_view(text), p);
+    const bool mdl = reader.Format() == qel::StructureFormat::SDFile ||
+                     reader.Format() == qel::StructureFormat::MolFile;
+    qel::TCTab tab;
+    qel::SDRecord rec;
+    // A few records are enough: each is checked on its own.
+    for (int n = 0; n < 4 && reader.ReadNext(tab, rec); ++n) {
+        if (rec.Good) RoundTrip(tab, rec, mdl);
+    }
+    return 0;
+}
