@@ -69,6 +69,9 @@ void RoundTrip(const qel::TCTab& t, const qel::SDRecord& rec, bool fromMdl) {
         const std::string sd = Written([&](qel::TextFile& f) {
             qel::WriteSDRecord(t, f, nullptr, rec.DataItems);
         });
+        // A table without a CAS number may gain one from a CAS_RN item whose header the
+        // reader did not take as one (">CAS_RN"): the item is written back as "> <CAS_RN>".
+        mdl.Cas = t.CASNrValue() != 0;
         qel_fuzz::CompareTables(t, ReadBack(u, sd, qel::StructureFormat::SDFile, back, where + " SD"),
                                 mdl, where + " SD");
         // The items come back as written: the CAS number first when the table has one.
