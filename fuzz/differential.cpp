@@ -60,7 +60,8 @@ void CompareRecords(const std::deque<Outcome>& a, const std::deque<Outcome>& b,
         if (!x.Good) continue;
         for (int k = 1; k <= qel::MaxPropEntries; ++k) {
             Check(x.Props[k].PropName == y.Props[k].PropName &&
-                      (x.Props[k].PropName.empty() || x.Props[k].PropValue == y.Props[k].PropValue ||
+                      (x.Props[k].PropName.empty() ||
+                       x.Props[k].PropValue == y.Props[k].PropValue ||
                        (x.Props[k].PropValue != x.Props[k].PropValue &&
                         y.Props[k].PropValue != y.Props[k].PropValue)),
                   where + ": numeric item " + std::to_string(k));
@@ -99,7 +100,8 @@ bool FirstRecordInColumns(std::string_view text) {
         const std::size_t e = text.find_first_of("\r\n");
         lines.push_back(text.substr(0, e));
         if (e == text.npos) break;
-        text.remove_prefix(e + (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 2 : 1));
+        const bool crlf = text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n';
+        text.remove_prefix(e + (crlf ? 2 : 1));
     }
     int counts[3] = {0, 0, 0};
     if (lines.size() < 4 || !ThreeColumnFields(lines[3], counts)) return false;

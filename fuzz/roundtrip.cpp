@@ -1,14 +1,16 @@
 // Fuzz target: every good table that the structure reader takes from the input is written by
 // each writer and read back through the structure reader, and must come back as it was:
 //   - SD record (with the record's data items): the whole table, CAS number and the names
-//     of the data items included (coordinates to one unit
-//     of the drawing grid, as the writer rescales them);
+//     of the data items included (coordinates to the molfile writer's four decimals, taken
+//     back onto the drawing grid);
 //   - molfile: the same but the CAS number;
 //   - CONTAB: every field but the CAS number and the flag byte, coordinates exactly;
 //   - CTABG: as CONTAB with x and y only and, when no atom has more than eight neighbours,
 //     the neighbour slots.
 // The MDL writers are checked on tables read from MDL records (a clear-text table may hold
 // what a molfile cannot: bond types above 4, coordinates off the grid).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -58,6 +60,40 @@ bool AtMostEightNeighbours(const qel::TCTab& t) {
     return true;
 }
 
+// How far a coordinate on the drawing grid may move through the molfile writer and back: the
+// writer scales the mean bond length to 1.5 and keeps four decimals; the reader puts the
+// extents back on the grid, so a small written extent carries its rounding into the scale.
+float MolfileTolerance(const qel::TCTab& t) {
+    double sum = 0;
+    int bonds = 0;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int i = 1; i <= t.AtomsInTable(); ++i) {
+        const qel::CTElem& a = t.AtomRef(i);
+        for (int d = 0; d < 3; ++d) {
+            lo[d] = std::min(lo[d], double(a.Coords[d + 1]));
+            hi[d] = std::max(hi[d], double(a.Coords[d + 1]));
+        }
+        for (std::uint8_t j : a.ConnTo) {
+            if (j <= i || j > t.AtomsInTable()) continue;
+            const qel::CTElem& b = t.AtomRef(j);
+            double q = 0;
+            for (int d = 1; d <= 3; ++d) {
+                const double delta = double(a.Coords[d]) - b.Coords[d];
+                q += delta * delta;
+            }
+            sum += std::sqrt(q);
+            ++bonds;
+        }
+    }
+    const double f = bonds > 0 && sum > 0 ? 1.5 * bonds / sum : 1.0;
+    double smallest = 1e300;
+    for (int d = 0; d < 3; ++d) {
+        const double written = (hi[d] - lo[d]) * f;
+        if (written >= 1e-4) smallest = std::min(smallest, written);
+    }
+    return smallest > 1e299 ? 1.0f : static_cast<float>(1.0 + 32767.0 * 1.5e-4 / smallest);
+}
+
 void RoundTrip(const qel::TCTab& t, const qel::SDRecord& rec, bool fromMdl) {
     const std::string where = "record " + std::to_string(rec.Index);
     qel::SDRecord back;
@@ -65,15 +101,16 @@ void RoundTrip(const qel::TCTab& t, const qel::SDRecord& rec, bool fromMdl) {
     if (fromMdl) {
         qel_fuzz::Keep mdl;
         mdl.Attrib = false;
-        mdl.CoordTolerance = 1.0f;
+        mdl.CoordTolerance = MolfileTolerance(t);
         const std::string sd = Written([&](qel::TextFile& f) {
             qel::WriteSDRecord(t, f, nullptr, rec.DataItems);
         });
         // A table without a CAS number may gain one from a CAS_RN item whose header the
         // reader did not take as one (">CAS_RN"): the item is written back as "> <CAS_RN>".
         mdl.Cas = t.CASNrValue() != 0;
-        qel_fuzz::CompareTables(t, ReadBack(u, sd, qel::StructureFormat::SDFile, back, where + " SD"),
-                                mdl, where + " SD");
+        qel_fuzz::CompareTables(
+            t, ReadBack(u, sd, qel::StructureFormat::SDFile, back, where + " SD"), mdl,
+            where + " SD");
         // The items come back as written: the CAS number first when the table has one.
         std::vector<qel::SDDataItem> items;
         if (t.CASNrValue() != 0) items.push_back({"CAS_RN", t.GetCASNr()});
