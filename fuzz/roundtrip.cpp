@@ -85,6 +85,11 @@ float MolfileTolerance(const qel::TCTab& t) {
             ++bonds;
         }
     }
+    // A grid held to the 32767 limit keeps the shape but not always the scale: an axis that
+    // rounded to one line reads back at the other axis's scale. Not compared then.
+    for (int d = 0; d < 3; ++d) {
+        if (hi[d] - lo[d] >= 32767.0) return 1e30f;
+    }
     const double f = bonds > 0 && sum > 0 ? 1.5 * bonds / sum : 1.0;
     double smallest = 1e300;
     for (int d = 0; d < 3; ++d) {
