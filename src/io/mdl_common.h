@@ -46,6 +46,10 @@ inline std::int8_t ChargeFromCode(std::int32_t Code) noexcept {
 // be written in an "M  CHG" line).
 std::int32_t CodeFromCharge(std::int8_t Charge) noexcept;
 
+// True when the SD reader takes a data item of this name (any case) as a numeric item of
+// TPropRec, reading a number after its "> <Name>" header.
+bool IsNumericItemName(std::string_view Name) noexcept;
+
 // The fields of one atom line cut from their fixed columns.
 struct AtomFields {
     // A coordinate in the usual form "xxxxx.xxxx" is given as its digits, the exact integer

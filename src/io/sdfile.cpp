@@ -48,6 +48,17 @@ int HeaderKind(std::string_view line) noexcept {
     return -1;
 }
 
+}  // namespace
+
+bool IsNumericItemName(std::string_view Name) noexcept {
+    for (std::string_view tag : kPropTags) {
+        if (EqualsUpper(Name, tag)) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // Gathers every data item of a record from the lines of its data part.
 struct ItemCollector {
     std::vector<SDDataItem>* Items = nullptr;
@@ -329,10 +340,13 @@ template <typename Source>
         if (x.Unkept != nullptr && line.size() > 39) NoteAtomFields(x, line);
         xyz.Set(k, f);
         StoreAtom(f, atoms[k]);
-        if (atoms[k].AtNum == 0 && x.Strict && HasControlCharacter(f.Symbol))
-            throw ParseError(FileLine(x, cur.LineNumber()),
-                             "the element symbol of atom " + std::to_string(k) +
-                                 " holds a control character");
+        // A bad record, but not a read error: the record is read on to its end and keeps
+        // the result ReadFromMDLSDFile gives for the same text.
+        if (atoms[k].AtNum == 0 && x.Strict && HasControlCharacter(f.Symbol)) {
+            x.Complete = false;
+            Note(x, cur.LineNumber(),
+                 "the element symbol of atom " + std::to_string(k) + " holds a control character");
+        }
         if (k == a) return;
         if (cur.AtEnd()) {
             x.Complete = false;

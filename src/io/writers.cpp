@@ -22,6 +22,7 @@
 #include <qel/streams.h>
 #include <qel/textfile.h>
 
+#include "line_cursor.h"
 #include "mdl_common.h"
 
 namespace qel {
@@ -301,6 +302,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// False when the reader, taking Item as a numeric item, would not find its number: the first
+// token of the value (read across its lines, as the reader does) is missing or no number.
+bool NumberFollows(const SDDataItem& Item) {
+    if (!IsNumericItemName(Item.Name)) return true;
+    std::string_view v = Item.Value;
+    const std::size_t b = v.find_first_not_of(" \t\r\n");
+    if (b == v.npos) return false;
+    v.remove_prefix(b);
+    double value = 0.0;
+    return TokenReal(v.substr(0, v.find_first_of(" \t\r\n")), value);
+}
+
 void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,
                   std::span<const SDDataItem> Items) {
     const bool cas = Tab.CASNrValue() != 0;
@@ -316,7 +329,11 @@ void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,
     for (const auto& item : Items) {
         if (cas && (EqualsNoCase(item.Name, "CAS_RN") || EqualsNoCase(item.Name, "CASREGNR")))
             continue;
-        out += "> <" + OneLine(item.Name, std::string::npos) + ">\n";
+        // An item named like a numeric item whose value is no number (an empty one, text) is
+        // headed "> " plus a blank, which the numeric reader passes over: the record reads
+        // back good and keeps the item.
+        out += NumberFollows(item) ? "> <" : ">  <";
+        out += OneLine(item.Name, std::string::npos) + ">\n";
         if (!item.Value.empty()) {
             // Value lines as given; a blank one would end the item, so it becomes one blank.
             std::string_view v = item.Value;
