@@ -259,6 +259,40 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
     }
 }
 
+std::int32_t DropOneSidedConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept {
+    const std::int32_t count = NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
+    // Only a full list can have refused an entry: the usual record costs one test per atom.
+    bool anyFull = false;
+    for (std::int32_t a = 1; a <= count && !anyFull; ++a) anyFull = Atoms[a].ConnTo[MaxConn] != 0;
+    if (!anyFull) return 0;
+    auto names = [&](std::int32_t a, std::int32_t b) {
+        for (std::int32_t k = 1; k <= MaxConn; ++k)
+            if (Atoms[a].ConnTo[k] == b) return true;
+        return false;
+    };
+    std::int32_t removed = 0;
+    for (std::int32_t a = 1; a <= count; ++a) {
+        CTElem& e = Atoms[a];
+        std::int32_t w = 1;
+        for (std::int32_t k = 1; k <= MaxConn; ++k) {
+            const std::int32_t n = e.ConnTo[k];
+            if (n == 0) break;
+            if (n <= count && !names(n, a)) {
+                ++removed;
+                continue;
+            }
+            e.ConnTo[w] = e.ConnTo[k];
+            e.TypConn[w] = e.TypConn[k];
+            ++w;
+        }
+        for (; w <= MaxConn; ++w) {
+            e.ConnTo[w] = 0;
+            e.TypConn[w] = 0;
+        }
+    }
+    return removed;
+}
+
 std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
                              CoordWork& Work, TGridMapping& Mapping) noexcept {
     Mapping = TGridMapping{};

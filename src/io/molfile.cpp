@@ -65,6 +65,7 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
 
     if (complete) {
         MirrorConnections(atoms, Tab.NAtoms);
+        DropOneSidedConnections(atoms, Tab.NAtoms);
         NormaliseCoords(atoms, a, xyz, Tab.GridMapping);
     }
     return result;
