@@ -103,28 +103,13 @@ inline double FieldReal(std::string_view s) noexcept {
     return v;
 }
 
-// A whole token as a number; false when it is not one (or does not fit).
+// A whole token as a number; false when it is not one (or does not fit). Unlike the number
+// tokens of TextFile, a '+' may stand before a '-' here ("+-1" is -1), as these fields always
+// allowed.
 inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     if (t.empty() || t.front() == '+') return false;
-    // Up to nine digits cannot overflow: read them directly.
-    const bool neg = t.front() == '-';
-    const std::size_t first = neg ? 1 : 0;
-    if (t.size() > first && t.size() - first <= 9) {
-        std::int32_t v = 0;
-        std::size_t i = first;
-        for (; i < t.size(); ++i) {
-            const unsigned d = static_cast<unsigned char>(t[i]) - static_cast<unsigned>('0');
-            if (d > 9) break;
-            v = v * 10 + static_cast<std::int32_t>(d);
-        }
-        if (i == t.size()) {
-            Value = neg ? -v : v;
-            return true;
-        }
-    }
-    auto r = std::from_chars(t.data(), t.data() + t.size(), Value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    return detail::ParseIntToken(t, Value);
 }
 
 // Plain decimals ("-12.3456") of at most 15 digits, exactly as from_chars reads them; false
