@@ -158,5 +158,9 @@ bool ParseFormula(std::string_view Text, TFormulaRec& Formula, std::int32_t& Cha
 // (IsotopeMass); an entry with mass number 0 counts as the element's principal isotope, and an
 // isotope missing from the table as its mass number.
 double MonoisotopicMass(const TFormulaRec& Formula);
+// The chemical weight of a formula as written (g/mol): standard atomic weights, and the mass
+// of its isotope for an entry labelled with a mass number other than the principal one ("D",
+// "[13C]"). Equal to ChemFormulaWeight for a formula without labels.
+double LabelledFormulaWeight(const TFormulaRec& Formula);
 
 }  // namespace qel

@@ -149,21 +149,6 @@ Formula MakeFormula(const std::string& text) {
     return f;
 }
 
-// Standard atomic weights, and the isotope's mass for a labelled entry ("D", "[13C]").
-double LabelledWeight(const TFormulaRec& rec) {
-    double w = 0.0;
-    for (std::int32_t i = 1; i <= std::min(rec.NumAtoms, MaxFormulaEntries); ++i) {
-        const std::int32_t z = rec.AtNum[i], m = rec.AtWgt[i];
-        double each = ChemAtWeight(z);
-        if (m != 0 && m != IntAtWeight(z)) {
-            each = IsotopeMass(z, m);
-            if (each == 0.0) each = m;
-        }
-        w += each * rec.AtCnt[i];
-    }
-    return w;
-}
-
 // Entries merged by element and mass number, labelled as the Hill form labels them, in Hill
 // order.
 py::dict Counts(const Formula& f) {
@@ -269,7 +254,7 @@ The whole text must be a formula: anything else raises ValueError naming the pos
         .def(py::init(&MakeFormula), py::arg("text"))
         .def_property_readonly("hill", &HillText,
                                "The formula in Hill order, e.g. 'C17H24ClNO3' (with its charge).")
-        .def_property_readonly("weight", [](const Formula& f) { return LabelledWeight(f.Rec); },
+        .def_property_readonly("weight", [](const Formula& f) { return LabelledFormulaWeight(f.Rec); },
                                "Chemical weight in g/mol (isotope masses for labelled atoms).")
         .def_property_readonly("exact_mass", [](const Formula& f) { return MonoisotopicMass(f.Rec); },
                                "Monoisotopic mass of the formula as written (isotope labels honoured).")

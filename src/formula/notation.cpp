@@ -348,4 +348,20 @@ double MonoisotopicMass(const TFormulaRec& Formula) {
     return sum;
 }
 
+double LabelledFormulaWeight(const TFormulaRec& Formula) {
+    double sum = 0.0;
+    const std::int32_t n = std::clamp(Formula.NumAtoms, 0, MaxFormulaEntries);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int32_t z = Formula.AtNum[i];
+        const std::int32_t mass = Formula.AtWgt[i];
+        double each = ChemAtWeight(z);
+        if (mass != 0 && mass != IntAtWeight(z)) {
+            each = IsotopeMass(z, mass);
+            if (each == 0.0) each = mass;
+        }
+        sum += each * Formula.AtCnt[i];
+    }
+    return sum;
+}
+
 }  // namespace qel

@@ -136,6 +136,26 @@ TEST(ParseFormula, ReadsHillTextBack) {
     }
 }
 
+TEST(LabelledFormulaWeight, LabelledEntriesWeighTheirIsotope) {
+    // Unlabelled formulas weigh as ChemFormulaWeight; a label replaces its element's standard
+    // weight by the isotope's mass (the tool and the Python module print this weight).
+    const struct {
+        const char* text;
+        double weight;
+    } cases[] = {
+        {"H2O", 18.01528}, {"D2O", 20.02748}, {"[13C]H4", 17.03465}, {"C6H12O6", 180.159},
+    };
+    for (const auto& c : cases) {
+        qel::TFormulaRec f;
+        std::int32_t charge = 0;
+        ASSERT_TRUE(qel::ParseFormula(c.text, f, charge)) << c.text;
+        EXPECT_NEAR(qel::LabelledFormulaWeight(f), c.weight, 2e-3) << c.text;
+        if (std::string(c.text).find_first_of("[D") == std::string::npos) {
+            EXPECT_DOUBLE_EQ(qel::LabelledFormulaWeight(f), qel::ChemFormulaWeight(f)) << c.text;
+        }
+    }
+}
+
 TEST(MonoisotopicMass, WeighsEveryEntryWithItsOwnIsotope) {
     const struct {
         const char* text;
