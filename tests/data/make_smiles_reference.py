@@ -7,7 +7,8 @@ Columns: file, record (1-based), smiles (RDKit's canonical isomeric SMILES; "-" 
 not read the record), heavy (element:count pairs sorted by symbol, hydrogen left out),
 hydrogens (explicit plus implicit).
 
-Run from the repository root:  /usr/bin/python3 tests/data/make_smiles_reference.py
+Run from the repository root:  /usr/bin/python3 tests/data/make_smiles_reference.py [DATA_DIR]
+(DATA_DIR defaults to the shared data beside the source tree.)
 """
 import collections
 import os
@@ -18,9 +19,11 @@ from rdkit import Chem, RDLogger
 RDLogger.DisableLog("rdApp.*")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SHARED = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data"))
+# The data directory: the first argument, else the shared data beside the source tree.
+SHARED = (sys.argv[1] if len(sys.argv) > 1
+          else os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data")))
 if not os.path.isdir(SHARED):
-    SHARED = "/work/shared/data"
+    sys.exit("no data directory %s (give it as the first argument)" % SHARED)
 FILES = ["real/bzr.sdf", "real/cdk2.sdf", "real/egfr.sdf", "real/first_200.props.sdf",
          "real/pubchem.200.sdf", "bench/nci5k.sdf"]
 
