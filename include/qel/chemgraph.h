@@ -211,6 +211,9 @@ private:
     // Extents of the drawn atoms in drawn coordinates and their mean bond length, as
     // CalcMolExtents.
     double DrawnExtents(double& XMin, double& YMin, double& XMax, double& YMax) const noexcept;
+    // The extents a drawing scales to: the structure's own (CalcMolExtents) in the classic
+    // look, else the drawn ones after the projection is brought up to date.
+    double PictureExtents(double& XMin, double& YMin, double& XMax, double& YMax);
     // The colour of an atom's label and bond half.
     TColor AtomColor(std::int32_t Atom) const noexcept;
     // The classic hydrogen-and-charge suffix of an N, P, O or S label for a bond-order sum V

@@ -126,14 +126,8 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
         DrawMolRaw(FDisplayMode, 1.0, 0.0, 0.0, false, C);
         return;
     }
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
-    double B = 0;
-    if (FDepict == TDepictOptions{}) {
-        B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
-    } else {
-        UpdateProjection();
-        B = DrawnExtents(xMin, yMin, xMax, yMax);
-    }
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    const double B = PictureExtents(xMin, yMin, xMax, yMax);
     const double cx = (xMin + xMax) / 2.0;
     const double cy = (yMin + yMax) / 2.0;
     const double margin = 16.0 + 2.0 * std::clamp(FOptions.LabelMargin, 0, MaxPaintSide);
@@ -640,18 +634,20 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
 
 // ---- ShowMoleculeInABox -------------------------------------------------------------------
 
+double TChemGraph::PictureExtents(double& XMin, double& YMin, double& XMax, double& YMax) {
+    if (FDepict == TDepictOptions{}) {
+        double xMean = 0, yMean = 0;
+        return FStructure->CalcMolExtents(XMin, YMin, XMax, YMax, xMean, yMean);
+    }
+    UpdateProjection();
+    return DrawnExtents(XMin, YMin, XMax, YMax);
+}
+
 void TChemGraph::ShowMoleculeInABox(TCanvas& C, TCGDispMode Mode, std::int32_t Left,
                                     std::int32_t Top, std::int32_t Right, std::int32_t Bottom,
                                     std::int32_t Limit) {
-    const TCTab& mol = *FStructure;
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, xMean = 0, yMean = 0;
-    double B = 0;
-    if (FDepict == TDepictOptions{}) {
-        B = mol.CalcMolExtents(xMin, yMin, xMax, yMax, xMean, yMean);
-    } else {
-        UpdateProjection();
-        B = DrawnExtents(xMin, yMin, xMax, yMax);
-    }
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    const double B = PictureExtents(xMin, yMin, xMax, yMax);
     const double cx = (xMin + xMax) / 2.0;
     const double cy = (yMin + yMax) / 2.0;
     const double w = static_cast<double>(Right) - Left;
