@@ -1,7 +1,9 @@
 #include "mdl_common.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <qel/elements.h>
 
@@ -259,38 +261,31 @@ void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept 
     }
 }
 
-std::int32_t DropOneSidedConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept {
-    const std::int32_t count = NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
+std::int32_t DropOneSidedConnections(TCTab& Tab) noexcept {
+    const std::int32_t count = Tab.AtomsInTable();
     // Only a full list can have refused an entry: the usual record costs one test per atom.
     bool anyFull = false;
-    for (std::int32_t a = 1; a <= count && !anyFull; ++a) anyFull = Atoms[a].ConnTo[MaxConn] != 0;
+    for (std::int32_t a = 1; a <= count && !anyFull; ++a)
+        anyFull = Tab.AtomRef(a).ConnTo[MaxConn] != 0;
     if (!anyFull) return 0;
+    // An entry of type 0 is a connection too, so lists are searched rather than typed.
     auto names = [&](std::int32_t a, std::int32_t b) {
         for (std::int32_t k = 1; k <= MaxConn; ++k)
-            if (Atoms[a].ConnTo[k] == b) return true;
+            if (Tab.AtomRef(a).ConnTo[k] == b) return true;
         return false;
     };
-    std::int32_t removed = 0;
+    std::array<std::pair<std::int32_t, std::int32_t>, MaxAtoms * MaxConn> oneSided;
+    std::size_t found = 0;
     for (std::int32_t a = 1; a <= count; ++a) {
-        CTElem& e = Atoms[a];
-        std::int32_t w = 1;
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t n = e.ConnTo[k];
+            const std::int32_t n = Tab.AtomRef(a).ConnTo[k];
             if (n == 0) break;
-            if (n <= count && !names(n, a)) {
-                ++removed;
-                continue;
-            }
-            e.ConnTo[w] = e.ConnTo[k];
-            e.TypConn[w] = e.TypConn[k];
-            ++w;
-        }
-        for (; w <= MaxConn; ++w) {
-            e.ConnTo[w] = 0;
-            e.TypConn[w] = 0;
+            if (n <= count && !names(n, a)) oneSided[found++] = {a, n};
         }
     }
-    return removed;
+    for (std::size_t i = 0; i < found; ++i)
+        Tab.MakeConnection(oneSided[i].first, oneSided[i].second, 0);
+    return static_cast<std::int32_t>(found);
 }
 
 std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,

@@ -106,9 +106,9 @@ inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
 // cleared table): the same entries in the same slots, without visiting the empty slots.
 void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
 // After MirrorConnections: where a neighbour's full list could not take the mirrored entry,
-// the entry is removed from the other list too, so that every connection is named on both of
-// its atoms (a bond that does not fit is dropped whole). Returns the number of entries removed.
-std::int32_t DropOneSidedConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
+// the bond is removed as TCTab::MakeConnection removes one (both lists, its stereo mark), so
+// that every connection is named on both of its atoms. Returns the number of bonds removed.
+std::int32_t DropOneSidedConnections(TCTab& Tab) noexcept;
 
 // Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
 // 800 units across or 600 down, at most 32767) and stores them into the table. Returns 0, or

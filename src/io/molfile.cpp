@@ -65,7 +65,7 @@ bool ReadCTabBlock(TCTab& Tab, Source& Src) {
 
     if (complete) {
         MirrorConnections(atoms, Tab.NAtoms);
-        DropOneSidedConnections(atoms, Tab.NAtoms);
+        DropOneSidedConnections(Tab);
         NormaliseCoords(atoms, a, xyz, Tab.GridMapping);
     }
     return result;

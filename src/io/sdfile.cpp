@@ -542,7 +542,7 @@ template <typename Source>
         if (!cur.AtEnd() || x.Strict) {
             auto& atoms = TabAccess::Atoms(Tab);
             MirrorConnections(atoms, Tab.NAtoms);
-            DropOneSidedConnections(atoms, Tab.NAtoms);
+            DropOneSidedConnections(Tab);
             const std::int32_t far = NormaliseCoords(atoms, a, xyz, Tab.GridMapping);
             if (far != 0 && x.Strict) {
                 x.Complete = false;
