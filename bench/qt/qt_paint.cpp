@@ -32,32 +32,32 @@ QColor ToQColor(TColor c) {
 
 class QPainterCanvas final : public TCanvas {
 public:
-    explicit QPainterCanvas(QPainter& P) : p_(P) {}
+    explicit QPainterCanvas(QPainter& P) : FP(P) {}
     void LineTo(std::int32_t X, std::int32_t Y) override {
-        p_.setPen(QPen(ToQColor(Pen().Color), std::max(Pen().Width, 1)));
-        p_.drawLine(PenPos().X, PenPos().Y, X, Y);
+        FP.setPen(QPen(ToQColor(Pen().Color), std::max(Pen().Width, 1)));
+        FP.drawLine(PenPos().X, PenPos().Y, X, Y);
         SetPenPos(TPoint{X, Y});
     }
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        if (Brush().Style == bsSolid) p_.fillRect(X1, Y1, X2 - X1, Y2 - Y1, ToQColor(Brush().Color));
-        p_.setPen(ToQColor(Pen().Color));
-        p_.setBrush(Qt::NoBrush);
-        p_.drawRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
+        if (Brush().Style == bsSolid) FP.fillRect(X1, Y1, X2 - X1, Y2 - Y1, ToQColor(Brush().Color));
+        FP.setPen(ToQColor(Pen().Color));
+        FP.setBrush(Qt::NoBrush);
+        FP.drawRect(X1, Y1, X2 - X1 - 1, Y2 - Y1 - 1);
     }
     void FillRect(const TRect& R) override {
-        p_.fillRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, ToQColor(Brush().Color));
+        FP.fillRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, ToQColor(Brush().Color));
     }
     void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override {
         QFont f(QString::fromStdString(Font().Name));
         f.setPixelSize(static_cast<int>(FontPixelSize(Font().Size)));
-        p_.setFont(f);
-        p_.setPen(ToQColor(Font().Color));
-        p_.drawText(QPoint(X, Y + QFontMetrics(f).ascent()), QString::fromStdString(Text));
+        FP.setFont(f);
+        FP.setPen(ToQColor(Font().Color));
+        FP.drawText(QPoint(X, Y + QFontMetrics(f).ascent()), QString::fromStdString(Text));
         SetPenPos(TPoint{X + TextWidth(Text), Y});
     }
 
 private:
-    QPainter& p_;
+    QPainter& FP;
 };
 
 void Setup(TChemGraph& g, const TCTab& tab) {

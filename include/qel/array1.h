@@ -23,24 +23,24 @@ public:
     }
 
     constexpr T& operator[](std::int64_t i) noexcept {
-        if (InRange(i)) return slots_[static_cast<std::size_t>(i)];
-        slots_[0] = T{};
-        return slots_[0];
+        if (InRange(i)) return FSlots[static_cast<std::size_t>(i)];
+        FSlots[0] = T{};
+        return FSlots[0];
     }
     constexpr const T& operator[](std::int64_t i) const noexcept {
-        if (InRange(i)) return slots_[static_cast<std::size_t>(i)];
+        if (InRange(i)) return FSlots[static_cast<std::size_t>(i)];
         return Zero();
     }
 
     static constexpr std::size_t size() noexcept { return N; }
-    constexpr std::span<T, N> span() noexcept { return std::span<T, N>(slots_.data() + 1, N); }
+    constexpr std::span<T, N> span() noexcept { return std::span<T, N>(FSlots.data() + 1, N); }
     constexpr std::span<const T, N> span() const noexcept {
-        return std::span<const T, N>(slots_.data() + 1, N);
+        return std::span<const T, N>(FSlots.data() + 1, N);
     }
-    constexpr T* begin() noexcept { return slots_.data() + 1; }
-    constexpr T* end() noexcept { return slots_.data() + 1 + N; }
-    constexpr const T* begin() const noexcept { return slots_.data() + 1; }
-    constexpr const T* end() const noexcept { return slots_.data() + 1 + N; }
+    constexpr T* begin() noexcept { return FSlots.data() + 1; }
+    constexpr T* end() noexcept { return FSlots.data() + 1 + N; }
+    constexpr const T* begin() const noexcept { return FSlots.data() + 1; }
+    constexpr const T* end() const noexcept { return FSlots.data() + 1 + N; }
 
     constexpr void fill(const T& value) noexcept {
         for (auto& slot : span()) slot = value;
@@ -48,7 +48,7 @@ public:
 
     friend constexpr bool operator==(const Array1& a, const Array1& b) {
         for (std::size_t i = 1; i <= N; ++i) {
-            if (!(a.slots_[i] == b.slots_[i])) return false;
+            if (!(a.FSlots[i] == b.FSlots[i])) return false;
         }
         return true;
     }
@@ -58,8 +58,8 @@ private:
         static const T zero{};
         return zero;
     }
-    // slots_[0] is the spare slot for out-of-range writes.
-    std::array<T, N + 1> slots_{};
+    // FSlots[0] is the spare slot for out-of-range writes.
+    std::array<T, N + 1> FSlots{};
 };
 
 }  // namespace qel

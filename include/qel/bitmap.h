@@ -30,7 +30,7 @@ public:
     TBitmap& operator=(const TBitmap&) = delete;
 
     // The same canvas object for the bitmap's whole life, also across SetSize.
-    TCairoCanvas& Canvas() noexcept { return *canvas_; }
+    TCairoCanvas& Canvas() noexcept { return *FCanvas; }
 
     void SetSize(std::int32_t W, std::int32_t H);
     void SetWidth(std::int32_t W) { SetSize(W, Height()); }
@@ -63,8 +63,8 @@ public:
 
 private:
     struct Surface;
-    std::unique_ptr<Surface> surface_;
-    std::unique_ptr<TCairoCanvas> canvas_;
+    std::unique_ptr<Surface> FSurface;
+    std::unique_ptr<TCairoCanvas> FCanvas;
 };
 
 }  // namespace qel

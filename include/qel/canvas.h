@@ -140,16 +140,16 @@ class TCanvas : public TPersistent {
 public:
     ~TCanvas() override;
 
-    TPen& Pen() noexcept { return pen_; }
-    TBrush& Brush() noexcept { return brush_; }
-    TFont& Font() noexcept { return font_; }
-    const TPen& Pen() const noexcept { return pen_; }
-    const TBrush& Brush() const noexcept { return brush_; }
-    const TFont& Font() const noexcept { return font_; }
-    TCopyMode CopyMode() const noexcept { return copyMode_; }
-    void SetCopyMode(TCopyMode Value) noexcept { copyMode_ = Value; }
-    TPoint PenPos() const noexcept { return penPos_; }
-    void SetPenPos(TPoint Value) noexcept { penPos_ = Value; }
+    TPen& Pen() noexcept { return FPen; }
+    TBrush& Brush() noexcept { return FBrush; }
+    TFont& Font() noexcept { return FFont; }
+    const TPen& Pen() const noexcept { return FPen; }
+    const TBrush& Brush() const noexcept { return FBrush; }
+    const TFont& Font() const noexcept { return FFont; }
+    TCopyMode CopyMode() const noexcept { return FCopyMode; }
+    void SetCopyMode(TCopyMode Value) noexcept { FCopyMode = Value; }
+    TPoint PenPos() const noexcept { return FPenPos; }
+    void SetPenPos(TPoint Value) noexcept { FPenPos = Value; }
 
     virtual void MoveTo(std::int32_t X, std::int32_t Y);
     virtual void LineTo(std::int32_t X, std::int32_t Y);
@@ -186,11 +186,11 @@ protected:
     TCanvas& operator=(const TCanvas&) = default;
 
 private:
-    TPen pen_{};
-    TBrush brush_{};
-    TFont font_{};
-    TCopyMode copyMode_ = SRCCOPY;
-    TPoint penPos_{};
+    TPen FPen{};
+    TBrush FBrush{};
+    TFont FFont{};
+    TCopyMode FCopyMode = SRCCOPY;
+    TPoint FPenPos{};
 };
 
 // Text metrics of a font in pixels, as the Cairo canvases draw it (fontconfig resolves the
@@ -252,12 +252,12 @@ public:
 
 protected:
     explicit TCairoCanvas(std::unique_ptr<detail::CairoCanvasImpl> Impl);
-    detail::CairoCanvasImpl& Impl() noexcept { return *impl_; }
-    const detail::CairoCanvasImpl& Impl() const noexcept { return *impl_; }
+    detail::CairoCanvasImpl& Impl() noexcept { return *FImpl; }
+    const detail::CairoCanvasImpl& Impl() const noexcept { return *FImpl; }
 
 private:
     friend class TBitmap;
-    std::unique_ptr<detail::CairoCanvasImpl> impl_;
+    std::unique_ptr<detail::CairoCanvasImpl> FImpl;
 };
 
 // ---- vector canvases ----------------------------------------------------------------------
@@ -281,14 +281,14 @@ public:
 
     void Finish();
     bool Finished() const noexcept;
-    std::int32_t Width() const noexcept { return width_; }
-    std::int32_t Height() const noexcept { return height_; }
-    TVectorFormat Format() const noexcept { return format_; }
+    std::int32_t Width() const noexcept { return FWidth; }
+    std::int32_t Height() const noexcept { return FHeight; }
+    TVectorFormat Format() const noexcept { return FFormat; }
 
 private:
-    std::int32_t width_;
-    std::int32_t height_;
-    TVectorFormat format_;
+    std::int32_t FWidth;
+    std::int32_t FHeight;
+    TVectorFormat FFormat;
 };
 
 // ---- the SVG canvas -----------------------------------------------------------------------
@@ -311,7 +311,7 @@ public:
     // The document's <title>; set before the first drawing.
     void SetTitle(const std::string& Title);
     void Finish();
-    bool Finished() const noexcept { return finished_; }
+    bool Finished() const noexcept { return FFinished; }
 
     void LineTo(std::int32_t X, std::int32_t Y) override;
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
@@ -324,15 +324,15 @@ public:
 
 private:
     void Start();
-    std::unique_ptr<std::ostream> file_;
-    std::ostream* out_;
-    std::string path_;
-    std::string title_;
-    std::int32_t width_;
-    std::int32_t height_;
-    std::int32_t openGroups_ = 0;
-    bool started_ = false;
-    bool finished_ = false;
+    std::unique_ptr<std::ostream> FFile;
+    std::ostream* FOut;
+    std::string FPath;
+    std::string FTitle;
+    std::int32_t FWidth;
+    std::int32_t FHeight;
+    std::int32_t FOpenGroups = 0;
+    bool FStarted = false;
+    bool FFinished = false;
 };
 
 }  // namespace qel

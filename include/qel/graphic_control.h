@@ -45,29 +45,29 @@ public:
     explicit TGraphicControl(TComponent* AOwner = nullptr);
     ~TGraphicControl() override;
 
-    std::int32_t Width() const noexcept { return width_; }
-    std::int32_t Height() const noexcept { return height_; }
+    std::int32_t Width() const noexcept { return FWidth; }
+    std::int32_t Height() const noexcept { return FHeight; }
     // Negative sizes count as 0. The drawing surface follows the new size.
     void SetWidth(std::int32_t Value);
     void SetHeight(std::int32_t Value);
     void SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight);
-    std::int32_t Left() const noexcept { return left_; }
-    std::int32_t Top() const noexcept { return top_; }
-    TRect ClientRect() const noexcept { return TRect{0, 0, width_, height_}; }
+    std::int32_t Left() const noexcept { return FLeft; }
+    std::int32_t Top() const noexcept { return FTop; }
+    TRect ClientRect() const noexcept { return TRect{0, 0, FWidth, FHeight}; }
 
-    bool Visible() const noexcept { return visible_; }
+    bool Visible() const noexcept { return FVisible; }
     void SetVisible(bool Value);
 
-    TFont& Font() noexcept { return font_; }
-    const TFont& Font() const noexcept { return font_; }
+    TFont& Font() noexcept { return FFont; }
+    const TFont& Font() const noexcept { return FFont; }
     void SetFont(const TFont& Value);
 
     // The canvas the control paints on: the host's when one is set, else its own bitmap's.
     TCanvas& Canvas() noexcept;
     // The control's own drawing surface (the size of the control).
-    TBitmap& Bitmap() noexcept { return bitmap_; }
+    TBitmap& Bitmap() noexcept { return FBitmap; }
     // A host-supplied canvas (nullptr: back to the control's bitmap). Not owned.
-    void SetHostCanvas(TCanvas* Value) noexcept { hostCanvas_ = Value; }
+    void SetHostCanvas(TCanvas* Value) noexcept { FHostCanvas = Value; }
 
     // Draws the control. The default fills nothing.
     virtual void Paint();
@@ -77,13 +77,13 @@ public:
     void Repaint();
     // Paints when a repaint is due (what a host's paint cycle does).
     void Update();
-    bool RepaintPending() const noexcept { return repaintPending_; }
-    std::int32_t InvalidateCount() const noexcept { return invalidateCount_; }
+    bool RepaintPending() const noexcept { return FRepaintPending; }
+    std::int32_t InvalidateCount() const noexcept { return FInvalidateCount; }
     std::function<void(TGraphicControl* Sender)> OnInvalidate;
 
     // The form designer's state.
-    bool Designing() const noexcept { return designing_; }
-    void SetDesigning(bool Value) noexcept { designing_ = Value; }
+    bool Designing() const noexcept { return FDesigning; }
+    void SetDesigning(bool Value) noexcept { FDesigning = Value; }
 
     // Mouse events, fired by the entries below.
     TNotifyEvent OnClick;
@@ -104,17 +104,17 @@ public:
     virtual void DblClick();
 
 private:
-    std::int32_t left_ = 0;
-    std::int32_t top_ = 0;
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    bool visible_ = true;
-    bool designing_ = false;
-    bool repaintPending_ = false;
-    std::int32_t invalidateCount_ = 0;
-    TFont font_{};
-    TBitmap bitmap_;
-    TCanvas* hostCanvas_ = nullptr;
+    std::int32_t FLeft = 0;
+    std::int32_t FTop = 0;
+    std::int32_t FWidth = 0;
+    std::int32_t FHeight = 0;
+    bool FVisible = true;
+    bool FDesigning = false;
+    bool FRepaintPending = false;
+    std::int32_t FInvalidateCount = 0;
+    TFont FFont{};
+    TBitmap FBitmap;
+    TCanvas* FHostCanvas = nullptr;
 };
 
 }  // namespace qel

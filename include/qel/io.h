@@ -114,12 +114,12 @@ public:
     // Bytes of the input consumed so far.
     std::int64_t BytesConsumed() const noexcept;
     // Records read so far.
-    std::int64_t RecordCount() const noexcept { return records_; }
+    std::int64_t RecordCount() const noexcept { return FRecords; }
 
 private:
-    std::unique_ptr<LineReader> reader_;
-    SDReaderParams params_;
-    std::int64_t records_ = 0;
+    std::unique_ptr<LineReader> FReader;
+    SDReaderParams FParams;
+    std::int64_t FRecords = 0;
 };
 
 // The kinds of structure file that the readers take.
@@ -181,27 +181,27 @@ public:
 
     // The format read (Unknown when the content is none of the known ones: ReadNext then
     // reads nothing).
-    StructureFormat Format() const noexcept { return format_; }
+    StructureFormat Format() const noexcept { return FFormat; }
     // Reads the next record into Tab and Rec; false when no record is left. Tab holds the
     // record's structure when Rec.Good.
     bool ReadNext(TCTab& Tab, SDRecord& Rec);
     // Bytes of the input consumed so far.
     std::int64_t BytesConsumed() const noexcept;
-    std::int64_t RecordCount() const noexcept { return records_; }
+    std::int64_t RecordCount() const noexcept { return FRecords; }
 
 private:
     StructureReader() = default;
     void Start(std::istream& In);
     void Start(std::string_view Text);
 
-    StructureReaderParams params_;
-    StructureFormat format_ = StructureFormat::Unknown;
-    std::unique_ptr<std::istream> file_;         // a file opened by Open
-    std::unique_ptr<std::streambuf> prefixBuf_;  // the detected head, then the rest of a stream
-    std::unique_ptr<std::istream> chained_;
-    std::unique_ptr<std::string> text_;  // a clear-text input held whole (in place on a move)
-    std::unique_ptr<io_detail::RecordSource> source_;
-    std::int64_t records_ = 0;
+    StructureReaderParams FParams;
+    StructureFormat FFormat = StructureFormat::Unknown;
+    std::unique_ptr<std::istream> FFile;         // a file opened by Open
+    std::unique_ptr<std::streambuf> FPrefixBuf;  // the detected head, then the rest of a stream
+    std::unique_ptr<std::istream> FChained;
+    std::unique_ptr<std::string> FText;  // a clear-text input held whole (in place on a move)
+    std::unique_ptr<io_detail::RecordSource> FSource;
+    std::int64_t FRecords = 0;
 };
 
 // The format of an input from its first bytes. Complete tells whether Head is the whole input;

@@ -68,9 +68,9 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    TComponent* Owner() const noexcept { return owner_; }
+    TComponent* Owner() const noexcept { return FOwner; }
     std::int32_t ComponentCount() const noexcept {
-        return static_cast<std::int32_t>(components_.size());
+        return static_cast<std::int32_t>(FComponents.size());
     }
     // The owned component with the 0-based index i, nullptr when i is out of range.
     TComponent* Components(std::int32_t i) const noexcept;
@@ -81,9 +81,9 @@ private:
     void InsertComponent(TComponent* c);
     void RemoveComponent(TComponent* c) noexcept;
 
-    TComponent* owner_ = nullptr;
-    std::vector<TComponent*> components_;
-    bool destroying_ = false;
+    TComponent* FOwner = nullptr;
+    std::vector<TComponent*> FComponents;
+    bool FDestroying = false;
 };
 
 // ---- sets ---------------------------------------------------------------------------------
@@ -96,25 +96,25 @@ public:
     constexpr TSet(std::initializer_list<E> values) noexcept {
         for (E v : values) Include(v);
     }
-    constexpr bool Contains(E v) const noexcept { return (bits_ & Bit(v)) != 0; }
+    constexpr bool Contains(E v) const noexcept { return (FBits & Bit(v)) != 0; }
     constexpr TSet& Include(E v) noexcept {
-        bits_ |= Bit(v);
+        FBits |= Bit(v);
         return *this;
     }
     constexpr TSet& Exclude(E v) noexcept {
-        bits_ &= ~Bit(v);
+        FBits &= ~Bit(v);
         return *this;
     }
-    constexpr bool Empty() const noexcept { return bits_ == 0; }
-    constexpr std::uint32_t Bits() const noexcept { return bits_; }
-    friend constexpr bool operator==(TSet a, TSet b) noexcept { return a.bits_ == b.bits_; }
+    constexpr bool Empty() const noexcept { return FBits == 0; }
+    constexpr std::uint32_t Bits() const noexcept { return FBits; }
+    friend constexpr bool operator==(TSet a, TSet b) noexcept { return a.FBits == b.FBits; }
 
 private:
     static constexpr std::uint32_t Bit(E v) noexcept {
         const auto n = static_cast<std::uint32_t>(v);
         return n < 32 ? (std::uint32_t{1} << n) : 0;
     }
-    std::uint32_t bits_ = 0;
+    std::uint32_t FBits = 0;
 };
 
 // ---- mouse and keyboard state -------------------------------------------------------------

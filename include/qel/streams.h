@@ -52,12 +52,12 @@ public:
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
-    std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+    std::int64_t Size() override { return static_cast<std::int64_t>(FData.size()); }
 
     // Grows (with zeros) or shrinks the stream; the position stays unless past the new end.
     void SetSize(std::int64_t NewSize);
     void Clear();
-    const std::uint8_t* Memory() const noexcept { return data_.data(); }
+    const std::uint8_t* Memory() const noexcept { return FData.data(); }
 
     void LoadFromStream(TStream& Source);
     void SaveToStream(TStream& Dest);
@@ -65,28 +65,28 @@ public:
     void SaveToFile(const std::string& FileName);
 
 protected:
-    std::vector<std::uint8_t> data_;
-    std::int64_t pos_ = 0;
+    std::vector<std::uint8_t> FData;
+    std::int64_t FPos = 0;
 };
 
 // A stream over a string; DataString() is the whole content.
 class TStringStream : public TStream {
 public:
-    explicit TStringStream(std::string AString = {}) : data_(std::move(AString)) {}
+    explicit TStringStream(std::string AString = {}) : FData(std::move(AString)) {}
 
     std::int64_t Read(void* Buffer, std::int64_t Count) override;
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
-    std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+    std::int64_t Size() override { return static_cast<std::int64_t>(FData.size()); }
 
-    const std::string& DataString() const noexcept { return data_; }
+    const std::string& DataString() const noexcept { return FData; }
     // Up to Count bytes from the position.
     std::string ReadString(std::int64_t Count);
     void WriteString(const std::string& AString);
 
 private:
-    std::string data_;
-    std::int64_t pos_ = 0;
+    std::string FData;
+    std::int64_t FPos = 0;
 };
 
 // File open modes of TFileStream. The share flags are accepted and ignored.
@@ -112,11 +112,11 @@ public:
     std::int64_t Write(const void* Buffer, std::int64_t Count) override;
     std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
 
-    const std::string& FileName() const noexcept { return name_; }
+    const std::string& FileName() const noexcept { return FName; }
 
 private:
-    std::string name_;
-    int fd_ = -1;
+    std::string FName;
+    int FFd = -1;
 };
 
 }  // namespace qel

@@ -80,15 +80,15 @@ public:
     // New size; values inside both the old and the new size are kept, new cells are 0.0.
     // Negative sizes count as 0.
     void Resize(std::int32_t NCols, std::int32_t NRows);
-    std::int32_t NrOfColumns() const noexcept { return cols_; }
-    std::int32_t NrOfRows() const noexcept { return rows_; }
+    std::int32_t NrOfColumns() const noexcept { return FCols; }
+    std::int32_t NrOfRows() const noexcept { return FRows; }
     double GetVal(std::int32_t Col, std::int32_t Row) const noexcept;
     void SetVal(std::int32_t Col, std::int32_t Row, double Value) noexcept;
 
 private:
-    std::int32_t cols_ = 0;
-    std::int32_t rows_ = 0;
-    std::vector<double> data_;  // column by column
+    std::int32_t FCols = 0;
+    std::int32_t FRows = 0;
+    std::vector<double> FData;  // column by column
 };
 
 // Principal components of the columns FirstCol..LastCol over the rows FirstRow..LastRow.

@@ -49,13 +49,13 @@ public:
     bool NextLine(std::string_view& Line);
     // True when the last line handed out ended with a line break (false for a last line that
     // runs to the end of the input).
-    bool LastLineEnded() const noexcept { return lastEnded_; }
+    bool LastLineEnded() const noexcept { return FLastEnded; }
     // True when no further line is available (reads ahead when it must).
-    bool AtEnd() { return begin_ == end_ && AtEndAfterFill(); }
+    bool AtEnd() { return FBegin == FEnd && AtEndAfterFill(); }
     // Lines handed out so far (the number of the last one, counting from 1).
-    std::int64_t LineNumber() const noexcept { return lineNo_; }
+    std::int64_t LineNumber() const noexcept { return FLineNo; }
     // Bytes of the input consumed by the lines handed out, line breaks included.
-    std::int64_t Consumed() const noexcept { return consumed_; }
+    std::int64_t Consumed() const noexcept { return FConsumed; }
     // For a TStream source: seeks the stream to just after the last line handed out.
     void SyncStream();
 
@@ -67,20 +67,20 @@ private:
     bool AtEndAfterFill();
     bool SkipRefusedLine();  // true when the rest of a refused line has been passed over
 
-    Source kind_ = Source::None;
-    std::istream* in_ = nullptr;
-    TStream* stream_ = nullptr;
-    std::int64_t streamStart_ = 0;
-    std::vector<char> buf_;
-    std::size_t maxLine_ = DefaultMaxLineLength;
-    const char* data_ = nullptr;  // buffer or memory source
-    std::size_t begin_ = 0;       // start of unconsumed input in data_
-    std::size_t end_ = 0;         // end of valid input in data_
-    bool eof_ = false;            // the source has no more bytes
-    bool lastEnded_ = false;
-    bool skipRefused_ = false;  // the rest of a refused (overlong) line is still to be passed
-    std::int64_t lineNo_ = 0;
-    std::int64_t consumed_ = 0;
+    Source FKind = Source::None;
+    std::istream* FIn = nullptr;
+    TStream* FStream = nullptr;
+    std::int64_t FStreamStart = 0;
+    std::vector<char> FBuf;
+    std::size_t FMaxLine = DefaultMaxLineLength;
+    const char* FData = nullptr;  // buffer or memory source
+    std::size_t FBegin = 0;       // start of unconsumed input in FData
+    std::size_t FEnd = 0;         // end of valid input in FData
+    bool FEof = false;            // the source has no more bytes
+    bool FLastEnded = false;
+    bool FSkipRefused = false;  // the rest of a refused (overlong) line is still to be passed
+    std::int64_t FLineNo = 0;
+    std::int64_t FConsumed = 0;
 };
 
 // A Pascal text file, open for reading or for writing.
@@ -117,8 +117,8 @@ public:
     TextFile& operator=(const TextFile&) = delete;
     ~TextFile();
 
-    bool IsOpenForInput() const noexcept { return reader_ != nullptr; }
-    bool IsOpenForOutput() const noexcept { return out_ != nullptr; }
+    bool IsOpenForInput() const noexcept { return FReader != nullptr; }
+    bool IsOpenForOutput() const noexcept { return FOut != nullptr; }
     // Flushes and closes; reading or writing afterwards throws EInOutError.
     void Close();
 
@@ -174,15 +174,15 @@ private:
     void NeedOutput() const;
     [[noreturn]] void Fail(const std::string& What) const;
 
-    std::unique_ptr<std::istream> ownedIn_;
-    std::unique_ptr<std::ostream> ownedOut_;
-    std::unique_ptr<LineReader> reader_;
-    std::ostream* out_ = nullptr;
-    std::string name_;
-    std::string_view line_;
-    std::size_t pos_ = 0;
-    bool haveLine_ = false;
-    bool lineEnded_ = false;
+    std::unique_ptr<std::istream> FOwnedIn;
+    std::unique_ptr<std::ostream> FOwnedOut;
+    std::unique_ptr<LineReader> FReader;
+    std::ostream* FOut = nullptr;
+    std::string FName;
+    std::string_view FLine;
+    std::size_t FPos = 0;
+    bool FHaveLine = false;
+    bool FLineEnded = false;
 };
 
 // Pascal's Str(X:Width:Decimals): X in fixed notation with Decimals digits after the point,

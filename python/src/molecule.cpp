@@ -32,26 +32,26 @@ void PutText(std::string& out, const std::string& s) {
 // Reads back what PutInt and PutText wrote; every read checks the bytes left.
 class ImageReader {
 public:
-    explicit ImageReader(std::string_view image) : p_(image.data()), end_(p_ + image.size()) {}
+    explicit ImageReader(std::string_view image) : FP(image.data()), FEnd(FP + image.size()) {}
     bool Int(std::int64_t& v) { return Bytes(&v, sizeof v); }
     bool Text(std::string& s) {
         std::int64_t n = 0;
-        if (!Int(n) || n < 0 || n > end_ - p_) return false;
-        s.assign(p_, static_cast<std::size_t>(n));
-        p_ += n;
+        if (!Int(n) || n < 0 || n > FEnd - FP) return false;
+        s.assign(FP, static_cast<std::size_t>(n));
+        FP += n;
         return true;
     }
     bool Bytes(void* to, std::size_t n) {
-        if (static_cast<std::size_t>(end_ - p_) < n) return false;
-        std::memcpy(to, p_, n);
-        p_ += n;
+        if (static_cast<std::size_t>(FEnd - FP) < n) return false;
+        std::memcpy(to, FP, n);
+        FP += n;
         return true;
     }
-    bool AtEnd() const { return p_ == end_; }
+    bool AtEnd() const { return FP == FEnd; }
 
 private:
-    const char* p_;
-    const char* end_;
+    const char* FP;
+    const char* FEnd;
 };
 
 bool AllAtOrigin(const TCTab& tab) {
@@ -82,34 +82,34 @@ void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h, 
 
 }  // namespace
 
-Molecule::Molecule() : table_(std::make_unique<TCTab>()) {}
+Molecule::Molecule() : FTable(std::make_unique<TCTab>()) {}
 
 Molecule::Molecule(std::unique_ptr<TCTab> Table, std::vector<SDDataItem> Items,
                    std::int64_t Record, std::int64_t Offset)
-    : table_(std::move(Table)), items_(std::move(Items)), record_(Record), offset_(Offset) {
-    if (!table_) table_ = std::make_unique<TCTab>();
+    : FTable(std::move(Table)), FItems(std::move(Items)), FRecord(Record), FOffset(Offset) {
+    if (!FTable) FTable = std::make_unique<TCTab>();
 }
 
 std::int32_t Molecule::NumBonds() const noexcept {
     std::int32_t n = 0;
-    for (std::int32_t i = 1, last = NumAtoms(); i <= last; ++i) n += table_->GetNBonds(i);
+    for (std::int32_t i = 1, last = NumAtoms(); i <= last; ++i) n += FTable->GetNBonds(i);
     return n / 2;
 }
 
 std::string Molecule::Formula() const {
     TFormulaRec rec;
-    table_->CalcMolecularFormula(rec);
+    FTable->CalcMolecularFormula(rec);
     return HillFormula(rec);
 }
 
-double Molecule::Weight() const noexcept { return table_->CalcChemMolWeight(); }
+double Molecule::Weight() const noexcept { return FTable->CalcChemMolWeight(); }
 
 std::vector<AtomView> Molecule::Atoms() const {
     std::vector<AtomView> out;
     const std::int32_t n = NumAtoms();
     out.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& a = table_->AtomRef(i);
+        const CTElem& a = FTable->AtomRef(i);
         out.push_back(AtomView{CElemSymb(a.AtNum), a.AtNum, a.Charge, a.AtWeight, a.Coords[1],
                                a.Coords[2], a.Coords[3]});
     }
@@ -120,7 +120,7 @@ std::vector<BondView> Molecule::Bonds() const {
     std::vector<BondView> out;
     const std::int32_t n = NumAtoms();
     for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& a = table_->AtomRef(i);
+        const CTElem& a = FTable->AtomRef(i);
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
             const std::int32_t j = a.ConnTo[k];
             if (j > i && j <= n) out.emplace_back(i - 1, j - 1, a.TypConn[k]);
@@ -132,7 +132,7 @@ std::vector<BondView> Molecule::Bonds() const {
 std::vector<std::vector<std::int32_t>> Molecule::Rings(bool& Overflow) const {
     // The search marks atoms in AtFlag: it works on a copy, so that the molecule stays as read.
     TCTab work;
-    work.CopyFrom(*table_);
+    work.CopyFrom(*FTable);
     RingListType list;
     work.FindSSSR(list);
     Overflow = list.Overflow;
@@ -152,7 +152,7 @@ std::optional<std::vector<std::int32_t>> Molecule::Match(const Molecule& Query, 
     options.Trace = false;
     options.Aromatic = Aromatic;
     SubStrucMatch match;
-    if (!SearchSubStruc(*table_, *Query.table_, nullptr, Bonds, options, &match)) return {};
+    if (!SearchSubStruc(*FTable, *Query.FTable, nullptr, Bonds, options, &match)) return {};
     std::vector<std::int32_t> out;
     for (std::int32_t t = 1; t <= match.NAtoms; ++t) out.push_back(match.Atoms[t] - 1);
     return out;
@@ -162,7 +162,7 @@ std::vector<std::pair<std::string, std::int32_t>> Molecule::Fragments() const {
     std::vector<std::pair<std::string, std::int32_t>> out;
     for (std::int32_t k = 0; k < FrgTypeCount; ++k) {
         const auto kind = static_cast<FrgType>(k);
-        out.emplace_back(std::string(FrgTypeName(kind)), table_->FragmentCount(kind));
+        out.emplace_back(std::string(FrgTypeName(kind)), FTable->FragmentCount(kind));
     }
     return out;
 }
@@ -172,7 +172,7 @@ std::string Molecule::MolBlock() const {
     {
         TextFile f(text);
         std::string name;
-        table_->WriteToMDLMolFile(f, name, "qel", 0, "");
+        FTable->WriteToMDLMolFile(f, name, "qel", 0, "");
         f.Close();
     }
     return text.str();
@@ -180,14 +180,14 @@ std::string Molecule::MolBlock() const {
 
 std::vector<std::uint8_t> Molecule::Png(std::int32_t Width, std::int32_t Height, Look Style) const {
     TChemGraph g;
-    Configure(g, *table_, Width, Height, Style);
+    Configure(g, *FTable, Width, Height, Style);
     g.SetSuppressPaint(false);  // paints once
     return g.Bitmap().ToPngBytes();
 }
 
 std::string Molecule::Svg(std::int32_t Width, std::int32_t Height, Look Style) const {
     TChemGraph g;
-    Configure(g, *table_, Width, Height, Style);
+    Configure(g, *FTable, Width, Height, Style);
     std::ostringstream out;
     {
         TVectorCanvas canvas(out, Width, Height, vfSvg);
@@ -200,32 +200,32 @@ std::string Molecule::Svg(std::int32_t Width, std::int32_t Height, Look Style) c
 std::string Molecule::Serialise() const {
     std::string out(kImageTag, sizeof kImageTag);
     const std::int32_t n = NumAtoms();
-    PutText(out, table_->StrucName);
-    PutInt(out, table_->CASNrValue());
-    PutInt(out, static_cast<std::int64_t>(table_->CoordUnit));
+    PutText(out, FTable->StrucName);
+    PutInt(out, FTable->CASNrValue());
+    PutInt(out, static_cast<std::int64_t>(FTable->CoordUnit));
     PutInt(out, n);
     for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& a = table_->AtomRef(i);
+        const CTElem& a = FTable->AtomRef(i);
         out.append(reinterpret_cast<const char*>(&a), sizeof a);
     }
-    PutInt(out, static_cast<std::int64_t>(items_.size()));
-    for (const SDDataItem& item : items_) {
+    PutInt(out, static_cast<std::int64_t>(FItems.size()));
+    for (const SDDataItem& item : FItems) {
         PutText(out, item.Name);
         PutText(out, item.Value);
     }
-    PutInt(out, record_);
-    PutInt(out, offset_);
+    PutInt(out, FRecord);
+    PutInt(out, FOffset);
     // The file's coordinate units, the chiral flag and the bond stereo marks.
-    const TGridMapping& m = table_->GridMapping;
+    const TGridMapping& m = FTable->GridMapping;
     PutInt(out, m.Present ? 1 : 0);
     const double mapping[4] = {m.Offset[1], m.Offset[2], m.Offset[3], m.Scale};
     out.append(reinterpret_cast<const char*>(mapping), sizeof mapping);
-    PutInt(out, table_->ChiralFlag ? 1 : 0);
+    PutInt(out, FTable->ChiralFlag ? 1 : 0);
     std::string marks;
     std::int64_t nMarks = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t j = 1; j <= n; ++j) {
-            const std::uint8_t code = table_->GetBondStereo(i, j);
+            const std::uint8_t code = FTable->GetBondStereo(i, j);
             if (code == 0) continue;
             marks.push_back(static_cast<char>(i));
             marks.push_back(static_cast<char>(j));

@@ -35,12 +35,12 @@ public:
     Molecule(std::unique_ptr<TCTab> Table, std::vector<SDDataItem> Items, std::int64_t Record,
              std::int64_t Offset);
 
-    const TCTab& Table() const noexcept { return *table_; }
-    const std::vector<SDDataItem>& Items() const noexcept { return items_; }
-    std::int64_t Record() const noexcept { return record_; }
-    std::int64_t Offset() const noexcept { return offset_; }
+    const TCTab& Table() const noexcept { return *FTable; }
+    const std::vector<SDDataItem>& Items() const noexcept { return FItems; }
+    std::int64_t Record() const noexcept { return FRecord; }
+    std::int64_t Offset() const noexcept { return FOffset; }
 
-    std::int32_t NumAtoms() const noexcept { return table_->AtomsInTable(); }
+    std::int32_t NumAtoms() const noexcept { return FTable->AtomsInTable(); }
     std::int32_t NumBonds() const noexcept;
     std::string Formula() const;  // Hill form
     double Weight() const noexcept;
@@ -66,10 +66,10 @@ public:
     static bool Deserialise(const std::string& Image, Molecule& Out);
 
 private:
-    std::unique_ptr<TCTab> table_;
-    std::vector<SDDataItem> items_;
-    std::int64_t record_ = 0;
-    std::int64_t offset_ = -1;
+    std::unique_ptr<TCTab> FTable;
+    std::vector<SDDataItem> FItems;
+    std::int64_t FRecord = 0;
+    std::int64_t FOffset = -1;
 };
 
 }  // namespace qel::python

@@ -23,17 +23,17 @@ namespace {
 // caller to raise, and the stream then ends.
 class PyFileBuf : public std::streambuf {
 public:
-    explicit PyFileBuf(py::object file) : file_(std::move(file)) {}
+    explicit PyFileBuf(py::object file) : FFile(std::move(file)) {}
     ~PyFileBuf() override {
         py::gil_scoped_acquire gil;
-        file_ = py::object();
-        block_ = py::object();
+        FFile = py::object();
+        FBlock = py::object();
     }
-    std::exception_ptr Error() const { return error_; }
+    std::exception_ptr Error() const { return FError; }
     // True when the bytes handed out so far end with a "$$$$" line: a read that failed there
     // cut no record.
     bool EndsAtRecordEnd() const {
-        std::string_view t = tail_;
+        std::string_view t = FTail;
         for (std::string_view end : {"\n$$$$\n", "\n$$$$\r\n", "\r$$$$\r"}) {
             if (t.size() >= end.size() && t.substr(t.size() - end.size()) == end) return true;
         }
@@ -43,36 +43,36 @@ public:
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        if (error_ || done_) return traits_type::eof();
+        if (FError || FDone) return traits_type::eof();
         py::gil_scoped_acquire gil;
         try {
-            py::object data = file_.attr("read")(1 << 16);
+            py::object data = FFile.attr("read")(1 << 16);
             if (!PyBytes_Check(data.ptr())) {
                 throw py::type_error("qel.read needs a file opened in binary mode ('rb')");
             }
-            block_ = data;
+            FBlock = data;
             char* p = PyBytes_AS_STRING(data.ptr());
             const Py_ssize_t n = PyBytes_GET_SIZE(data.ptr());
             if (n <= 0) {
-                done_ = true;
+                FDone = true;
                 return traits_type::eof();
             }
             setg(p, p, p + n);
-            tail_.append(p + (n > 8 ? n - 8 : 0), p + n);
-            if (tail_.size() > 8) tail_.erase(0, tail_.size() - 8);
+            FTail.append(p + (n > 8 ? n - 8 : 0), p + n);
+            if (FTail.size() > 8) FTail.erase(0, FTail.size() - 8);
             return traits_type::to_int_type(*gptr());
         } catch (...) {
-            error_ = std::current_exception();
+            FError = std::current_exception();
             return traits_type::eof();
         }
     }
 
 private:
-    py::object file_;
-    py::object block_;  // keeps the bytes handed out alive
-    std::exception_ptr error_;
-    std::string tail_ = "\n";  // the last bytes handed out (a line end before the start)
-    bool done_ = false;
+    py::object FFile;
+    py::object FBlock;  // keeps the bytes handed out alive
+    std::exception_ptr FError;
+    std::string FTail = "\n";  // the last bytes handed out (a line end before the start)
+    bool FDone = false;
 };
 
 enum class ErrorMode { Skip, Raise };
@@ -88,43 +88,43 @@ public:
     // Reads a stream: an open file (own) or a Python file object (buf, keep).
     Reader(std::string name, ErrorMode errors, std::unique_ptr<std::streambuf> buf,
            std::unique_ptr<std::istream> own, py::object keep, const SourceParams& params)
-        : name_(std::move(name)), errors_(errors), buf_(std::move(buf)), own_(std::move(own)),
-          keep_(std::move(keep)) {
-        std::istream& in = own_ ? *own_ : *(stream_ = std::make_unique<std::istream>(buf_.get()));
+        : FName(std::move(name)), FErrors(errors), FBuf(std::move(buf)), FOwn(std::move(own)),
+          FKeep(std::move(keep)) {
+        std::istream& in = FOwn ? *FOwn : *(FStream = std::make_unique<std::istream>(FBuf.get()));
         {
             py::gil_scoped_release nogil;
-            source_ = std::make_unique<RecordSource>(in, params);
+            FSource = std::make_unique<RecordSource>(in, params);
         }
         Opened();
     }
     // Reads the bytes of a bytes object in place; keep holds it while the reader lives.
     Reader(std::string name, ErrorMode errors, std::string_view text, py::object keep,
            const SourceParams& params)
-        : name_(std::move(name)), errors_(errors), keep_(std::move(keep)) {
+        : FName(std::move(name)), FErrors(errors), FKeep(std::move(keep)) {
         {
             py::gil_scoped_release nogil;
-            source_ = std::make_unique<RecordSource>(text, params);
+            FSource = std::make_unique<RecordSource>(text, params);
         }
         Opened();
     }
 
     py::object Next() {
         for (;;) {
-            if (pending_.empty()) Fill();
-            if (pending_.empty()) {
+            if (FPending.empty()) Fill();
+            if (FPending.empty()) {
                 RaiseFileError();
-                std::istream* in = own_ ? own_.get() : stream_.get();
+                std::istream* in = FOwn ? FOwn.get() : FStream.get();
                 if (in != nullptr && in->bad()) {
                     errno = EIO;
-                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, name_.c_str());
+                    PyErr_SetFromErrnoWithFilename(PyExc_OSError, FName.c_str());
                     throw py::error_already_set();
                 }
                 throw py::stop_iteration();
             }
-            Pending p = std::move(pending_.front());
-            pending_.pop_front();
+            Pending p = std::move(FPending.front());
+            FPending.pop_front();
             for (const ReadIssue& w : p.Warnings) {
-                Warn(name_ + ": record " + std::to_string(w.Record) + " (line " +
+                Warn(FName + ": record " + std::to_string(w.Record) + " (line " +
                      std::to_string(w.Line) + "): " + w.Message);
             }
             RecordRead& rec = p.Rec;
@@ -132,23 +132,23 @@ public:
                 return py::cast(Molecule(std::move(rec.Table), std::move(rec.Items), rec.Index,
                                          rec.Offset));
             }
-            std::string where = name_ + ": record " + std::to_string(rec.Index);
+            std::string where = FName + ": record " + std::to_string(rec.Index);
             if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
-            if (errors_ == ErrorMode::Raise) {
+            if (FErrors == ErrorMode::Raise) {
                 RaiseReadError(where + ": " + rec.Problem, rec.Index, rec.ProblemLine, rec.Problem);
             }
             Warn(where + ": " + rec.Problem + "; record skipped");
         }
     }
 
-    const std::string& Name() const noexcept { return name_; }
+    const std::string& Name() const noexcept { return FName; }
 
 private:
     // Raises what made the input unreadable as a whole.
     void Opened() {
         RaiseFileError();
-        if (!source_->Recognised()) {
-            RaiseReadError(name_ + ": not a structure file (molfile, SD file or clear-text table)",
+        if (!FSource->Recognised()) {
+            RaiseReadError(FName + ": not a structure file (molfile, SD file or clear-text table)",
                            0, 0, "not a structure file");
         }
     }
@@ -168,38 +168,38 @@ private:
         std::vector<Pending> batch;
         {
             py::gil_scoped_release nogil;
-            std::lock_guard lock(mutex_);
-            auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
+            std::lock_guard lock(FMutex);
+            auto* file = dynamic_cast<PyFileBuf*>(FBuf.get());
             auto failed = [file] { return file != nullptr && file->Error(); };
-            while (!ended_ && (batch.size() < kBatch || failed())) {
+            while (!FEnded && (batch.size() < kBatch || failed())) {
                 Pending p;
-                if (!source_->Next(p.Rec)) {
-                    ended_ = true;
+                if (!FSource->Next(p.Rec)) {
+                    FEnded = true;
                     if (failed() && !batch.empty() && !file->EndsAtRecordEnd()) batch.pop_back();
                 } else {
-                    p.Warnings = source_->TakeWarnings();
+                    p.Warnings = FSource->TakeWarnings();
                     batch.push_back(std::move(p));
                 }
             }
         }
-        for (Pending& p : batch) pending_.push_back(std::move(p));
+        for (Pending& p : batch) FPending.push_back(std::move(p));
     }
 
     void RaiseFileError() {
-        auto* file = dynamic_cast<PyFileBuf*>(buf_.get());
+        auto* file = dynamic_cast<PyFileBuf*>(FBuf.get());
         if (file != nullptr && file->Error()) std::rethrow_exception(file->Error());
     }
 
-    std::string name_;
-    ErrorMode errors_;
-    std::unique_ptr<std::streambuf> buf_;
-    std::unique_ptr<std::istream> own_;
-    std::unique_ptr<std::istream> stream_;
-    py::object keep_;
-    std::unique_ptr<RecordSource> source_;
-    std::mutex mutex_;               // one parse at a time when threads share the reader
-    bool ended_ = false;             // the source has no more records (guarded by mutex_)
-    std::deque<Pending> pending_;    // parsed, not yet handed out (guarded by the GIL)
+    std::string FName;
+    ErrorMode FErrors;
+    std::unique_ptr<std::streambuf> FBuf;
+    std::unique_ptr<std::istream> FOwn;
+    std::unique_ptr<std::istream> FStream;
+    py::object FKeep;
+    std::unique_ptr<RecordSource> FSource;
+    std::mutex FMutex;               // one parse at a time when threads share the reader
+    bool FEnded = false;             // the source has no more records (guarded by FMutex)
+    std::deque<Pending> FPending;    // parsed, not yet handed out (guarded by the GIL)
 };
 
 std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors,

@@ -15,62 +15,62 @@ bool Blank(std::string_view text) { return std::all_of(text.begin(), text.end(),
 // reader finds no format for can be told apart as empty.
 class BlankWatchBuf final : public std::streambuf {
 public:
-    explicit BlankWatchBuf(std::istream& in) : in_(in) {}
+    explicit BlankWatchBuf(std::istream& in) : FIn(in) {}
     // Every byte of the input has been handed out, and all were blank.
-    bool WholeInputBlank() const noexcept { return ended_ && !seen_; }
+    bool WholeInputBlank() const noexcept { return FEnded && !FSeen; }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        in_.read(buf_, sizeof buf_);
-        const std::streamsize n = in_.gcount();
+        FIn.read(FBuf, sizeof FBuf);
+        const std::streamsize n = FIn.gcount();
         if (n <= 0) {
-            ended_ = true;
+            FEnded = true;
             return traits_type::eof();
         }
-        if (!seen_) seen_ = !Blank(std::string_view(buf_, static_cast<std::size_t>(n)));
-        setg(buf_, buf_, buf_ + n);
+        if (!FSeen) FSeen = !Blank(std::string_view(FBuf, static_cast<std::size_t>(n)));
+        setg(FBuf, FBuf, FBuf + n);
         return traits_type::to_int_type(*gptr());
     }
 
 private:
-    std::istream& in_;
-    bool seen_ = false;
-    bool ended_ = false;
-    char buf_[1 << 16];
+    std::istream& FIn;
+    bool FSeen = false;
+    bool FEnded = false;
+    char FBuf[1 << 16];
 };
 
 }  // namespace
 
 StructureReaderParams RecordSource::ReaderParams(const SourceParams& Params) {
-    base_ = Params.BaseOffset;
+    FBase = Params.BaseOffset;
     StructureReaderParams p;
     p.Format = Params.Format;
     p.SD.CollectDataItems = true;
     p.SD.FoldHydrogens = Params.FoldHydrogens;
-    p.SD.OnWarning = [this](const ReadIssue& w) { warnings_.push_back(w); };
+    p.SD.OnWarning = [this](const ReadIssue& w) { FWarnings.push_back(w); };
     return p;
 }
 
 RecordSource::RecordSource(std::istream& In, const SourceParams& Params) {
     auto watch = std::make_unique<BlankWatchBuf>(In);
     BlankWatchBuf& w = *watch;
-    watch_ = std::move(watch);
-    watched_ = std::make_unique<std::istream>(watch_.get());
-    reader_ = std::make_unique<StructureReader>(*watched_, ReaderParams(Params));
+    FWatch = std::move(watch);
+    FWatched = std::make_unique<std::istream>(FWatch.get());
+    FReader = std::make_unique<StructureReader>(*FWatched, ReaderParams(Params));
     Settle(w.WholeInputBlank());
 }
 
 RecordSource::RecordSource(std::string_view Text, const SourceParams& Params) {
-    reader_ = std::make_unique<StructureReader>(Text, ReaderParams(Params));
+    FReader = std::make_unique<StructureReader>(Text, ReaderParams(Params));
     Settle(Blank(Text));
 }
 
 void RecordSource::Settle(bool Blank) {
-    recognised_ = reader_->Format() != StructureFormat::Unknown;
-    if (!recognised_ && Blank) {
-        recognised_ = true;  // no records
-        reader_.reset();
+    FRecognised = FReader->Format() != StructureFormat::Unknown;
+    if (!FRecognised && Blank) {
+        FRecognised = true;  // no records
+        FReader.reset();
     }
 }
 
@@ -78,24 +78,24 @@ RecordSource::~RecordSource() = default;
 
 std::vector<ReadIssue> RecordSource::TakeWarnings() {
     std::vector<ReadIssue> out;
-    out.swap(warnings_);
+    out.swap(FWarnings);
     return out;
 }
 
 bool RecordSource::Next(RecordRead& Out) {
-    if (!reader_) return false;
+    if (!FReader) return false;
     Out.Table = std::make_unique<TCTab>();
     Out.Items.clear();
     Out.Good = false;
     Out.Problem.clear();
     Out.ProblemLine = 0;
-    const bool sd = reader_->Format() == StructureFormat::SDFile;
-    const std::int64_t offset = sd ? reader_->BytesConsumed() : 0;
+    const bool sd = FReader->Format() == StructureFormat::SDFile;
+    const std::int64_t offset = sd ? FReader->BytesConsumed() : 0;
     SDRecord rec;
-    if (!reader_->ReadNext(*Out.Table, rec)) return false;
+    if (!FReader->ReadNext(*Out.Table, rec)) return false;
     Out.Index = rec.Index;
     // Offsets frame SD records only; a molfile or a clear-text table is one block of text.
-    Out.Offset = base_ + offset;
+    Out.Offset = FBase + offset;
     Out.Items = std::move(rec.DataItems);
     Out.Good = rec.Good;
     if (!rec.Good) {

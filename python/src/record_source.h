@@ -46,8 +46,8 @@ public:
 
     // False when the input holds text that is no structure file of a known kind. An empty or
     // blank input is a valid input without records.
-    bool Recognised() const noexcept { return recognised_; }
-    StructureFormat Format() const noexcept { return reader_ ? reader_->Format() : StructureFormat::Unknown; }
+    bool Recognised() const noexcept { return FRecognised; }
+    StructureFormat Format() const noexcept { return FReader ? FReader->Format() : StructureFormat::Unknown; }
 
     // Reads the next record; false when none is left.
     bool Next(RecordRead& Out);
@@ -59,12 +59,12 @@ private:
     StructureReaderParams ReaderParams(const SourceParams& Params);
     void Settle(bool Blank);
 
-    std::int64_t base_ = 0;
-    bool recognised_ = false;
-    std::unique_ptr<std::streambuf> watch_;
-    std::unique_ptr<std::istream> watched_;
-    std::unique_ptr<StructureReader> reader_;
-    std::vector<ReadIssue> warnings_;
+    std::int64_t FBase = 0;
+    bool FRecognised = false;
+    std::unique_ptr<std::streambuf> FWatch;
+    std::unique_ptr<std::istream> FWatched;
+    std::unique_ptr<StructureReader> FReader;
+    std::vector<ReadIssue> FWarnings;
 };
 
 }  // namespace qel::python

@@ -24,21 +24,21 @@ QList<int> AtomList(const std::uint8_t* Atoms, int N) {
 
 ChemGraphWidget::ChemGraphWidget(QWidget* parent)
     : QWidget(parent),
-      graph_(std::make_unique<TChemGraph>()),
-      host_(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
-      highlightColor_(255, 190, 0, 150),
-      matchColor_(60, 170, 255, 120) {
+      FGraph(std::make_unique<TChemGraph>()),
+      FHost(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
+      FHighlightColor(255, 190, 0, 150),
+      FMatchColor(60, 170, 255, 120) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    graph_->SetHostCanvas(host_.get());
-    graph_->OnInvalidate = [this](TGraphicControl*) {
-        imageValid_ = false;
+    FGraph->SetHostCanvas(FHost.get());
+    FGraph->OnInvalidate = [this](TGraphicControl*) {
+        FImageValid = false;
         update();
     };
     // The control repaints on a structure change as before; the hovered atoms of the old
     // structure are forgotten.
-    graph_->Structure().OnChange = [this](TObject* sender) {
-        graph_->StructureHasChanged(sender);
+    FGraph->Structure().OnChange = [this](TObject* sender) {
+        FGraph->StructureHasChanged(sender);
         hover(0, {}, {});
     };
     // Depiction options: the one place where the widget sets the control's drawing options
@@ -46,77 +46,77 @@ ChemGraphWidget::ChemGraphWidget(QWidget* parent)
     // raised and lowered label parts, explicit hydrogens in their atoms' labels, bonds that
     // grow with the widget) and a margin that keeps outer labels inside. The hover mapping
     // below follows the y axis and the hidden atoms; it does not follow PrincipalAxes.
-    TChemGraphOptions options = graph_->Options();
+    TChemGraphOptions options = FGraph->Options();
     options.LabelMargin = 4;
-    graph_->SetOptions(options);
-    graph_->SetDepictOptions(TDepictOptions::Publication());
+    FGraph->SetOptions(options);
+    FGraph->SetDepictOptions(TDepictOptions::Publication());
     syncSize();
 }
 
 ChemGraphWidget::~ChemGraphWidget() {
-    graph_->Structure().OnChange = nullptr;
-    graph_->OnInvalidate = nullptr;
-    graph_->SetHostCanvas(nullptr);
+    FGraph->Structure().OnChange = nullptr;
+    FGraph->OnInvalidate = nullptr;
+    FGraph->SetHostCanvas(nullptr);
 }
 
 void ChemGraphWidget::syncSize() {
     const double ratio = std::max(devicePixelRatioF(), 0.5);
-    if (std::abs(ratio - appliedRatio_) > 1e-6) {
+    if (std::abs(ratio - FAppliedRatio) > 1e-6) {
         // Labels and bond lengths keep their size on the screen at any device pixel ratio.
-        const double k = ratio / appliedRatio_;
-        appliedRatio_ = ratio;
-        TFont font = graph_->Font();
+        const double k = ratio / FAppliedRatio;
+        FAppliedRatio = ratio;
+        TFont font = FGraph->Font();
         font.Size = static_cast<std::int32_t>(std::lround(font.Size * k));
         if (font.Size == 0) font.Size = 1;
-        const bool suppressed = graph_->SuppressPaint();
-        graph_->SetSuppressPaint(true);
-        graph_->SetFont(font);
-        if (graph_->MaxBondLeng() > 0)
-            graph_->SetMaxbondleng(static_cast<std::int32_t>(std::lround(graph_->MaxBondLeng() * k)));
-        TChemGraphOptions options = graph_->Options();
+        const bool suppressed = FGraph->SuppressPaint();
+        FGraph->SetSuppressPaint(true);
+        FGraph->SetFont(font);
+        if (FGraph->MaxBondLeng() > 0)
+            FGraph->SetMaxbondleng(static_cast<std::int32_t>(std::lround(FGraph->MaxBondLeng() * k)));
+        TChemGraphOptions options = FGraph->Options();
         options.LabelMargin = static_cast<std::int32_t>(std::lround(options.LabelMargin * k));
-        graph_->SetOptions(options);
-        graph_->SetSuppressPaint(suppressed);
+        FGraph->SetOptions(options);
+        FGraph->SetSuppressPaint(suppressed);
     }
     const auto w = static_cast<std::int32_t>(std::lround(width() * ratio));
     const auto h = static_cast<std::int32_t>(std::lround(height() * ratio));
-    graph_->SetBounds(0, 0, w, h);
+    FGraph->SetBounds(0, 0, w, h);
 }
 
 void ChemGraphWidget::controlPainted(TBitmap& picture) {
-    ++paintCount_;
-    qt_detail::CopyPicture(picture, image_);
-    image_.setDevicePixelRatio(appliedRatio_);
-    imageValid_ = true;
-    if (!inPaint_) update();
+    ++FPaintCount;
+    qt_detail::CopyPicture(picture, FImage);
+    FImage.setDevicePixelRatio(FAppliedRatio);
+    FImageValid = true;
+    if (!FInPaint) update();
 }
 
 QImage ChemGraphWidget::renderImage() {
     syncSize();
-    if (!imageValid_) {
-        inPaint_ = true;
-        graph_->Paint();
-        inPaint_ = false;
+    if (!FImageValid) {
+        FInPaint = true;
+        FGraph->Paint();
+        FInPaint = false;
     }
-    return image_;
+    return FImage;
 }
 
 void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     renderImage();
     QPainter p(this);
-    if (!imageValid_ || image_.isNull()) {
+    if (!FImageValid || FImage.isNull()) {
         p.fillRect(rect(), palette().window());
         return;
     }
-    p.drawImage(QPointF(0, 0), image_);
+    p.drawImage(QPointF(0, 0), FImage);
 
     // Highlights, in the control's drawing transform (device pixels) mapped to widget units.
-    const TCTab& tab = graph_->Structure();
-    const double scale = graph_->DrawScale() / appliedRatio_;
-    const double ox = graph_->DrawOffsetX() / appliedRatio_;
-    const double oy = graph_->DrawOffsetY() / appliedRatio_;
+    const TCTab& tab = FGraph->Structure();
+    const double scale = FGraph->DrawScale() / FAppliedRatio;
+    const double ox = FGraph->DrawOffsetX() / FAppliedRatio;
+    const double oy = FGraph->DrawOffsetY() / FAppliedRatio;
     if (!std::isfinite(scale) || scale <= 0) return;
-    const double radius = std::clamp(0.3 * drawnBondLength() / appliedRatio_, 5.0, 14.0);
+    const double radius = std::clamp(0.3 * drawnBondLength() / FAppliedRatio, 5.0, 14.0);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // Multiplied into the picture: the background takes the colour, bonds and labels stay dark.
@@ -124,19 +124,19 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     const auto discs = [&](const QList<int>& atoms, const QColor& color) {
         p.setBrush(color);
         for (const int a : atoms) {
-            if (a < 1 || a > tab.AtomsInTable() || graph_->AtomHidden(a)) continue;
+            if (a < 1 || a > tab.AtomsInTable() || FGraph->AtomHidden(a)) continue;
             const QPointF xy = drawnXY(a);
             p.drawEllipse(QPointF(xy.x() * scale + ox, xy.y() * scale + oy), radius, radius);
         }
     };
-    discs(match_, matchColor_);
-    if (hoverHighlight_) {
-        const QList<int>& hovered = !hoverRing_.isEmpty() ? hoverRing_ : hoverChain_;
-        discs(hovered, QColor(highlightColor_.red(), highlightColor_.green(),
-                              highlightColor_.blue(), highlightColor_.alpha() / 2));
-        if (hoverAtom_ > 0) discs(QList<int>{hoverAtom_}, highlightColor_);
+    discs(FMatch, FMatchColor);
+    if (FHoverHighlight) {
+        const QList<int>& hovered = !FHoverRing.isEmpty() ? FHoverRing : FHoverChain;
+        discs(hovered, QColor(FHighlightColor.red(), FHighlightColor.green(),
+                              FHighlightColor.blue(), FHighlightColor.alpha() / 2));
+        if (FHoverAtom > 0) discs(QList<int>{FHoverAtom}, FHighlightColor);
     }
-    discs(highlight_, highlightColor_);
+    discs(FHighlight, FHighlightColor);
 }
 
 void ChemGraphWidget::resizeEvent(QResizeEvent* event) {
@@ -151,47 +151,47 @@ void ChemGraphWidget::changeEvent(QEvent* event) {
 }
 
 QPointF ChemGraphWidget::drawnXY(int atom) const {
-    const CTElem& e = graph_->Structure().AtomRef(atom);
-    return {e.Coords[1], graph_->DepictOptions().YAxisUp ? -e.Coords[2] : e.Coords[2]};
+    const CTElem& e = FGraph->Structure().AtomRef(atom);
+    return {e.Coords[1], FGraph->DepictOptions().YAxisUp ? -e.Coords[2] : e.Coords[2]};
 }
 
 double ChemGraphWidget::drawnBondLength() const {
     // The mean length of the drawn bonds in device pixels; the bond length limit without bonds.
-    const TCTab& tab = graph_->Structure();
-    const double s = std::abs(graph_->DrawScale());
+    const TCTab& tab = FGraph->Structure();
+    const double s = std::abs(FGraph->DrawScale());
     double sum = 0;
     int bonds = 0;
     for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
-        if (graph_->AtomHidden(a)) continue;
+        if (FGraph->AtomHidden(a)) continue;
         const CTElem& e = tab.AtomRef(a);
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
             const std::int32_t b = e.ConnTo[k];
-            if (b <= a || b > tab.AtomsInTable() || graph_->AtomHidden(b)) continue;
+            if (b <= a || b > tab.AtomsInTable() || FGraph->AtomHidden(b)) continue;
             const CTElem& f = tab.AtomRef(b);
             sum += std::hypot(e.Coords[1] - f.Coords[1], e.Coords[2] - f.Coords[2]);
             ++bonds;
         }
     }
     const double length = bonds > 0 ? sum / bonds * s : 0.0;
-    return std::isfinite(length) && length > 0 ? length : std::max(graph_->MaxBondLeng(), 10);
+    return std::isfinite(length) && length > 0 ? length : std::max(FGraph->MaxBondLeng(), 10);
 }
 
 double ChemGraphWidget::reach() const {
     // Near enough: 40% of the drawn bond length, at least 6 pixels.
-    return std::max(6.0 * appliedRatio_, 0.4 * drawnBondLength());
+    return std::max(6.0 * FAppliedRatio, 0.4 * drawnBondLength());
 }
 
 int ChemGraphWidget::atomAt(const QPointF& pos) const {
-    const double s = graph_->DrawScale();
+    const double s = FGraph->DrawScale();
     if (!std::isfinite(s) || s == 0) return 0;
-    const double dx = (pos.x() * appliedRatio_ - graph_->DrawOffsetX()) / s;
-    const double dy = (pos.y() * appliedRatio_ - graph_->DrawOffsetY()) / s;
+    const double dx = (pos.x() * FAppliedRatio - FGraph->DrawOffsetX()) / s;
+    const double dy = (pos.y() * FAppliedRatio - FGraph->DrawOffsetY()) / s;
     // Nearest in the drawing's plane: the z of a 3D structure does not show on the screen.
-    const TCTab& tab = graph_->Structure();
+    const TCTab& tab = FGraph->Structure();
     int atom = 0;
     double best = 0;
     for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
-        if (graph_->AtomHidden(a)) continue;
+        if (FGraph->AtomHidden(a)) continue;
         const QPointF xy = drawnXY(a);
         const double d = std::hypot(xy.x() - dx, xy.y() - dy);
         if (atom == 0 || d < best) {
@@ -216,26 +216,26 @@ void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
     const auto clamp16 = [](double v) {
         return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
     };
-    msg.XPos = clamp16(pos.x() * appliedRatio_);
-    msg.YPos = clamp16(pos.y() * appliedRatio_);
-    graph_->WMMouseMove(msg);
+    msg.XPos = clamp16(pos.x() * FAppliedRatio);
+    msg.YPos = clamp16(pos.y() * FAppliedRatio);
+    FGraph->WMMouseMove(msg);
 
     const int atom = atomAt(pos);
     QList<int> ring;
     QList<int> chain;
-    const double s = graph_->DrawScale();
-    if (std::isfinite(s) && s != 0 && graph_->Structure().AtomsInTable() > 0) {
+    const double s = FGraph->DrawScale();
+    if (std::isfinite(s) && s != 0 && FGraph->Structure().AtomsInTable() > 0) {
         // The cursor in structure coordinates, as the control reports it.
-        const double dy = (msg.YPos - graph_->DrawOffsetY()) / s;
-        const auto rx = static_cast<float>((msg.XPos - graph_->DrawOffsetX()) / s);
-        const auto ry = static_cast<float>(graph_->DepictOptions().YAxisUp ? -dy : dy);
+        const double dy = (msg.YPos - FGraph->DrawOffsetY()) / s;
+        const auto rx = static_cast<float>((msg.XPos - FGraph->DrawOffsetX()) / s);
+        const auto ry = static_cast<float>(FGraph->DepictOptions().YAxisUp ? -dy : dy);
         RingType r;
-        graph_->FindRingNextToCursor(rx, ry, r);
+        FGraph->FindRingNextToCursor(rx, ry, r);
         // A ring counts when the cursor is on one of its atoms or inside its outline.
         if (r.NAtoms > 0) {
             QPolygonF outline;
             for (int i = 1; i <= r.NAtoms; ++i) {
-                const CTElem& e = graph_->Structure().AtomRef(r.Atoms[i]);
+                const CTElem& e = FGraph->Structure().AtomRef(r.Atoms[i]);
                 outline << QPointF(e.Coords[1], e.Coords[2]);
             }
             const std::uint8_t* first = &r.Atoms[1];
@@ -246,7 +246,7 @@ void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
         }
         if (ring.isEmpty() && atom != 0) {
             AtListType list;
-            const std::int32_t n = graph_->FindChainNexttoCursor(rx, ry, list);
+            const std::int32_t n = FGraph->FindChainNexttoCursor(rx, ry, list);
             for (std::int32_t i = 1; i <= n && i <= MaxAtoms; ++i) chain.push_back(list.Atoms[i]);
             if (!chain.contains(atom)) chain.clear();
         }
@@ -260,36 +260,36 @@ void ChemGraphWidget::leaveEvent(QEvent* event) {
 }
 
 void ChemGraphWidget::hover(int atom, const QList<int>& ring, const QList<int>& chain) {
-    const bool changed = atom != hoverAtom_ || ring != hoverRing_ || chain != hoverChain_;
-    if (atom != hoverAtom_) {
-        hoverAtom_ = atom;
+    const bool changed = atom != FHoverAtom || ring != FHoverRing || chain != FHoverChain;
+    if (atom != FHoverAtom) {
+        FHoverAtom = atom;
         emit atomHovered(atom);
     }
-    if (ring != hoverRing_) {
-        hoverRing_ = ring;
+    if (ring != FHoverRing) {
+        FHoverRing = ring;
         emit ringHovered(ring);
     }
-    if (chain != hoverChain_) {
-        hoverChain_ = chain;
+    if (chain != FHoverChain) {
+        FHoverChain = chain;
         emit chainHovered(chain);
     }
-    if (changed && hoverHighlight_) update();
+    if (changed && FHoverHighlight) update();
 }
 
 void ChemGraphWidget::setHighlight(const QList<int>& atoms, const QColor& color) {
-    highlight_ = atoms;
-    highlightColor_ = color;
+    FHighlight = atoms;
+    FHighlightColor = color;
     update();
 }
 
 void ChemGraphWidget::setMatchHighlight(const QList<int>& atoms, const QColor& color) {
-    match_ = atoms;
-    matchColor_ = color;
+    FMatch = atoms;
+    FMatchColor = color;
     update();
 }
 
 void ChemGraphWidget::setHoverHighlight(bool on) {
-    hoverHighlight_ = on;
+    FHoverHighlight = on;
     update();
 }
 

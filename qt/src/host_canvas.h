@@ -18,26 +18,26 @@ namespace qel::qt_detail {
 // the picture's coverage.
 class HostCanvas final : public TCanvas {
 public:
-    explicit HostCanvas(std::function<void(TBitmap&)> OnPicture) : onPicture_(std::move(OnPicture)) {}
-    void Draw(std::int32_t /*X*/, std::int32_t /*Y*/, TBitmap& Graphic) override { onPicture_(Graphic); }
+    explicit HostCanvas(std::function<void(TBitmap&)> OnPicture) : FOnPicture(std::move(OnPicture)) {}
+    void Draw(std::int32_t /*X*/, std::int32_t /*Y*/, TBitmap& Graphic) override { FOnPicture(Graphic); }
     void CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Source) override {
         const int w = Dest.Right - Dest.Left;
         const int h = Dest.Bottom - Dest.Top;
         if (w <= 0 || h <= 0 || w != Source.Right - Source.Left || h != Source.Bottom - Source.Top) return;
-        mask_ = QImage(Dest.Right, Dest.Bottom, QImage::Format_Grayscale8);
-        mask_.fill(255);
+        FMask = QImage(Dest.Right, Dest.Bottom, QImage::Format_Grayscale8);
+        FMask.fill(255);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const TColor c = Canvas.Pixel(Source.Left + x, Source.Top + y);
-                if (c != CLR_INVALID) mask_.setPixel(Dest.Left + x, Dest.Top + y, qRgb(GetRValue(c), GetRValue(c), GetRValue(c)));
+                if (c != CLR_INVALID) FMask.setPixel(Dest.Left + x, Dest.Top + y, qRgb(GetRValue(c), GetRValue(c), GetRValue(c)));
             }
     }
     // The last mask, taken once.
-    QImage TakeMask() { return std::exchange(mask_, QImage()); }
+    QImage TakeMask() { return std::exchange(FMask, QImage()); }
 
 private:
-    std::function<void(TBitmap&)> onPicture_;
-    QImage mask_;
+    std::function<void(TBitmap&)> FOnPicture;
+    QImage FMask;
 };
 
 // Copies a control's picture into Image (resized as needed): opaque, or with a mask (white

@@ -36,32 +36,32 @@ TFont ToFont(const QFont& font, double Ratio) {
 
 MolFormWidget::MolFormWidget(QWidget* parent)
     : QWidget(parent),
-      form_(std::make_unique<TMolForm>()),
-      host_(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })) {
-    form_->SetHostCanvas(host_.get());
-    form_->OnInvalidate = [this](TGraphicControl*) { update(); };
-    form_->SetAlignment(taLeftJustify);
+      FForm(std::make_unique<TMolForm>()),
+      FHost(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })) {
+    FForm->SetHostCanvas(FHost.get());
+    FForm->OnInvalidate = [this](TGraphicControl*) { update(); };
+    FForm->SetAlignment(taLeftJustify);
     applyFont();
 }
 
 MolFormWidget::~MolFormWidget() {
-    form_->OnInvalidate = nullptr;
-    form_->SetHostCanvas(nullptr);
+    FForm->OnInvalidate = nullptr;
+    FForm->SetHostCanvas(nullptr);
 }
 
 void MolFormWidget::controlPainted(TBitmap& picture) {
-    const QImage mask = host_->TakeMask();
-    qt_detail::CopyPicture(picture, image_, form_->Transparent() ? mask : QImage());
-    if (!inPaint_) {
+    const QImage mask = FHost->TakeMask();
+    qt_detail::CopyPicture(picture, FImage, FForm->Transparent() ? mask : QImage());
+    if (!FInPaint) {
         updateGeometry();
         update();
     }
 }
 
 void MolFormWidget::applyFont() {
-    form_->SetFont(ToFont(font(), 1.0));
-    form_->SetColorBkg(ToColor(palette().color(QPalette::Window)));
-    form_->SetColorTxt(ToColor(palette().color(QPalette::WindowText)));
+    FForm->SetFont(ToFont(font(), 1.0));
+    FForm->SetColorBkg(ToColor(palette().color(QPalette::Window)));
+    FForm->SetColorTxt(ToColor(palette().color(QPalette::WindowText)));
     updateGeometry();
     update();
 }
@@ -72,7 +72,7 @@ void MolFormWidget::changeEvent(QEvent* event) {
 }
 
 void MolFormWidget::setFormula(const TFormulaRec& formula) {
-    form_->SetFormula(formula);
+    FForm->SetFormula(formula);
     updateGeometry();
     update();
 }
@@ -84,10 +84,10 @@ QSize MolFormWidget::sizeHint() const {
     // Symbols at the full size, digits at the small one: measure them apart.
     std::string symbols;
     std::string digits;
-    const std::string text = form_->ShowAsText() ? form_->FormulaText() : form_->AsString(0);
+    const std::string text = FForm->ShowAsText() ? FForm->FormulaText() : FForm->AsString(0);
     for (const char c : text) {
         if (c == ' ') continue;
-        ((c >= '0' && c <= '9' && !form_->ShowAsText()) ? digits : symbols).push_back(c);
+        ((c >= '0' && c <= '9' && !FForm->ShowAsText()) ? digits : symbols).push_back(c);
     }
     const int w = MeasureTextWidth(big, symbols) + MeasureTextWidth(small, digits) + 8;
     const int h = 2 * MeasureFont(small).Height;
@@ -96,24 +96,24 @@ QSize MolFormWidget::sizeHint() const {
 
 QImage MolFormWidget::renderImage() {
     const double ratio = std::max(devicePixelRatioF(), 0.5);
-    inPaint_ = true;
+    FInPaint = true;
     const TFont f = ToFont(font(), ratio);
-    if (!(f == form_->Font())) form_->SetFont(f);
-    form_->SetWidth(static_cast<std::int32_t>(std::lround(width() * ratio)));
-    image_ = QImage();
-    form_->Paint();
-    inPaint_ = false;
-    if (image_.isNull()) {  // nothing painted (an empty or invisible control)
-        image_ = QImage(1, 1, QImage::Format_ARGB32);
-        image_.fill(Qt::transparent);
+    if (!(f == FForm->Font())) FForm->SetFont(f);
+    FForm->SetWidth(static_cast<std::int32_t>(std::lround(width() * ratio)));
+    FImage = QImage();
+    FForm->Paint();
+    FInPaint = false;
+    if (FImage.isNull()) {  // nothing painted (an empty or invisible control)
+        FImage = QImage(1, 1, QImage::Format_ARGB32);
+        FImage.fill(Qt::transparent);
     }
-    image_.setDevicePixelRatio(ratio);
-    return image_;
+    FImage.setDevicePixelRatio(ratio);
+    return FImage;
 }
 
 void MolFormWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
-    if (!form_->Transparent()) p.fillRect(rect(), palette().window());
+    if (!FForm->Transparent()) p.fillRect(rect(), palette().window());
     const QImage image = renderImage();
     // Centred vertically in the widget.
     const double h = image.height() / image.devicePixelRatio();

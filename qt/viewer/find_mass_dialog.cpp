@@ -68,29 +68,29 @@ bool ParseElementRanges(const std::string& Text, TFormulaRec& Lower, TFormulaRec
 
 FindMassDialog::FindMassDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Find formulas by mass"));
-    target_ = new QDoubleSpinBox;
-    target_->setRange(0, 10000);
-    target_->setDecimals(4);
-    target_->setValue(46.0419);
-    tolerance_ = new QDoubleSpinBox;
-    tolerance_->setRange(0, 100);
-    tolerance_->setDecimals(4);
-    tolerance_->setSingleStep(0.001);
-    tolerance_->setValue(0.005);
-    elements_ = new QLineEdit(QStringLiteral("C0-30 H0-60 N0-5 O0-10"));
-    elements_->setToolTip(tr("Element ranges, e.g. C0-10 H0-22 O0-5"));
-    exact_ = new QCheckBox(tr("Exact (monoisotopic) mass; off: nominal mass"));
-    exact_->setChecked(true);
-    check_ = new QCheckBox(tr("Only formulas that can form a molecule (valence check)"));
-    check_->setChecked(true);
-    list_ = new QListWidget;
-    status_ = new QLabel;
+    FTarget = new QDoubleSpinBox;
+    FTarget->setRange(0, 10000);
+    FTarget->setDecimals(4);
+    FTarget->setValue(46.0419);
+    FTolerance = new QDoubleSpinBox;
+    FTolerance->setRange(0, 100);
+    FTolerance->setDecimals(4);
+    FTolerance->setSingleStep(0.001);
+    FTolerance->setValue(0.005);
+    FElements = new QLineEdit(QStringLiteral("C0-30 H0-60 N0-5 O0-10"));
+    FElements->setToolTip(tr("Element ranges, e.g. C0-10 H0-22 O0-5"));
+    FExact = new QCheckBox(tr("Exact (monoisotopic) mass; off: nominal mass"));
+    FExact->setChecked(true);
+    FCheck = new QCheckBox(tr("Only formulas that can form a molecule (valence check)"));
+    FCheck->setChecked(true);
+    FList = new QListWidget;
+    FStatus = new QLabel;
     auto* form = new QFormLayout;
-    form->addRow(tr("Target mass"), target_);
-    form->addRow(tr("Tolerance"), tolerance_);
-    form->addRow(tr("Elements"), elements_);
-    form->addRow(exact_);
-    form->addRow(check_);
+    form->addRow(tr("Target mass"), FTarget);
+    form->addRow(tr("Tolerance"), FTolerance);
+    form->addRow(tr("Elements"), FElements);
+    form->addRow(FExact);
+    form->addRow(FCheck);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* find = buttons->addButton(tr("Find"), QDialogButtonBox::ActionRole);
     find->setDefault(true);
@@ -98,40 +98,40 @@ FindMassDialog::FindMassDialog(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(list_, 1);
-    layout->addWidget(status_);
+    layout->addWidget(FList, 1);
+    layout->addWidget(FStatus);
     layout->addWidget(buttons);
     resize(420, 480);
 }
 
-void FindMassDialog::setTarget(double mass) { target_->setValue(mass); }
-void FindMassDialog::setTolerance(double tol) { tolerance_->setValue(tol); }
-void FindMassDialog::setElements(const QString& ranges) { elements_->setText(ranges); }
-void FindMassDialog::setExact(bool exact) { exact_->setChecked(exact); }
+void FindMassDialog::setTarget(double mass) { FTarget->setValue(mass); }
+void FindMassDialog::setTolerance(double tol) { FTolerance->setValue(tol); }
+void FindMassDialog::setElements(const QString& ranges) { FElements->setText(ranges); }
+void FindMassDialog::setExact(bool exact) { FExact->setChecked(exact); }
 
 QStringList FindMassDialog::results() const {
     QStringList out;
-    for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < FList->count(); ++i) out << FList->item(i)->data(Qt::UserRole).toString();
     return out;
 }
 
 QStringList FindMassDialog::search() {
-    list_->clear();
+    FList->clear();
     TFormulaRec lo;
     TFormulaRec hi;
     std::string error;
-    if (!ParseElementRanges(elements_->text().toStdString(), lo, hi, error)) {
-        status_->setText(tr("Elements: %1").arg(QString::fromStdString(error)));
+    if (!ParseElementRanges(FElements->text().toStdString(), lo, hi, error)) {
+        FStatus->setText(tr("Elements: %1").arg(QString::fromStdString(error)));
         return {};
     }
     TMolForm form;
     form.SetSearchParams(TFormulaSearchParams{.Prune = true, .MaxSteps = kMaxSteps});
-    const bool exact = exact_->isChecked();
-    if (!form.InitFindFormula(target_->value(), tolerance_->value(), lo, hi)) {
-        status_->setText(tr("The search cannot start with these bounds."));
+    const bool exact = FExact->isChecked();
+    if (!form.InitFindFormula(FTarget->value(), FTolerance->value(), lo, hi)) {
+        FStatus->setText(tr("The search cannot start with these bounds."));
         return {};
     }
-    const auto found = FindAllFormulas(form, !exact, check_->isChecked(), kMaxResults);
+    const auto found = FindAllFormulas(form, !exact, FCheck->isChecked(), kMaxResults);
     QStringList names;
     for (const TFormulaRec& f : found) {
         TMolForm one;
@@ -141,16 +141,16 @@ QStringList FindMassDialog::search() {
         auto* item = new QListWidgetItem(QStringLiteral("%1\t%2  (%3%4)")
                                              .arg(hill)
                                              .arg(mass, 0, 'f', exact ? 4 : 0)
-                                             .arg(mass - target_->value() >= 0 ? "+" : "")
-                                             .arg(mass - target_->value(), 0, 'f', 4));
+                                             .arg(mass - FTarget->value() >= 0 ? "+" : "")
+                                             .arg(mass - FTarget->value(), 0, 'f', 4));
         item->setData(Qt::UserRole, hill);
-        list_->addItem(item);
+        FList->addItem(item);
         names << hill;
     }
     QString msg = tr("%n formula(s)", nullptr, static_cast<int>(found.size()));
     if (form.SearchStopped()) msg += tr(" - search stopped early: narrow the element ranges");
     else if (found.size() >= kMaxResults) msg += tr(" (first %1 shown)").arg(kMaxResults);
-    status_->setText(msg);
+    FStatus->setText(msg);
     return names;
 }
 

@@ -36,13 +36,13 @@ public:
     QStringList results() const;
 
 private:
-    QDoubleSpinBox* target_;
-    QDoubleSpinBox* tolerance_;
-    QLineEdit* elements_;
-    QCheckBox* exact_;
-    QCheckBox* check_;
-    QListWidget* list_;
-    QLabel* status_;
+    QDoubleSpinBox* FTarget;
+    QDoubleSpinBox* FTolerance;
+    QLineEdit* FElements;
+    QCheckBox* FExact;
+    QCheckBox* FCheck;
+    QListWidget* FList;
+    QLabel* FStatus;
 };
 
 }  // namespace qel::view

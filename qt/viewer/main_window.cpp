@@ -35,7 +35,7 @@ public:
     enum Column { ColNumber, ColName, ColFormula, ColWeight, ColQuery, ColumnCount };
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : static_cast<int>(FRows.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : ColumnCount;
@@ -47,7 +47,7 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount()) return {};
-        const RecordInfo& r = rows_[static_cast<std::size_t>(index.row())];
+        const RecordInfo& r = FRows[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole) {
             switch (index.column()) {
             case ColNumber: return QVariant::fromValue<qlonglong>(r.index);
@@ -68,69 +68,69 @@ public:
     }
     void clear() {
         beginResetModel();
-        rows_.clear();
+        FRows.clear();
         endResetModel();
     }
     void append(std::vector<RecordInfo>&& batch) {
         if (batch.empty()) return;
         const int first = rowCount();
         beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
-        for (auto& r : batch) rows_.push_back(std::move(r));
+        for (auto& r : batch) FRows.push_back(std::move(r));
         endInsertRows();
     }
     const RecordInfo* at(int row) const {
-        return row >= 0 && row < rowCount() ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+        return row >= 0 && row < rowCount() ? &FRows[static_cast<std::size_t>(row)] : nullptr;
     }
 
 private:
-    std::vector<RecordInfo> rows_;
+    std::vector<RecordInfo> FRows;
 };
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("qel-view"));
-    model_ = new RecordModel(this);
-    table_ = new QTableView;
-    table_->setModel(model_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
-    table_->horizontalHeader()->setSectionResizeMode(RecordModel::ColName, QHeaderView::Stretch);
-    table_->setColumnWidth(RecordModel::ColNumber, 56);
-    table_->setColumnWidth(RecordModel::ColFormula, 150);
-    table_->setColumnWidth(RecordModel::ColWeight, 70);
-    table_->setColumnWidth(RecordModel::ColQuery, 48);
-    table_->setAlternatingRowColors(true);
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    FModel = new RecordModel(this);
+    FTable = new QTableView;
+    FTable->setModel(FModel);
+    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTable->verticalHeader()->hide();
+    FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 4);
+    FTable->horizontalHeader()->setSectionResizeMode(RecordModel::ColName, QHeaderView::Stretch);
+    FTable->setColumnWidth(RecordModel::ColNumber, 56);
+    FTable->setColumnWidth(RecordModel::ColFormula, 150);
+    FTable->setColumnWidth(RecordModel::ColWeight, 70);
+    FTable->setColumnWidth(RecordModel::ColQuery, 48);
+    FTable->setAlternatingRowColors(true);
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
-                if (cur.isValid() && cur.row() != current_) showRecord(cur.row());
+                if (cur.isValid() && cur.row() != FCurrent) showRecord(cur.row());
             });
 
-    graph_ = new ChemGraphWidget;
-    graph_->chemGraph().SetColorBakG(clWhite);
-    graph_->chemGraph().SetMolColor(clBlack);
-    graph_->chemGraph().SetFrameStyle(static_cast<TFrameStyle>(0));
-    graph_->chemGraph().SetDispMode(dmHeteroOnly);
+    FGraph = new ChemGraphWidget;
+    FGraph->chemGraph().SetColorBakG(clWhite);
+    FGraph->chemGraph().SetMolColor(clBlack);
+    FGraph->chemGraph().SetFrameStyle(static_cast<TFrameStyle>(0));
+    FGraph->chemGraph().SetDispMode(dmHeteroOnly);
     {
-        TDepictOptions options = graph_->chemGraph().DepictOptions();
-        options.HideExplicitHydrogens = !showHydrogens_;
-        graph_->chemGraph().SetDepictOptions(options);
+        TDepictOptions options = FGraph->chemGraph().DepictOptions();
+        options.HideExplicitHydrogens = !FShowHydrogens;
+        FGraph->chemGraph().SetDepictOptions(options);
     }
-    TFont font = graph_->chemGraph().Font();
+    TFont font = FGraph->chemGraph().Font();
     font.Size = 10;
-    graph_->chemGraph().SetFont(font);
-    graph_->chemGraph().SetMaxbondleng(40);
-    formula_ = new MolFormWidget;
-    QFont big = formula_->font();
+    FGraph->chemGraph().SetFont(font);
+    FGraph->chemGraph().SetMaxbondleng(40);
+    FFormula = new MolFormWidget;
+    QFont big = FFormula->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
-    formula_->setFont(big);
-    formula_->molForm().Clear();
-    title_ = new QLabel;
-    title_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont tf = title_->font();
+    FFormula->setFont(big);
+    FFormula->molForm().Clear();
+    FTitle = new QLabel;
+    FTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont tf = FTitle->font();
     tf.setBold(true);
-    title_->setFont(tf);
-    recordLabel_ = new QLabel;
+    FTitle->setFont(tf);
+    FRecordLabel = new QLabel;
 
     auto* prev = new QPushButton(tr("\u25C0 Previous"));
     auto* next = new QPushButton(tr("Next \u25B6"));
@@ -139,37 +139,37 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(prev, &QPushButton::clicked, this, &MainWindow::previousRecord);
     connect(next, &QPushButton::clicked, this, &MainWindow::nextRecord);
     auto* top = new QHBoxLayout;
-    top->addWidget(title_, 1);
-    top->addWidget(recordLabel_);
+    top->addWidget(FTitle, 1);
+    top->addWidget(FRecordLabel);
     top->addWidget(prev);
     top->addWidget(next);
     auto* right = new QWidget;
     auto* rl = new QVBoxLayout(right);
     rl->addLayout(top);
-    rl->addWidget(graph_, 1);
-    rl->addWidget(formula_);
+    rl->addWidget(FGraph, 1);
+    rl->addWidget(FFormula);
 
     auto* split = new QSplitter;
-    split->addWidget(table_);
+    split->addWidget(FTable);
     split->addWidget(right);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({480, 620});
     setCentralWidget(split);
 
-    progress_ = new QProgressBar;
-    progress_->setMaximumWidth(180);
-    progress_->setVisible(false);
-    statusBar()->addPermanentWidget(progress_);
-    status_ = new QLabel;
-    statusBar()->addWidget(status_, 1);
-    connect(graph_, &ChemGraphWidget::atomHovered, this, &MainWindow::onHover);
-    connect(graph_, &ChemGraphWidget::ringHovered, this, [this](QList<int> atoms) {
-        hoverRing_ = atoms;
+    FProgress = new QProgressBar;
+    FProgress->setMaximumWidth(180);
+    FProgress->setVisible(false);
+    statusBar()->addPermanentWidget(FProgress);
+    FStatus = new QLabel;
+    statusBar()->addWidget(FStatus, 1);
+    connect(FGraph, &ChemGraphWidget::atomHovered, this, &MainWindow::onHover);
+    connect(FGraph, &ChemGraphWidget::ringHovered, this, [this](QList<int> atoms) {
+        FHoverRing = atoms;
         updateStatus();
     });
-    connect(graph_, &ChemGraphWidget::chainHovered, this, [this](QList<int> atoms) {
-        hoverChain_ = atoms;
+    connect(FGraph, &ChemGraphWidget::chainHovered, this, [this](QList<int> atoms) {
+        FHoverChain = atoms;
         updateStatus();
     });
     buildMenus();
@@ -216,14 +216,14 @@ void MainWindow::buildMenus() {
 }
 
 FindMassDialog* MainWindow::findMassDialog() {
-    if (findDialog_ == nullptr) findDialog_ = new FindMassDialog(this);
-    return findDialog_;
+    if (FFindDialog == nullptr) FFindDialog = new FindMassDialog(this);
+    return FFindDialog;
 }
 
 void MainWindow::fail(const QString& message) {
-    lastError_ = message;
+    FLastError = message;
     statusBar()->showMessage(message);
-    if (!quiet_) QMessageBox::warning(this, tr("qel-view"), message);
+    if (!FQuiet) QMessageBox::warning(this, tr("qel-view"), message);
 }
 
 bool MainWindow::openFile(const QString& path) {
@@ -233,13 +233,13 @@ bool MainWindow::openFile(const QString& path) {
         return false;
     }
     stopScan();
-    path_ = path;
-    lastError_.clear();
-    model_->clear();
-    current_ = -1;
-    graph_->chemGraph().Structure().Clear();
-    formula_->molForm().Clear();
-    title_->clear();
+    FPath = path;
+    FLastError.clear();
+    FModel->clear();
+    FCurrent = -1;
+    FGraph->chemGraph().Structure().Clear();
+    FFormula->molForm().Clear();
+    FTitle->clear();
     setWindowTitle(QStringLiteral("%1 - qel-view").arg(QFileInfo(path).fileName()));
     startScan();
     return true;
@@ -254,13 +254,13 @@ bool MainWindow::loadQuery(const QString& path) {
                  .arg(path, error.empty() ? tr("no atoms") : QString::fromStdString(error)));
         return false;
     }
-    query_ = q;
-    queryName_ = QFileInfo(path).fileName();
-    if (!path_.isEmpty()) {
-        const int keep = current_;
+    FQuery = q;
+    FQueryName = QFileInfo(path).fileName();
+    if (!FPath.isEmpty()) {
+        const int keep = FCurrent;
         stopScan();
-        model_->clear();
-        current_ = -1;
+        FModel->clear();
+        FCurrent = -1;
         startScan();
         if (keep >= 0) QMetaObject::invokeMethod(this, [this, keep] { showRecord(keep); }, Qt::QueuedConnection);
     }
@@ -268,25 +268,25 @@ bool MainWindow::loadQuery(const QString& path) {
 }
 
 void MainWindow::stopScan() {
-    cancel_ = true;
-    if (worker_.joinable()) worker_.join();
-    cancel_ = false;
-    scanning_ = false;
-    ++generation_;
-    progress_->setVisible(false);
+    FCancel = true;
+    if (FWorker.joinable()) FWorker.join();
+    FCancel = false;
+    FScanning = false;
+    ++FGeneration;
+    FProgress->setVisible(false);
 }
 
 void MainWindow::startScan() {
-    const int gen = ++generation_;
-    const std::string path = path_.toStdString();
-    const auto total = static_cast<qint64>(QFileInfo(path_).size());
-    std::shared_ptr<const TCTab> query = query_;
-    scanning_ = true;
-    progress_->setRange(0, 1000);
-    progress_->setValue(0);
-    progress_->setVisible(true);
-    statusBar()->showMessage(tr("Reading %1...").arg(QFileInfo(path_).fileName()));
-    worker_ = std::thread([this, gen, path, total, query] {
+    const int gen = ++FGeneration;
+    const std::string path = FPath.toStdString();
+    const auto total = static_cast<qint64>(QFileInfo(FPath).size());
+    std::shared_ptr<const TCTab> query = FQuery;
+    FScanning = true;
+    FProgress->setRange(0, 1000);
+    FProgress->setValue(0);
+    FProgress->setVisible(true);
+    statusBar()->showMessage(tr("Reading %1...").arg(QFileInfo(FPath).fileName()));
+    FWorker = std::thread([this, gen, path, total, query] {
         std::vector<RecordInfo> batch;
         StructureFormat format = StructureFormat::Unknown;
         auto last = std::chrono::steady_clock::now();
@@ -294,17 +294,17 @@ void MainWindow::startScan() {
             QMetaObject::invokeMethod(
                 this,
                 [this, gen, done, error, bytes, total, format, rows = std::move(batch)]() mutable {
-                    if (gen != generation_) return;
-                    format_ = format;
-                    model_->append(std::move(rows));
-                    if (current_ < 0 && model_->rowCount() > startRow_) showRecord(startRow_);
-                    if (done && current_ < 0 && model_->rowCount() > 0) showRecord(model_->rowCount() - 1);
-                    if (total > 0) progress_->setValue(static_cast<int>(1000.0 * bytes / total));
+                    if (gen != FGeneration) return;
+                    FFormat = format;
+                    FModel->append(std::move(rows));
+                    if (FCurrent < 0 && FModel->rowCount() > FStartRow) showRecord(FStartRow);
+                    if (done && FCurrent < 0 && FModel->rowCount() > 0) showRecord(FModel->rowCount() - 1);
+                    if (total > 0) FProgress->setValue(static_cast<int>(1000.0 * bytes / total));
                     if (done) {
-                        scanning_ = false;
-                        progress_->setVisible(false);
+                        FScanning = false;
+                        FProgress->setVisible(false);
                         refreshRecordLabel();
-                        if (!error.empty()) fail(tr("%1: %2").arg(path_, QString::fromStdString(error)));
+                        if (!error.empty()) fail(tr("%1: %2").arg(FPath, QString::fromStdString(error)));
                         updateStatus();
                     }
                 },
@@ -317,7 +317,7 @@ void MainWindow::startScan() {
         const std::string error = ReadRecords(
             in,
             [&](const TCTab& tab, RecordInfo& info) {
-                if (cancel_) return false;
+                if (FCancel) return false;
                 if (query) info.match = info.good && ContainsQuery(tab, *query) ? 1 : 0;
                 batch.push_back(std::move(info));
                 if (batch.size() >= 4000 || std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150))
@@ -325,78 +325,78 @@ void MainWindow::startScan() {
                 return true;
             },
             [&](std::int64_t b) { bytes = b; }, &format);
-        if (!cancel_) flush(true, error, bytes);
+        if (!FCancel) flush(true, error, bytes);
     });
 }
 
-int MainWindow::recordCount() const { return model_->rowCount(); }
+int MainWindow::recordCount() const { return FModel->rowCount(); }
 
-const RecordInfo* MainWindow::record(int row) const { return model_->at(row); }
+const RecordInfo* MainWindow::record(int row) const { return FModel->at(row); }
 
 void MainWindow::showRecord(int row) {
-    const RecordInfo* r = model_->at(row);
+    const RecordInfo* r = FModel->at(row);
     if (r == nullptr) return;
-    current_ = row;
-    if (table_->currentIndex().row() != row) table_->setCurrentIndex(model_->index(row, 0));
-    table_->scrollTo(model_->index(row, 0));
+    FCurrent = row;
+    if (FTable->currentIndex().row() != row) FTable->setCurrentIndex(FModel->index(row, 0));
+    FTable->scrollTo(FModel->index(row, 0));
     std::string error;
     TCTab tab;
-    const bool ok = ReadRecordAt(path_.toStdString(), r->offset, format_, tab, error);
-    if (ok) graph_->chemGraph().Structure().CopyFrom(tab);
-    else graph_->chemGraph().Structure().Clear();
-    recordProblem_ = ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
+    const bool ok = ReadRecordAt(FPath.toStdString(), r->offset, FFormat, tab, error);
+    if (ok) FGraph->chemGraph().Structure().CopyFrom(tab);
+    else FGraph->chemGraph().Structure().Clear();
+    FRecordProblem = ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
     TFormulaRec f;
-    if (ok && tab.CalcMolecularFormula(f)) formula_->setFormula(f);
-    else formula_->molForm().Clear();
-    formula_->update();
+    if (ok && tab.CalcMolecularFormula(f)) FFormula->setFormula(f);
+    else FFormula->molForm().Clear();
+    FFormula->update();
     std::vector<int> matched;
     QList<int> marks;
-    if (ok && query_ && ContainsQuery(tab, *query_, &matched)) marks = QList<int>(matched.begin(), matched.end());
-    graph_->setMatchHighlight(marks);
-    title_->setText(r->name.isEmpty() ? tr("(no name)") : r->name);
+    if (ok && FQuery && ContainsQuery(tab, *FQuery, &matched)) marks = QList<int>(matched.begin(), matched.end());
+    FGraph->setMatchHighlight(marks);
+    FTitle->setText(r->name.isEmpty() ? tr("(no name)") : r->name);
     refreshRecordLabel();
     updateStatus();
 }
 
-QString MainWindow::statusText() const { return status_->text(); }
+QString MainWindow::statusText() const { return FStatus->text(); }
 
 void MainWindow::refreshRecordLabel() {
-    const RecordInfo* r = model_->at(current_);
-    recordLabel_->setText(r == nullptr ? QString()
-                                       : tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(scanning_ ? "+" : ""));
+    const RecordInfo* r = FModel->at(FCurrent);
+    FRecordLabel->setText(r == nullptr ? QString()
+                                       : tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(FScanning ? "+" : ""));
 }
 
 void MainWindow::setShowHydrogens(bool on) {
-    if (on == showHydrogens_) return;
-    showHydrogens_ = on;
+    if (on == FShowHydrogens) return;
+    FShowHydrogens = on;
     // The picture leaves them out; the structure and its atom numbers stay those of the file.
-    TDepictOptions options = graph_->chemGraph().DepictOptions();
+    TDepictOptions options = FGraph->chemGraph().DepictOptions();
     options.HideExplicitHydrogens = !on;
-    graph_->chemGraph().SetDepictOptions(options);
+    FGraph->chemGraph().SetDepictOptions(options);
 }
 
 void MainWindow::nextRecord() {
-    if (current_ + 1 < recordCount()) showRecord(current_ + 1);
+    if (FCurrent + 1 < recordCount()) showRecord(FCurrent + 1);
 }
 
 void MainWindow::previousRecord() {
-    if (current_ > 0) showRecord(current_ - 1);
+    if (FCurrent > 0) showRecord(FCurrent - 1);
 }
 
 void MainWindow::onHover(int atom) {
-    hoverAtom_ = atom;
+    FHoverAtom = atom;
     updateStatus();
 }
 
 void MainWindow::updateStatus() {
-    const RecordInfo* r = model_->at(current_);
+    const RecordInfo* r = FModel->at(FCurrent);
     QString msg;
     if (r != nullptr && !r->good) {
-        msg = tr("Record %1 could not be read: %2").arg(r->index).arg(recordProblem_);
-    } else if (hoverAtom_ > 0) {
-        const TCTab& tab = graph_->chemGraph().Structure();
-        const CTElem& e = tab.AtomRef(hoverAtom_);
-        msg = tr("Atom %1: %2").arg(hoverAtom_).arg(QString::fromStdString(CElemSymb(e.AtNum)));
+        msg = tr("Record %1 could not be read: %2").arg(r->index).arg(FRecordProblem);
+    } else if (FHoverAtom > 0) {
+        const TCTab& tab = FGraph->chemGraph().Structure();
+        const CTElem& e = tab.AtomRef(FHoverAtom);
+        msg = tr("Atom %1: %2").arg(FHoverAtom).arg(QString::fromStdString(CElemSymb(e.AtNum)));
         if (e.Charge != 0)
             msg += tr(", charge %1%2").arg(e.Charge > 0 ? "+" : "").arg(int(e.Charge));
         if (e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum)) msg += tr(", mass %1").arg(e.AtWeight);
@@ -405,23 +405,23 @@ void MainWindow::updateStatus() {
             for (const int a : atoms) s << QString::number(a);
             return s.join(QLatin1Char('-'));
         };
-        if (!hoverRing_.isEmpty())
-            msg += tr("  |  in a %1-membered ring: %2").arg(hoverRing_.size()).arg(join(hoverRing_));
-        else if (!hoverChain_.isEmpty())
-            msg += tr("  |  chain of %1 atom(s): %2").arg(hoverChain_.size()).arg(join(hoverChain_));
-    } else if (!hoverRing_.isEmpty()) {
-        msg = tr("%1-membered ring").arg(hoverRing_.size());
-    } else if (scanning_) {
+        if (!FHoverRing.isEmpty())
+            msg += tr("  |  in a %1-membered ring: %2").arg(FHoverRing.size()).arg(join(FHoverRing));
+        else if (!FHoverChain.isEmpty())
+            msg += tr("  |  chain of %1 atom(s): %2").arg(FHoverChain.size()).arg(join(FHoverChain));
+    } else if (!FHoverRing.isEmpty()) {
+        msg = tr("%1-membered ring").arg(FHoverRing.size());
+    } else if (FScanning) {
         msg = tr("Reading... %1 records so far").arg(recordCount());
-    } else if (!path_.isEmpty()) {
+    } else if (!FPath.isEmpty()) {
         msg = tr("%1 records").arg(recordCount());
-        if (query_) msg += tr("; query %1").arg(queryName_);
+        if (FQuery) msg += tr("; query %1").arg(FQueryName);
     }
-    status_->setText(msg);
+    FStatus->setText(msg);
 }
 
 bool MainWindow::exportPicture(const QString& path) {
-    TChemGraph& g = graph_->chemGraph();
+    TChemGraph& g = FGraph->chemGraph();
     const int w = std::max(g.Width(), 16);
     const int h = std::max(g.Height(), 16);
     try {

@@ -35,31 +35,31 @@ public:
     bool openFile(const QString& path);
     // Loads a molfile as the substructure query and marks the records that contain it.
     bool loadQuery(const QString& path);
-    bool loading() const noexcept { return scanning_; }
-    QString lastError() const { return lastError_; }
+    bool loading() const noexcept { return FScanning; }
+    QString lastError() const { return FLastError; }
     // The hover and record line of the status bar.
     QString statusText() const;
 
     int recordCount() const;
-    int currentRecord() const noexcept { return current_; }  // 0-based row, -1 for none
+    int currentRecord() const noexcept { return FCurrent; }  // 0-based row, -1 for none
     const RecordInfo* record(int row) const;
     void showRecord(int row);
     void nextRecord();
     // The record shown first when a file is opened (0-based; the last one when the file has
     // fewer).
-    void setStartRecord(int row) noexcept { startRow_ = row < 0 ? 0 : row; }
+    void setStartRecord(int row) noexcept { FStartRow = row < 0 ? 0 : row; }
     // Hydrogen atoms of the file drawn (default) or left out of the picture (their atoms'
     // labels count them; atom numbers stay those of the file).
     void setShowHydrogens(bool on);
     void previousRecord();
 
-    ChemGraphWidget* graphWidget() const noexcept { return graph_; }
-    MolFormWidget* formulaWidget() const noexcept { return formula_; }
+    ChemGraphWidget* graphWidget() const noexcept { return FGraph; }
+    MolFormWidget* formulaWidget() const noexcept { return FFormula; }
     FindMassDialog* findMassDialog();
     bool exportPicture(const QString& path);
 
     // Errors go to message boxes unless quiet (tests, batch use).
-    void setQuiet(bool quiet) noexcept { quiet_ = quiet; }
+    void setQuiet(bool quiet) noexcept { FQuiet = quiet; }
 
 private:
     void buildMenus();
@@ -70,33 +70,33 @@ private:
     void updateStatus();
     void refreshRecordLabel();
 
-    RecordModel* model_;
-    QTableView* table_;
-    ChemGraphWidget* graph_;
-    MolFormWidget* formula_;
-    QLabel* title_;
-    QLabel* recordLabel_;
-    QLabel* status_;
-    QProgressBar* progress_;
-    FindMassDialog* findDialog_ = nullptr;
+    RecordModel* FModel;
+    QTableView* FTable;
+    ChemGraphWidget* FGraph;
+    MolFormWidget* FFormula;
+    QLabel* FTitle;
+    QLabel* FRecordLabel;
+    QLabel* FStatus;
+    QProgressBar* FProgress;
+    FindMassDialog* FFindDialog = nullptr;
 
-    QString path_;
-    StructureFormat format_ = StructureFormat::Unknown;  // of the file shown
-    std::shared_ptr<const TCTab> query_;
-    QString queryName_;
-    std::thread worker_;
-    std::atomic<bool> cancel_{false};
-    int generation_ = 0;
-    bool scanning_ = false;
-    int current_ = -1;
-    QString lastError_;
-    QString recordProblem_;
-    bool quiet_ = false;
-    bool showHydrogens_ = true;
-    int startRow_ = 0;
-    int hoverAtom_ = 0;
-    QList<int> hoverRing_;
-    QList<int> hoverChain_;
+    QString FPath;
+    StructureFormat FFormat = StructureFormat::Unknown;  // of the file shown
+    std::shared_ptr<const TCTab> FQuery;
+    QString FQueryName;
+    std::thread FWorker;
+    std::atomic<bool> FCancel{false};
+    int FGeneration = 0;
+    bool FScanning = false;
+    int FCurrent = -1;
+    QString FLastError;
+    QString FRecordProblem;
+    bool FQuiet = false;
+    bool FShowHydrogens = true;
+    int FStartRow = 0;
+    int FHoverAtom = 0;
+    QList<int> FHoverRing;
+    QList<int> FHoverChain;
 };
 
 }  // namespace qel::view

@@ -131,18 +131,18 @@ Mask RingMask(const RingType& r) noexcept {
 // Enumerates the shortest rings through one start atom of a prepared graph.
 class ShortestRingSearch {
 public:
-    ShortestRingSearch(const RingGraph& g, RingListType& list) : g_(g), list_(list) {}
+    ShortestRingSearch(const RingGraph& g, RingListType& list) : FG(g), FList(list) {}
 
     std::int32_t Run(std::int32_t start) {
-        start_ = start;
-        best_ = ShortestRingLength();
-        if (best_ == 0) return 0;
+        FStart = start;
+        FBest = ShortestRingLength();
+        if (FBest == 0) return 0;
         DistancesBack();
-        pathLen_ = 0;
-        onPath_ = 0;
-        stop_ = false;
+        FPathLen = 0;
+        FOnPath = 0;
+        FStop = false;
         Walk();
-        return list_.NRings;
+        return FList.NRings;
     }
 
 private:
@@ -154,12 +154,12 @@ private:
         // back to the start closes the shortest ring from that neighbour.
         // Every ring lies in the core, and so does every shortest path between two of its
         // atoms: the levels leave the other atoms out.
-        const Mask closing = g_.pred[start_] & g_.core;
+        const Mask closing = FG.pred[FStart] & FG.core;
         std::int32_t best = 0;
-        for (std::int32_t i = 0; i < g_.deg[start_]; ++i) {
-            const std::int32_t a = g_.nb[start_][i];
-            if (!(g_.core & Bit(a))) continue;
-            Mask seen = Bit(a) | Bit(start_) | ~g_.core;
+        for (std::int32_t i = 0; i < FG.deg[FStart]; ++i) {
+            const std::int32_t a = FG.nb[FStart][i];
+            if (!(FG.core & Bit(a))) continue;
+            Mask seen = Bit(a) | Bit(FStart) | ~FG.core;
             Mask frontier = Bit(a);
             for (std::int32_t d = 0; frontier != 0; ++d) {
                 if (best != 0 && d + 2 >= best) break;
@@ -169,7 +169,7 @@ private:
                     break;
                 }
                 Mask next = 0;
-                for (Mask f = frontier; f != 0; f &= f - 1) next |= g_.succ[std::countr_zero(f)];
+                for (Mask f = frontier; f != 0; f &= f - 1) next |= FG.succ[std::countr_zero(f)];
                 next &= ~seen;
                 seen |= next;
                 frontier = next;
@@ -178,25 +178,25 @@ private:
         return best;
     }
 
-    // within_[k]: the atoms from which a walk along the lists reaches the start atom in k
+    // FWithin[k]: the atoms from which a walk along the lists reaches the start atom in k
     // bonds or fewer. The walk only enters an atom whose distance back fits the ring still to
-    // close (at most best_ - 1 bonds), so the levels stop there.
+    // close (at most FBest - 1 bonds), so the levels stop there.
     // Only core atoms are entered (a ring never leaves the core, nor does a shortest path
     // between two of its atoms).
     void DistancesBack() noexcept {
-        Mask frontier = Bit(start_);
+        Mask frontier = Bit(FStart);
         Mask seen = frontier;
-        within_[0] = seen;
+        FWithin[0] = seen;
         std::int32_t d = 1;
-        for (; frontier != 0 && d < best_; ++d) {
+        for (; frontier != 0 && d < FBest; ++d) {
             Mask next = 0;
-            for (Mask f = frontier; f != 0; f &= f - 1) next |= g_.pred[std::countr_zero(f)];
-            next &= g_.core & ~seen;
+            for (Mask f = frontier; f != 0; f &= f - 1) next |= FG.pred[std::countr_zero(f)];
+            next &= FG.core & ~seen;
             seen |= next;
-            within_[d] = seen;
+            FWithin[d] = seen;
             frontier = next;
         }
-        for (; d <= best_; ++d) within_[d] = seen;
+        for (; d <= FBest; ++d) FWithin[d] = seen;
     }
 
     // The depth-first walk from the start atom, with its own stack: one frame per atom on
@@ -209,69 +209,69 @@ private:
         std::array<Frame, MaxAtoms + 1> stack;
         std::int32_t top = 0;
         auto enter = [&](std::int32_t cur, std::int32_t prev) {
-            path_[pathLen_++] = static_cast<std::uint8_t>(cur);
-            onPath_ |= Bit(cur);
-            stack[top++] = Frame{within_[best_ - pathLen_] & ~onPath_,
+            FPath[FPathLen++] = static_cast<std::uint8_t>(cur);
+            FOnPath |= Bit(cur);
+            stack[top++] = Frame{FWithin[FBest - FPathLen] & ~FOnPath,
                                  static_cast<std::uint8_t>(cur), static_cast<std::uint8_t>(prev),
                                  0};
         };
-        enter(start_, 0);
+        enter(FStart, 0);
         while (top > 0) {
             Frame& f = stack[top - 1];
-            const std::int32_t deg = g_.deg[f.cur];
-            if (f.slot < deg && !stop_) {
-                const std::int32_t b = g_.nb[f.cur][f.slot];
+            const std::int32_t deg = FG.deg[f.cur];
+            if (f.slot < deg && !FStop) {
+                const std::int32_t b = FG.nb[f.cur][f.slot];
                 if (f.open & Bit(b)) {  // never the start: it is on the path
                     ++f.slot;
                     // Enter b only if its frame would do something: go on to an atom from
                     // which the ring can still close, or close it at full length.
-                    const std::int32_t depth = pathLen_ + 1;
+                    const std::int32_t depth = FPathLen + 1;
                     const Mask next =
-                        within_[best_ - depth] & ~onPath_ & ~Bit(b) & g_.succ[b];
-                    if (next != 0 || (depth == best_ && (g_.succ[b] & Bit(start_)) != 0))
+                        FWithin[FBest - depth] & ~FOnPath & ~Bit(b) & FG.succ[b];
+                    if (next != 0 || (depth == FBest && (FG.succ[b] & Bit(FStart)) != 0))
                         enter(b, f.cur);
-                } else if (b == start_ && b != f.prev) {
-                    if (pathLen_ == best_) Store();
+                } else if (b == FStart && b != f.prev) {
+                    if (FPathLen == FBest) Store();
                     f.slot = static_cast<std::uint8_t>(deg);  // the list is left here
                 } else {
                     ++f.slot;
                 }
                 continue;
             }
-            onPath_ &= ~Bit(f.cur);
-            --pathLen_;
+            FOnPath &= ~Bit(f.cur);
+            --FPathLen;
             --top;
         }
     }
 
     void Store() {
-        const Mask m = onPath_;
-        for (std::int32_t k = 0; k < stored_; ++k) {
-            if (masks_[k] == m) return;
+        const Mask m = FOnPath;
+        for (std::int32_t k = 0; k < FStored; ++k) {
+            if (FMasks[k] == m) return;
         }
-        if (list_.NRings >= MaxRings) {
-            list_.Overflow = true;
-            stop_ = true;  // no shorter ring can follow, so the list is final
+        if (FList.NRings >= MaxRings) {
+            FList.Overflow = true;
+            FStop = true;  // no shorter ring can follow, so the list is final
             return;
         }
-        masks_[stored_++] = m;
-        RingType& r = list_.Rings[++list_.NRings];
-        r.NAtoms = static_cast<std::uint8_t>(pathLen_);
-        for (std::int32_t k = 0; k < pathLen_; ++k) r.Atoms[k + 1] = path_[k];
+        FMasks[FStored++] = m;
+        RingType& r = FList.Rings[++FList.NRings];
+        r.NAtoms = static_cast<std::uint8_t>(FPathLen);
+        for (std::int32_t k = 0; k < FPathLen; ++k) r.Atoms[k + 1] = FPath[k];
     }
 
-    const RingGraph& g_;
-    RingListType& list_;
-    std::int32_t start_ = 0;
-    std::int32_t best_ = 0;
+    const RingGraph& FG;
+    RingListType& FList;
+    std::int32_t FStart = 0;
+    std::int32_t FBest = 0;
     // filled before they are read
-    std::array<Mask, MaxAtoms + 1> within_;
-    std::array<std::uint8_t, MaxAtoms + 1> path_;
-    std::int32_t pathLen_ = 0;
-    Mask onPath_ = 0;
-    bool stop_ = false;
-    std::array<Mask, MaxRings> masks_;
-    std::int32_t stored_ = 0;
+    std::array<Mask, MaxAtoms + 1> FWithin;
+    std::array<std::uint8_t, MaxAtoms + 1> FPath;
+    std::int32_t FPathLen = 0;
+    Mask FOnPath = 0;
+    bool FStop = false;
+    std::array<Mask, MaxRings> FMasks;
+    std::int32_t FStored = 0;
 };
 
 void ResetList(RingListType& list) noexcept {

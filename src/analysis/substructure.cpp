@@ -116,28 +116,28 @@ std::uint8_t BondType(const TCTab& tab, std::int32_t x, std::int32_t y) noexcept
 class TraceWriter {
 public:
     explicit TraceWriter(const SubStrucOptions& options)
-        : enabled_(options.Trace), out_(options.TraceStream), fileName_(&options.TraceFile) {}
+        : FEnabled(options.Trace), FOut(options.TraceStream), FFileName(&options.TraceFile) {}
 
-    bool Enabled() const noexcept { return enabled_; }
+    bool Enabled() const noexcept { return FEnabled; }
 
     void Line(const std::string& text) {
-        if (!enabled_) return;
-        if (out_ == nullptr) {
-            file_.open(*fileName_, std::ios::out | std::ios::app);
-            if (!file_) {
-                enabled_ = false;  // a trace that cannot be written is dropped
+        if (!FEnabled) return;
+        if (FOut == nullptr) {
+            FFile.open(*FFileName, std::ios::out | std::ios::app);
+            if (!FFile) {
+                FEnabled = false;  // a trace that cannot be written is dropped
                 return;
             }
-            out_ = &file_;
+            FOut = &FFile;
         }
-        *out_ << text << '\n';
+        *FOut << text << '\n';
     }
 
 private:
-    bool enabled_;
-    std::ostream* out_;
-    const std::string* fileName_;
-    std::ofstream file_;
+    bool FEnabled;
+    std::ostream* FOut;
+    const std::string* FFileName;
+    std::ofstream FFile;
 };
 
 void AppendNumber(std::string& s, std::int32_t v) {
@@ -150,26 +150,26 @@ class SubStrucSearch {
 public:
     SubStrucSearch(const TCTab& structure, const TCTab& templ, bool bonds, bool aromatic,
                    TraceWriter& trace)
-        : s_(structure), t_(templ), bonds_(bonds), aromatic_(aromatic), trace_(trace) {
-        sg_.Build(structure);
-        tg_.Build(templ);
-        if (aromatic_) {
-            PerceiveAromaticity(structure, sArom_);
-            PerceiveAromaticity(templ, tArom_);
+        : FS(structure), FT(templ), FBonds(bonds), FAromatic(aromatic), FTrace(trace) {
+        FSg.Build(structure);
+        FTg.Build(templ);
+        if (FAromatic) {
+            PerceiveAromaticity(structure, FSArom);
+            PerceiveAromaticity(templ, FTArom);
         }
     }
 
-    const SearchGraph& StructureGraph() const noexcept { return sg_; }
-    const SearchGraph& TemplateGraph() const noexcept { return tg_; }
+    const SearchGraph& StructureGraph() const noexcept { return FSg; }
+    const SearchGraph& TemplateGraph() const noexcept { return FTg; }
 
     bool Run(std::uint8_t* map, SubStrucMatch* match) {
-        map_ = map;
-        if (map_ != nullptr) std::memset(map_, 0, MaxAtoms);
+        FMap = map;
+        if (FMap != nullptr) std::memset(FMap, 0, MaxAtoms);
         PlanOrder();
         const bool found = Place(0);
         if (found && match != nullptr) {
-            match->NAtoms = tg_.n;
-            for (std::int32_t t = 1; t <= tg_.n; ++t) match->Atoms[t] = assigned_[t];
+            match->NAtoms = FTg.n;
+            for (std::int32_t t = 1; t <= FTg.n; ++t) match->Atoms[t] = FAssigned[t];
         }
         return found;
     }
@@ -179,30 +179,30 @@ private:
     std::int32_t Anchor(Mask piece) const noexcept {
         for (Mask p = piece; p != 0; p &= p - 1) {
             const std::int32_t t = std::countr_zero(p);
-            if (tg_.atNum[t] != 6) return t;
+            if (FTg.atNum[t] != 6) return t;
         }
         return std::countr_zero(piece);
     }
 
     void Order(std::int32_t t, std::int32_t parent) {
-        ordered_ |= Bit(t);
-        parent_[t] = static_cast<std::uint8_t>(parent);
-        order_[orderLen_++] = static_cast<std::uint8_t>(t);
-        for (std::int32_t i = 0; i < tg_.deg[t]; ++i) {
-            const std::int32_t u = tg_.nb[t][i];
-            if (!(ordered_ & Bit(u))) Order(u, t);
+        FOrdered |= Bit(t);
+        FParent[t] = static_cast<std::uint8_t>(parent);
+        FOrder[FOrderLen++] = static_cast<std::uint8_t>(t);
+        for (std::int32_t i = 0; i < FTg.deg[t]; ++i) {
+            const std::int32_t u = FTg.nb[t][i];
+            if (!(FOrdered & Bit(u))) Order(u, t);
         }
     }
 
     // Depth-first order of the template from the anchor; further pieces follow, each from
     // its own anchor.
     void PlanOrder() {
-        for (std::int32_t t = 1; t <= tg_.n; ++t) {
-            if (ordered_ & Bit(t)) continue;
+        for (std::int32_t t = 1; t <= FTg.n; ++t) {
+            if (FOrdered & Bit(t)) continue;
             Mask piece = Bit(t), frontier = Bit(t);
             while (frontier != 0) {
                 Mask next = 0;
-                for (Mask f = frontier; f != 0; f &= f - 1) next |= tg_.adj[std::countr_zero(f)];
+                for (Mask f = frontier; f != 0; f &= f - 1) next |= FTg.adj[std::countr_zero(f)];
                 frontier = next & ~piece;
                 piece |= next;
             }
@@ -213,29 +213,29 @@ private:
     // Template bond tx-ty against structure bond sx-sy.
     bool BondFits(std::int32_t tx, std::int32_t ty, std::int32_t sx,
                   std::int32_t sy) const noexcept {
-        if (aromatic_) {
-            const bool aromatic = tArom_.IsBond(tx, ty);
-            if (aromatic != sArom_.IsBond(sx, sy)) return false;
+        if (FAromatic) {
+            const bool aromatic = FTArom.IsBond(tx, ty);
+            if (aromatic != FSArom.IsBond(sx, sy)) return false;
             if (aromatic) return true;
         }
-        return !bonds_ || BondType(t_, tx, ty) == BondType(s_, sx, sy);
+        return !FBonds || BondType(FT, tx, ty) == BondType(FS, sx, sy);
     }
 
     bool PairFits(std::int32_t sp, std::int32_t tp, std::int32_t s, std::int32_t t,
                   bool& closure) const noexcept {
         closure = false;
-        if (tg_.atNum[t] != sg_.atNum[s]) return false;
-        const std::uint8_t ta = tg_.attrib[t];
-        if (ta != 0 && (ta & sg_.attrib[s]) != ta) return false;
-        if (tg_.nbonds[t] > sg_.nbonds[s]) return false;
+        if (FTg.atNum[t] != FSg.atNum[s]) return false;
+        const std::uint8_t ta = FTg.attrib[t];
+        if (ta != 0 && (ta & FSg.attrib[s]) != ta) return false;
+        if (FTg.nbonds[t] > FSg.nbonds[s]) return false;
         if (tp != 0 && !BondFits(tp, t, sp, s)) return false;
         bool ok = true;
-        const Mask closing = tg_.adj[t] & usedT_ & ~Bit(tp);
+        const Mask closing = FTg.adj[t] & FUsedT & ~Bit(tp);
         for (Mask c = closing; c != 0; c &= c - 1) {
             closure = true;
             const std::int32_t x = std::countr_zero(c);
-            const std::int32_t sx = assigned_[x];
-            if (!(sg_.adj[s] & Bit(sx))) {
+            const std::int32_t sx = FAssigned[x];
+            if (!(FSg.adj[s] & Bit(sx))) {
                 ok = false;
             } else if (!BondFits(t, x, s, sx)) {
                 ok = false;
@@ -243,14 +243,14 @@ private:
         }
         if (!ok) return false;
         // the template neighbours still to place need as many free structure neighbours
-        const std::int32_t open = detail::PopCount(tg_.adj[t] & ~usedT_);
-        const std::int32_t room = detail::PopCount(sg_.adj[s] & ~usedS_);
+        const std::int32_t open = detail::PopCount(FTg.adj[t] & ~FUsedT);
+        const std::int32_t room = detail::PopCount(FSg.adj[s] & ~FUsedS);
         return open <= room;
     }
 
     bool Try(std::int32_t depth, std::int32_t sp, std::int32_t tp, std::int32_t s,
              std::int32_t t) {
-        if (trace_.Enabled()) {
+        if (FTrace.Enabled()) {
             std::string line = "level=";
             AppendNumber(line, depth);
             line += "  ";
@@ -259,71 +259,71 @@ private:
                 line += ' ';
             }
             line.pop_back();
-            trace_.Line(line);
+            FTrace.Line(line);
         }
         bool closure = false;
         bool ok = PairFits(sp, tp, s, t, closure);
-        if (trace_.Enabled()) trace_.Line(BoolToStr(ok, 1) + " " + BoolToStr(closure, 1));
+        if (FTrace.Enabled()) FTrace.Line(BoolToStr(ok, 1) + " " + BoolToStr(closure, 1));
         if (ok) {
-            usedT_ |= Bit(t);
-            usedS_ |= Bit(s);
-            assigned_[t] = static_cast<std::uint8_t>(s);
-            if (map_ != nullptr) map_[s - 1] = 1;
+            FUsedT |= Bit(t);
+            FUsedS |= Bit(s);
+            FAssigned[t] = static_cast<std::uint8_t>(s);
+            if (FMap != nullptr) FMap[s - 1] = 1;
             ok = Place(depth + 1);
             if (!ok) {
-                usedT_ &= ~Bit(t);
-                usedS_ &= ~Bit(s);
-                assigned_[t] = 0;
-                if (map_ != nullptr) map_[s - 1] = 0;
+                FUsedT &= ~Bit(t);
+                FUsedS &= ~Bit(s);
+                FAssigned[t] = 0;
+                if (FMap != nullptr) FMap[s - 1] = 0;
             }
         }
-        if (trace_.Enabled()) {
-            trace_.Line("final: " + BoolToStr(ok, 1));
-            trace_.Line("--------------");
+        if (FTrace.Enabled()) {
+            FTrace.Line("final: " + BoolToStr(ok, 1));
+            FTrace.Line("--------------");
         }
         return ok;
     }
 
     bool Place(std::int32_t depth) {
-        if (depth >= orderLen_) return true;
-        const std::int32_t t = order_[depth];
-        const std::int32_t tp = parent_[t];
+        if (depth >= FOrderLen) return true;
+        const std::int32_t t = FOrder[depth];
+        const std::int32_t tp = FParent[t];
         if (tp == 0) {
-            for (std::int32_t s = 1; s <= sg_.n; ++s) {
-                if (usedS_ & Bit(s)) continue;
+            for (std::int32_t s = 1; s <= FSg.n; ++s) {
+                if (FUsedS & Bit(s)) continue;
                 // an all-carbon piece tries every atom, as its trace shows
-                const bool tryAll = tg_.atNum[t] == 6 && trace_.Enabled();
-                if (sg_.atNum[s] != tg_.atNum[t] && !tryAll) continue;
+                const bool tryAll = FTg.atNum[t] == 6 && FTrace.Enabled();
+                if (FSg.atNum[s] != FTg.atNum[t] && !tryAll) continue;
                 if (Try(depth, 0, 0, s, t)) return true;
             }
             return false;
         }
-        const std::int32_t sp = assigned_[tp];
-        for (std::int32_t i = 0; i < sg_.deg[sp]; ++i) {
-            const std::int32_t s = sg_.nb[sp][i];
-            if (usedS_ & Bit(s)) continue;
+        const std::int32_t sp = FAssigned[tp];
+        for (std::int32_t i = 0; i < FSg.deg[sp]; ++i) {
+            const std::int32_t s = FSg.nb[sp][i];
+            if (FUsedS & Bit(s)) continue;
             if (Try(depth, sp, tp, s, t)) return true;
         }
         return false;
     }
 
-    const TCTab& s_;
-    const TCTab& t_;
-    bool bonds_;
-    bool aromatic_;
-    TraceWriter& trace_;
-    AromaticityRec sArom_;
-    AromaticityRec tArom_;
-    SearchGraph sg_;
-    SearchGraph tg_;
-    std::uint8_t* map_ = nullptr;
-    std::array<std::uint8_t, MaxAtoms + 1> order_{};
-    std::array<std::uint8_t, MaxAtoms + 1> parent_{};
-    std::array<std::uint8_t, MaxAtoms + 1> assigned_{};
-    std::int32_t orderLen_ = 0;
-    Mask ordered_ = 0;
-    Mask usedT_ = 0;
-    Mask usedS_ = 0;
+    const TCTab& FS;
+    const TCTab& FT;
+    bool FBonds;
+    bool FAromatic;
+    TraceWriter& FTrace;
+    AromaticityRec FSArom;
+    AromaticityRec FTArom;
+    SearchGraph FSg;
+    SearchGraph FTg;
+    std::uint8_t* FMap = nullptr;
+    std::array<std::uint8_t, MaxAtoms + 1> FOrder{};
+    std::array<std::uint8_t, MaxAtoms + 1> FParent{};
+    std::array<std::uint8_t, MaxAtoms + 1> FAssigned{};
+    std::int32_t FOrderLen = 0;
+    Mask FOrdered = 0;
+    Mask FUsedT = 0;
+    Mask FUsedS = 0;
 };
 
 SubStrucOptions& DefaultOptions() {

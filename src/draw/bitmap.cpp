@@ -51,76 +51,76 @@ std::uint32_t* ImageRow(cairo_surface_t* S, std::int32_t Y) {
 }  // namespace
 
 TBitmap::TBitmap()
-    : surface_(std::make_unique<Surface>()),
-      canvas_(new TCairoCanvas(std::make_unique<detail::CairoCanvasImpl>())) {
-    canvas_->impl_->raster = true;
+    : FSurface(std::make_unique<Surface>()),
+      FCanvas(new TCairoCanvas(std::make_unique<detail::CairoCanvasImpl>())) {
+    FCanvas->FImpl->raster = true;
 }
 
 TBitmap::TBitmap(std::int32_t W, std::int32_t H) : TBitmap() { SetSize(W, H); }
 
 TBitmap::~TBitmap() = default;
 
-std::int32_t TBitmap::Width() const noexcept { return surface_->width; }
+std::int32_t TBitmap::Width() const noexcept { return FSurface->width; }
 
-std::int32_t TBitmap::Height() const noexcept { return surface_->height; }
+std::int32_t TBitmap::Height() const noexcept { return FSurface->height; }
 
 void TBitmap::SetSize(std::int32_t W, std::int32_t H) {
     W = std::max(W, 0);
     H = std::max(H, 0);
     if (W > MaxSide || H > MaxSide || std::int64_t{W} * H > MaxPixels) W = H = 0;
-    if (W == surface_->width && H == surface_->height) return;
+    if (W == FSurface->width && H == FSurface->height) return;
     cairo_surface_t* image = nullptr;
     if (W > 0 && H > 0) {
         image = NewImage(W, H);
         if (image == nullptr) W = H = 0;
     }
-    cairo_surface_t* old = surface_->image;
-    canvas_->impl_->Flush();
+    cairo_surface_t* old = FSurface->image;
+    FCanvas->FImpl->Flush();
     if (image != nullptr && old != nullptr) {
-        const std::int32_t cw = std::min(W, surface_->width);
-        const std::int32_t ch = std::min(H, surface_->height);
+        const std::int32_t cw = std::min(W, FSurface->width);
+        const std::int32_t ch = std::min(H, FSurface->height);
         for (std::int32_t y = 0; y < ch; ++y)
             std::memcpy(ImageRow(image, y), ImageRow(old, y), static_cast<std::size_t>(cw) * 4);
         cairo_surface_mark_dirty(image);
     }
     if (old != nullptr) cairo_surface_destroy(old);
-    surface_->image = image;
-    surface_->width = W;
-    surface_->height = H;
-    canvas_->impl_->Bind(image, true, W, H);
+    FSurface->image = image;
+    FSurface->width = W;
+    FSurface->height = H;
+    FCanvas->FImpl->Bind(image, true, W, H);
 }
 
 TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const noexcept {
-    if (surface_->image == nullptr || X < 0 || Y < 0 || X >= surface_->width ||
-        Y >= surface_->height)
+    if (FSurface->image == nullptr || X < 0 || Y < 0 || X >= FSurface->width ||
+        Y >= FSurface->height)
         return CLR_INVALID;
-    canvas_->impl_->Flush();
-    return detail::PixelToColor(ImageRow(surface_->image, Y)[X] & 0xFFFFFF);
+    FCanvas->FImpl->Flush();
+    return detail::PixelToColor(ImageRow(FSurface->image, Y)[X] & 0xFFFFFF);
 }
 
 const std::uint32_t* TBitmap::ScanLine(std::int32_t Y) const noexcept {
-    if (surface_->image == nullptr || Y < 0 || Y >= surface_->height) return nullptr;
-    canvas_->impl_->Flush();
-    return ImageRow(surface_->image, Y);
+    if (FSurface->image == nullptr || Y < 0 || Y >= FSurface->height) return nullptr;
+    FCanvas->FImpl->Flush();
+    return ImageRow(FSurface->image, Y);
 }
 
 void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor C) noexcept {
-    canvas_->SetPixel(X, Y, C);
+    FCanvas->SetPixel(X, Y, C);
 }
 
 void TBitmap::Clear(TColor C) {
-    if (surface_->image == nullptr) return;
-    canvas_->impl_->Flush();
+    if (FSurface->image == nullptr) return;
+    FCanvas->FImpl->Flush();
     const std::uint32_t p = detail::ColorToPixel(C);
-    for (std::int32_t y = 0; y < surface_->height; ++y) {
-        std::uint32_t* row = ImageRow(surface_->image, y);
-        std::fill(row, row + surface_->width, p);
+    for (std::int32_t y = 0; y < FSurface->height; ++y) {
+        std::uint32_t* row = ImageRow(FSurface->image, y);
+        std::fill(row, row + FSurface->width, p);
     }
-    cairo_surface_mark_dirty(surface_->image);
+    cairo_surface_mark_dirty(FSurface->image);
 }
 
 void TBitmap::SaveToFile(const std::string& Path) const {
-    if (surface_->image == nullptr)
+    if (FSurface->image == nullptr)
         throw EInOutError("Cannot write an empty bitmap to \"" + Path + "\"");
     if (Path.empty() || Path.find('\0') != std::string::npos)
         throw EInOutError("Cannot create file \"" + Path + "\"");
@@ -133,13 +133,13 @@ void TBitmap::SaveToFile(const std::string& Path) const {
 }
 
 std::vector<std::uint8_t> TBitmap::ToPngBytes() const {
-    if (surface_->image == nullptr) throw EInOutError("Cannot write an empty bitmap as PNG");
+    if (FSurface->image == nullptr) throw EInOutError("Cannot write an empty bitmap as PNG");
     std::vector<std::uint8_t> out;
-    canvas_->impl_->Flush();
+    FCanvas->FImpl->Flush();
     std::string error;
-    if (!detail::EncodePng(cairo_image_surface_get_data(surface_->image),
-                           cairo_image_surface_get_stride(surface_->image), surface_->width,
-                           surface_->height, out, error))
+    if (!detail::EncodePng(cairo_image_surface_get_data(FSurface->image),
+                           cairo_image_surface_get_stride(FSurface->image), FSurface->width,
+                           FSurface->height, out, error))
         throw EInOutError("Cannot encode PNG: " + error);
     return out;
 }
@@ -169,10 +169,10 @@ void TBitmap::LoadFromFile(const std::string& Path) {
     const std::int32_t h = cairo_image_surface_get_height(png);
     SetSize(0, 0);
     SetSize(w, h);
-    if (surface_->image != nullptr) {
+    if (FSurface->image != nullptr) {
         // Over the new bitmap's white: transparent parts of the file come out white.
-        canvas_->impl_->Flush();
-        cairo_t* cr = cairo_create(surface_->image);
+        FCanvas->FImpl->Flush();
+        cairo_t* cr = cairo_create(FSurface->image);
         cairo_set_source_surface(cr, png, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
@@ -189,13 +189,13 @@ void TBitmap::Assign(TPersistent* Source) {
     if (b == this) return;
     SetSize(0, 0);
     SetSize(b->Width(), b->Height());
-    if (surface_->image == nullptr || b->surface_->image == nullptr) return;
-    b->canvas_->impl_->Flush();
-    canvas_->impl_->Flush();
-    for (std::int32_t y = 0; y < surface_->height; ++y)
-        std::memcpy(ImageRow(surface_->image, y), ImageRow(b->surface_->image, y),
-                    static_cast<std::size_t>(surface_->width) * 4);
-    cairo_surface_mark_dirty(surface_->image);
+    if (FSurface->image == nullptr || b->FSurface->image == nullptr) return;
+    b->FCanvas->FImpl->Flush();
+    FCanvas->FImpl->Flush();
+    for (std::int32_t y = 0; y < FSurface->height; ++y)
+        std::memcpy(ImageRow(FSurface->image, y), ImageRow(b->FSurface->image, y),
+                    static_cast<std::size_t>(FSurface->width) * 4);
+    cairo_surface_mark_dirty(FSurface->image);
 }
 
 }  // namespace qel

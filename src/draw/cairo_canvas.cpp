@@ -31,34 +31,34 @@ const TCanvasOptions& DefaultCanvasOptions() noexcept { return DefaultOptionsSto
 void SetDefaultCanvasOptions(const TCanvasOptions& Value) noexcept { DefaultOptionsStore() = Value; }
 
 TCairoCanvas::TCairoCanvas(std::unique_ptr<detail::CairoCanvasImpl> Impl)
-    : impl_(std::move(Impl)) {}
+    : FImpl(std::move(Impl)) {}
 
 TCairoCanvas::~TCairoCanvas() = default;
 
-const TCanvasOptions& TCairoCanvas::Options() const noexcept { return impl_->options; }
+const TCanvasOptions& TCairoCanvas::Options() const noexcept { return FImpl->options; }
 
 void TCairoCanvas::SetOptions(const TCanvasOptions& Value) {
-    impl_->StrokePending();
-    impl_->options = Value;
+    FImpl->StrokePending();
+    FImpl->options = Value;
 }
 
 void TCairoCanvas::SetAntialias(bool Value) {
-    impl_->StrokePending();
-    impl_->options.Antialias = Value;
+    FImpl->StrokePending();
+    FImpl->options.Antialias = Value;
 }
 
-bool TCairoCanvas::IsRaster() const noexcept { return impl_->raster; }
+bool TCairoCanvas::IsRaster() const noexcept { return FImpl->raster; }
 
-std::int32_t TCairoCanvas::ClipWidth() const { return impl_->raster ? impl_->width : 0; }
+std::int32_t TCairoCanvas::ClipWidth() const { return FImpl->raster ? FImpl->width : 0; }
 
-std::int32_t TCairoCanvas::ClipHeight() const { return impl_->raster ? impl_->height : 0; }
+std::int32_t TCairoCanvas::ClipHeight() const { return FImpl->raster ? FImpl->height : 0; }
 
 void TCairoCanvas::MoveTo(std::int32_t X, std::int32_t Y) { TCanvas::MoveTo(X, Y); }
 
 void TCairoCanvas::LineTo(std::int32_t X, std::int32_t Y) {
     const TPoint from = PenPos();
     TCanvas::LineTo(X, Y);
-    auto& d = *impl_;
+    auto& d = *FImpl;
     const TPen pen = Pen();
     if (pen.Style == psClear || !d.Drawable()) return;
     if (from.X == X && from.Y == Y) return;
@@ -98,7 +98,7 @@ void TCairoCanvas::LineTo(std::int32_t X, std::int32_t Y) {
 }
 
 void TCairoCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (!d.Drawable()) return;
     const TPen pen = Pen();
     const TBrush brush = Brush();
@@ -128,7 +128,7 @@ void TCairoCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, 
 }
 
 void TCairoCanvas::FillRect(const TRect& R) {
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (!d.Drawable() || Brush().Style == bsClear) return;
     double l, t, r, b;
     if (!VisibleRect(d, R.Left, R.Top, R.Right, R.Bottom, 0, l, t, r, b)) return;
@@ -144,7 +144,7 @@ void TCairoCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Te
     SetPenPos(TPoint{static_cast<std::int32_t>(std::clamp<std::int64_t>(
                          std::int64_t{X} + width, INT32_MIN, INT32_MAX)),
                      Y});
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (Text.empty() || !d.Drawable()) return;
     const TFont font = Font();
     const TTextMetrics m = MeasureFont(font);
@@ -181,7 +181,7 @@ void TCairoCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Te
 }
 
 TColor TCairoCanvas::Pixel(std::int32_t X, std::int32_t Y) {
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (!d.raster || d.surface == nullptr || X < 0 || Y < 0 || X >= d.width || Y >= d.height)
         return CLR_INVALID;
     d.Flush();
@@ -189,7 +189,7 @@ TColor TCairoCanvas::Pixel(std::int32_t X, std::int32_t Y) {
 }
 
 void TCairoCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor C) {
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (!d.Drawable()) return;
     if (d.raster) {
         if (X < 0 || Y < 0 || X >= d.width || Y >= d.height) return;
@@ -209,7 +209,7 @@ void TCairoCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor C) {
 }
 
 void TCairoCanvas::CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Source) {
-    auto& d = *impl_;
+    auto& d = *FImpl;
     if (!d.Drawable()) return;
     detail::CopyAxis ax, ay;
     if (!ax.Init(Dest.Left, Dest.Right, Source.Left, Source.Right, 0, d.width)) return;
@@ -219,7 +219,7 @@ void TCairoCanvas::CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Sou
     // else through the source's Pixel.
     auto* sc = dynamic_cast<TCairoCanvas*>(&Canvas);
     CairoCanvasImpl* s =
-        (sc != nullptr && sc->impl_->raster && sc->impl_->surface != nullptr) ? sc->impl_.get()
+        (sc != nullptr && sc->FImpl->raster && sc->FImpl->surface != nullptr) ? sc->FImpl.get()
                                                                                : nullptr;
     std::vector<std::uint32_t> own;
     std::int32_t ownW = 0;

@@ -299,21 +299,21 @@ void detail::CopyPixels(TCanvas& Dst, const TRect& Dest, TCanvas& Src, const TRe
 TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
 
-void TCanvas::MoveTo(std::int32_t X, std::int32_t Y) { penPos_ = TPoint{X, Y}; }
+void TCanvas::MoveTo(std::int32_t X, std::int32_t Y) { FPenPos = TPoint{X, Y}; }
 
-void TCanvas::LineTo(std::int32_t X, std::int32_t Y) { penPos_ = TPoint{X, Y}; }
+void TCanvas::LineTo(std::int32_t X, std::int32_t Y) { FPenPos = TPoint{X, Y}; }
 
 void TCanvas::Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 
 void TCanvas::FillRect(const TRect&) {}
 
 void TCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
-    penPos_ = TPoint{Saturate(std::int64_t{X} + TextWidth(Text)), Y};
+    FPenPos = TPoint{Saturate(std::int64_t{X} + TextWidth(Text)), Y};
 }
 
-std::int32_t TCanvas::TextWidth(const std::string& Text) { return MeasureTextWidth(font_, Text); }
+std::int32_t TCanvas::TextWidth(const std::string& Text) { return MeasureTextWidth(FFont, Text); }
 
-std::int32_t TCanvas::TextHeight(const std::string&) { return MeasureFont(font_).Height; }
+std::int32_t TCanvas::TextHeight(const std::string&) { return MeasureFont(FFont).Height; }
 
 void TCanvas::Draw(std::int32_t X, std::int32_t Y, TBitmap& Graphic) {
     const std::int32_t w = Graphic.Width();
@@ -333,11 +333,11 @@ void TCanvas::SetPixel(std::int32_t, std::int32_t, TColor) {}
 
 void TCanvas::Assign(TPersistent* Source) {
     if (auto* c = dynamic_cast<TCanvas*>(Source)) {
-        pen_ = c->pen_;
-        brush_ = c->brush_;
-        font_ = c->font_;
-        copyMode_ = c->copyMode_;
-        penPos_ = c->penPos_;
+        FPen = c->FPen;
+        FBrush = c->FBrush;
+        FFont = c->FFont;
+        FCopyMode = c->FCopyMode;
+        FPenPos = c->FPenPos;
         return;
     }
     TPersistent::Assign(Source);

@@ -13,51 +13,51 @@ void TGraphicControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int3
                                 std::int32_t AHeight) {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
-    if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
-    left_ = ALeft;
-    top_ = ATop;
-    width_ = AWidth;
-    height_ = AHeight;
-    bitmap_.SetSize(width_, height_);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    FBitmap.SetSize(FWidth, FHeight);
     Invalidate();
 }
 
-void TGraphicControl::SetWidth(std::int32_t Value) { SetBounds(left_, top_, Value, height_); }
+void TGraphicControl::SetWidth(std::int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
 
-void TGraphicControl::SetHeight(std::int32_t Value) { SetBounds(left_, top_, width_, Value); }
+void TGraphicControl::SetHeight(std::int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
 
 void TGraphicControl::SetVisible(bool Value) {
-    if (Value == visible_) return;
-    visible_ = Value;
+    if (Value == FVisible) return;
+    FVisible = Value;
     Invalidate();
 }
 
 void TGraphicControl::SetFont(const TFont& Value) {
-    if (Value == font_) return;
-    font_ = Value;
+    if (Value == FFont) return;
+    FFont = Value;
     Invalidate();
 }
 
 TCanvas& TGraphicControl::Canvas() noexcept {
-    if (hostCanvas_ != nullptr) return *hostCanvas_;
-    return bitmap_.Canvas();
+    if (FHostCanvas != nullptr) return *FHostCanvas;
+    return FBitmap.Canvas();
 }
 
 void TGraphicControl::Paint() {}
 
 void TGraphicControl::Invalidate() {
-    repaintPending_ = true;
-    ++invalidateCount_;
+    FRepaintPending = true;
+    ++FInvalidateCount;
     if (OnInvalidate) OnInvalidate(this);
 }
 
 void TGraphicControl::Repaint() {
-    repaintPending_ = false;
+    FRepaintPending = false;
     Paint();
 }
 
 void TGraphicControl::Update() {
-    if (repaintPending_) Repaint();
+    if (FRepaintPending) Repaint();
 }
 
 void TGraphicControl::WMMouseMove(TWMMouseMove& Message) {

@@ -19,29 +19,29 @@ public:
     int Find(std::uint32_t Rgb) noexcept {
         std::uint32_t h = (Rgb * 2654435761u) >> (32 - kBits);
         for (;;) {
-            if (used_[h] == 0) {
-                if (count_ == 256) return -1;
-                used_[h] = 1;
-                keys_[h] = Rgb;
-                index_[h] = static_cast<std::uint8_t>(count_);
-                colors_[static_cast<std::size_t>(count_)] = Rgb;
-                return count_++;
+            if (FUsed[h] == 0) {
+                if (FCount == 256) return -1;
+                FUsed[h] = 1;
+                FKeys[h] = Rgb;
+                FIndex[h] = static_cast<std::uint8_t>(FCount);
+                FColors[static_cast<std::size_t>(FCount)] = Rgb;
+                return FCount++;
             }
-            if (keys_[h] == Rgb) return index_[h];
+            if (FKeys[h] == Rgb) return FIndex[h];
             h = (h + 1) & (kSize - 1);
         }
     }
-    int Count() const noexcept { return count_; }
-    std::uint32_t Color(int I) const noexcept { return colors_[static_cast<std::size_t>(I)]; }
+    int Count() const noexcept { return FCount; }
+    std::uint32_t Color(int I) const noexcept { return FColors[static_cast<std::size_t>(I)]; }
 
 private:
     static constexpr int kBits = 10;
     static constexpr std::uint32_t kSize = 1u << kBits;
-    std::array<std::uint32_t, kSize> keys_{};
-    std::array<std::uint8_t, kSize> index_{};
-    std::array<std::uint8_t, kSize> used_{};
-    std::array<std::uint32_t, 256> colors_{};
-    int count_ = 0;
+    std::array<std::uint32_t, kSize> FKeys{};
+    std::array<std::uint8_t, kSize> FIndex{};
+    std::array<std::uint8_t, kSize> FUsed{};
+    std::array<std::uint32_t, 256> FColors{};
+    int FCount = 0;
 };
 
 struct WriteState {

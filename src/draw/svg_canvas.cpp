@@ -67,19 +67,19 @@ std::string Num(double V) {
 }  // namespace
 
 TSvgCanvas::TSvgCanvas(const std::string& Path, std::int32_t W, std::int32_t H)
-    : out_(nullptr), path_(Path), width_(std::clamp(W, 1, TBitmap::MaxSide)),
-      height_(std::clamp(H, 1, TBitmap::MaxSide)) {
+    : FOut(nullptr), FPath(Path), FWidth(std::clamp(W, 1, TBitmap::MaxSide)),
+      FHeight(std::clamp(H, 1, TBitmap::MaxSide)) {
     if (Path.empty() || Path.find('\0') != std::string::npos)
         throw EInOutError("Cannot create file \"" + Path + "\"");
     auto f = std::make_unique<std::ofstream>(Path, std::ios::binary | std::ios::trunc);
     if (!*f) throw EInOutError("Cannot create file \"" + Path + "\"");
-    out_ = f.get();
-    file_ = std::move(f);
+    FOut = f.get();
+    FFile = std::move(f);
 }
 
 TSvgCanvas::TSvgCanvas(std::ostream& Out, std::int32_t W, std::int32_t H)
-    : out_(&Out), width_(std::clamp(W, 1, TBitmap::MaxSide)),
-      height_(std::clamp(H, 1, TBitmap::MaxSide)) {}
+    : FOut(&Out), FWidth(std::clamp(W, 1, TBitmap::MaxSide)),
+      FHeight(std::clamp(H, 1, TBitmap::MaxSide)) {}
 
 TSvgCanvas::~TSvgCanvas() {
     try {
@@ -89,29 +89,29 @@ TSvgCanvas::~TSvgCanvas() {
     }
 }
 
-void TSvgCanvas::SetTitle(const std::string& Title) { title_ = Title; }
+void TSvgCanvas::SetTitle(const std::string& Title) { FTitle = Title; }
 
 void TSvgCanvas::Start() {
-    if (started_) return;
-    started_ = true;
-    *out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width_ << "px\" height=\""
-          << height_ << "px\" viewBox=\"0 0 " << width_ << ' ' << height_ << "\">\n";
-    if (!title_.empty()) *out_ << "<title>" << Xml(title_) << "</title>\n";
+    if (FStarted) return;
+    FStarted = true;
+    *FOut << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << FWidth << "px\" height=\""
+          << FHeight << "px\" viewBox=\"0 0 " << FWidth << ' ' << FHeight << "\">\n";
+    if (!FTitle.empty()) *FOut << "<title>" << Xml(FTitle) << "</title>\n";
 }
 
 void TSvgCanvas::Finish() {
-    if (finished_) return;
+    if (FFinished) return;
     Start();
-    for (; openGroups_ > 0; --openGroups_) *out_ << "</g>\n";
-    *out_ << "</svg>\n";
-    out_->flush();
-    finished_ = true;
-    if (file_) {
-        auto* f = static_cast<std::ofstream*>(file_.get());
+    for (; FOpenGroups > 0; --FOpenGroups) *FOut << "</g>\n";
+    *FOut << "</svg>\n";
+    FOut->flush();
+    FFinished = true;
+    if (FFile) {
+        auto* f = static_cast<std::ofstream*>(FFile.get());
         f->close();
-        if (!*f) throw EInOutError("Cannot write the SVG document \"" + path_ + "\"");
-    } else if (!*out_) {
+        if (!*f) throw EInOutError("Cannot write the SVG document \"" + FPath + "\"");
+    } else if (!*FOut) {
         throw EInOutError("Cannot write the SVG document");
     }
 }
@@ -120,31 +120,31 @@ void TSvgCanvas::LineTo(std::int32_t X, std::int32_t Y) {
     const TPoint from = PenPos();
     TCanvas::LineTo(X, Y);
     const TPen& pen = Pen();
-    if (finished_ || pen.Style == psClear || pen.Mode == pmNop || (from.X == X && from.Y == Y))
+    if (FFinished || pen.Style == psClear || pen.Mode == pmNop || (from.X == X && from.Y == Y))
         return;
     Start();
     const std::int32_t w = std::clamp(pen.Width, 1, 4096);
     const TColor color = pen.Mode == pmBlack ? clBlack : pen.Mode == pmWhite ? clWhite : pen.Color;
-    *out_ << "<line x1=\"" << Num(from.X + 0.5) << "\" y1=\"" << Num(from.Y + 0.5) << "\" x2=\""
+    *FOut << "<line x1=\"" << Num(from.X + 0.5) << "\" y1=\"" << Num(from.Y + 0.5) << "\" x2=\""
           << Num(X + 0.5) << "\" y2=\"" << Num(Y + 0.5) << "\" stroke=\"" << Hex(color) << '"';
-    if (w != 1) *out_ << " stroke-width=\"" << w << "\" stroke-linecap=\"round\"";
+    if (w != 1) *FOut << " stroke-width=\"" << w << "\" stroke-linecap=\"round\"";
     switch (pen.Style) {
-        case psDash: *out_ << " stroke-dasharray=\"" << 18 * w << ' ' << 6 * w << '"'; break;
-        case psDot: *out_ << " stroke-dasharray=\"" << 3 * w << ' ' << 3 * w << '"'; break;
+        case psDash: *FOut << " stroke-dasharray=\"" << 18 * w << ' ' << 6 * w << '"'; break;
+        case psDot: *FOut << " stroke-dasharray=\"" << 3 * w << ' ' << 3 * w << '"'; break;
         case psDashDot:
-            *out_ << " stroke-dasharray=\"" << 9 * w << ' ' << 6 * w << ' ' << 3 * w << ' ' << 6 * w << '"';
+            *FOut << " stroke-dasharray=\"" << 9 * w << ' ' << 6 * w << ' ' << 3 * w << ' ' << 6 * w << '"';
             break;
         case psDashDotDot:
-            *out_ << " stroke-dasharray=\"" << 9 * w << ' ' << 3 * w << ' ' << 3 * w << ' ' << 3 * w
+            *FOut << " stroke-dasharray=\"" << 9 * w << ' ' << 3 * w << ' ' << 3 * w << ' ' << 3 * w
                   << ' ' << 3 * w << ' ' << 3 * w << '"';
             break;
         default: break;
     }
-    *out_ << "/>\n";
+    *FOut << "/>\n";
 }
 
 void TSvgCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
-    if (finished_) return;
+    if (FFinished) return;
     if (X1 > X2) std::swap(X1, X2);
     if (Y1 > Y2) std::swap(Y1, Y2);
     if (X1 == X2 || Y1 == Y2) return;
@@ -154,64 +154,64 @@ void TSvgCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, st
     Start();
     const double w = std::clamp(Pen().Width, 1, 4096);
     // The outline runs through the centres of the edge pixels, as on the raster canvas.
-    *out_ << "<rect x=\"" << Num(X1 + 0.5) << "\" y=\"" << Num(Y1 + 0.5) << "\" width=\""
+    *FOut << "<rect x=\"" << Num(X1 + 0.5) << "\" y=\"" << Num(Y1 + 0.5) << "\" width=\""
           << Num(static_cast<double>(X2) - X1 - 1) << "\" height=\""
           << Num(static_cast<double>(Y2) - Y1 - 1) << "\" fill=\""
           << (fill ? Hex(Brush().Color) : std::string("none")) << '"';
     if (outline) {
-        *out_ << " stroke=\"" << Hex(Pen().Color) << '"';
-        if (w != 1) *out_ << " stroke-width=\"" << Num(w) << '"';
+        *FOut << " stroke=\"" << Hex(Pen().Color) << '"';
+        if (w != 1) *FOut << " stroke-width=\"" << Num(w) << '"';
     }
-    *out_ << "/>\n";
+    *FOut << "/>\n";
 }
 
 void TSvgCanvas::FillRect(const TRect& R) {
-    if (finished_) return;
+    if (FFinished) return;
     const std::int64_t l = std::min(R.Left, R.Right), r = std::max(R.Left, R.Right);
     const std::int64_t t = std::min(R.Top, R.Bottom), b = std::max(R.Top, R.Bottom);
     if (l == r || t == b || Brush().Style != bsSolid) return;
     Start();
-    *out_ << "<rect x=\"" << l << "\" y=\"" << t << "\" width=\"" << r - l << "\" height=\""
+    *FOut << "<rect x=\"" << l << "\" y=\"" << t << "\" width=\"" << r - l << "\" height=\""
           << b - t << "\" fill=\"" << Hex(Brush().Color) << "\"/>\n";
 }
 
 void TSvgCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
     const std::int32_t width = TextWidth(Text);
     TCanvas::TextOut(X, Y, Text);
-    if (finished_ || Text.empty()) return;
+    if (FFinished || Text.empty()) return;
     Start();
     const TFont& font = Font();
     const TTextMetrics m = MeasureFont(font);
     if (Brush().Style == bsSolid)
-        *out_ << "<rect x=\"" << X << "\" y=\"" << Y << "\" width=\"" << width << "\" height=\""
+        *FOut << "<rect x=\"" << X << "\" y=\"" << Y << "\" width=\"" << width << "\" height=\""
               << m.Height << "\" fill=\"" << Hex(Brush().Color) << "\"/>\n";
-    *out_ << "<text x=\"" << X << "\" y=\"" << Num(Y + m.Ascent) << "\" font-family=\""
+    *FOut << "<text x=\"" << X << "\" y=\"" << Num(Y + m.Ascent) << "\" font-family=\""
           << Xml(font.Name) << "\" font-size=\"" << Num(FontPixelSize(font.Size))
           << "px\" stroke=\"none\" fill=\"" << Hex(font.Color) << '"';
-    if (font.Style.Contains(fsBold)) *out_ << " font-weight=\"bold\"";
-    if (font.Style.Contains(fsItalic)) *out_ << " font-style=\"italic\"";
+    if (font.Style.Contains(fsBold)) *FOut << " font-weight=\"bold\"";
+    if (font.Style.Contains(fsItalic)) *FOut << " font-style=\"italic\"";
     if (font.Style.Contains(fsUnderline) || font.Style.Contains(fsStrikeOut))
-        *out_ << " text-decoration=\""
+        *FOut << " text-decoration=\""
               << (font.Style.Contains(fsUnderline) ? "underline" : "")
               << (font.Style.Contains(fsUnderline) && font.Style.Contains(fsStrikeOut) ? " " : "")
               << (font.Style.Contains(fsStrikeOut) ? "line-through" : "") << '"';
-    *out_ << '>' << Xml(Text) << "</text>\n";
+    *FOut << '>' << Xml(Text) << "</text>\n";
 }
 
 void TSvgCanvas::BeginGroup(const std::string& Id, const std::string& Class) {
-    if (finished_) return;
+    if (FFinished) return;
     Start();
-    *out_ << "<g";
-    if (!Id.empty()) *out_ << " id=\"" << Xml(Id) << '"';
-    if (!Class.empty()) *out_ << " class=\"" << Xml(Class) << '"';
-    *out_ << ">\n";
-    ++openGroups_;
+    *FOut << "<g";
+    if (!Id.empty()) *FOut << " id=\"" << Xml(Id) << '"';
+    if (!Class.empty()) *FOut << " class=\"" << Xml(Class) << '"';
+    *FOut << ">\n";
+    ++FOpenGroups;
 }
 
 void TSvgCanvas::EndGroup() {
-    if (finished_ || openGroups_ == 0) return;
-    *out_ << "</g>\n";
-    --openGroups_;
+    if (FFinished || FOpenGroups == 0) return;
+    *FOut << "</g>\n";
+    --FOpenGroups;
 }
 
 }  // namespace qel

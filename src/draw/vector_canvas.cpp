@@ -60,16 +60,16 @@ TVectorCanvas::TVectorCanvas(const std::string& Path, std::int32_t W, std::int32
                              TVectorFormat Format)
     : TCairoCanvas(MakeVectorImpl(CreateFileSurface(Path, PageSide(W), PageSide(H), Format),
                                   PageSide(W), PageSide(H), Format, "file \"" + Path + "\"")),
-      width_(PageSide(W)),
-      height_(PageSide(H)),
-      format_(Format) {}
+      FWidth(PageSide(W)),
+      FHeight(PageSide(H)),
+      FFormat(Format) {}
 
 TVectorCanvas::TVectorCanvas(std::ostream& Out, std::int32_t W, std::int32_t H, TVectorFormat Format)
     : TCairoCanvas(MakeVectorImpl(CreateStreamSurface(Out, PageSide(W), PageSide(H), Format),
                                   PageSide(W), PageSide(H), Format, "stream")),
-      width_(PageSide(W)),
-      height_(PageSide(H)),
-      format_(Format) {}
+      FWidth(PageSide(W)),
+      FHeight(PageSide(H)),
+      FFormat(Format) {}
 
 TVectorCanvas::~TVectorCanvas() {
     try {
@@ -97,7 +97,7 @@ void TVectorCanvas::Finish() {
     const cairo_status_t status = cairo_surface_status(d.surface);
     d.Release();
     if (status != CAIRO_STATUS_SUCCESS)
-        throw EInOutError(std::string("Cannot write the ") + (format_ == vfSvg ? "SVG" : "PDF") +
+        throw EInOutError(std::string("Cannot write the ") + (FFormat == vfSvg ? "SVG" : "PDF") +
                           " document: " + cairo_status_to_string(status));
 }
 

@@ -45,38 +45,38 @@ std::int64_t CappedProduct(std::int64_t a, std::int64_t b) noexcept {
 
 class NotationParser {
   public:
-    explicit NotationParser(std::string_view text) : t_(text) {}
+    explicit NotationParser(std::string_view text) : FT(text) {}
 
     bool Run(TFormulaRec& formula, std::int32_t& charge, FormulaParseError* error) {
         const bool ok = Parse() && Merge(formula);
         if (ok) {
-            charge = charge_;
+            charge = FCharge;
         } else if (error != nullptr) {
-            error->Position = errPos_;
-            error->Message = errMsg_;
+            error->Position = FErrPos;
+            error->Message = FErrMsg;
         }
         return ok;
     }
 
   private:
     bool Fail(std::size_t pos, std::string message) {
-        errPos_ = pos;
-        errMsg_ = std::move(message);
+        FErrPos = pos;
+        FErrMsg = std::move(message);
         return false;
     }
 
-    bool AtEnd() const noexcept { return p_ >= end_; }
-    char Peek() const noexcept { return AtEnd() ? '\0' : t_[p_]; }
+    bool AtEnd() const noexcept { return FP >= FEnd; }
+    char Peek() const noexcept { return AtEnd() ? '\0' : FT[FP]; }
     void SkipBlanks() noexcept {
-        while (!AtEnd() && IsBlank(t_[p_])) ++p_;
+        while (!AtEnd() && IsBlank(FT[FP])) ++FP;
     }
 
     // Digits at the position as a number (0 when there are none; capped).
     std::int64_t Number() noexcept {
         std::int64_t v = 0;
-        while (!AtEnd() && IsDigit(t_[p_])) {
-            v = std::min<std::int64_t>(v * 10 + (t_[p_] - '0'), kNumberCap);
-            ++p_;
+        while (!AtEnd() && IsDigit(FT[FP])) {
+            v = std::min<std::int64_t>(v * 10 + (FT[FP] - '0'), kNumberCap);
+            ++FP;
         }
         return v;
     }
@@ -85,7 +85,7 @@ class NotationParser {
     bool Count(std::int64_t& count) {
         count = 1;
         if (!IsDigit(Peek())) return true;
-        const std::size_t at = p_;
+        const std::size_t at = FP;
         count = Number();
         if (count == 0) return Fail(at, "a count of 0");
         return true;
@@ -95,51 +95,51 @@ class NotationParser {
     // a size and a sign after a blank, '^' or ']' ("SO4 2-", "SO4^2-", "[Fe(CN)6]4-"). Digits
     // directly after a symbol or ')' stay a count: "NH4+" is NH4 with charge +1.
     bool SplitCharge() {
-        std::size_t e = end_;
+        std::size_t e = FEnd;
         if (e == 0) return true;
-        const char last = t_[e - 1];
+        const char last = FT[e - 1];
         std::size_t signEnd = e;
         std::int64_t size = 0;
         char sign = '\0';
         if (last == '+' || last == '-') {
             sign = last;
             std::size_t s = e;
-            while (s > 0 && t_[s - 1] == sign) --s;
+            while (s > 0 && FT[s - 1] == sign) --s;
             const std::size_t signs = e - s;
             std::size_t d = s;
-            while (d > 0 && IsDigit(t_[d - 1])) --d;
+            while (d > 0 && IsDigit(FT[d - 1])) --d;
             const bool separated =
-                d > 0 && (IsBlank(t_[d - 1]) || t_[d - 1] == '^' || t_[d - 1] == ']');
+                d > 0 && (IsBlank(FT[d - 1]) || FT[d - 1] == '^' || FT[d - 1] == ']');
             if (!separated) d = s;  // the digits are a count
             if (d < s && signs > 1)
                 return Fail(d, "a charge is written \"2+\" or \"++\", not both");
             if (d < s) {
                 for (std::size_t i = d; i < s; ++i)
-                    size = std::min<std::int64_t>(size * 10 + (t_[i] - '0'), kNumberCap);
+                    size = std::min<std::int64_t>(size * 10 + (FT[i] - '0'), kNumberCap);
             } else {
                 size = static_cast<std::int64_t>(signs);
             }
             signEnd = d;
         } else if (IsDigit(last)) {
             std::size_t d = e;
-            while (d > 0 && IsDigit(t_[d - 1])) --d;
-            if (d == 0 || (t_[d - 1] != '+' && t_[d - 1] != '-')) return true;
-            sign = t_[d - 1];
+            while (d > 0 && IsDigit(FT[d - 1])) --d;
+            if (d == 0 || (FT[d - 1] != '+' && FT[d - 1] != '-')) return true;
+            sign = FT[d - 1];
             for (std::size_t i = d; i < e; ++i)
-                size = std::min<std::int64_t>(size * 10 + (t_[i] - '0'), kNumberCap);
+                size = std::min<std::int64_t>(size * 10 + (FT[i] - '0'), kNumberCap);
             signEnd = d - 1;
         } else {
             return true;
         }
         if (size == 0) return Fail(signEnd, "a charge of 0");
         if (size > 255) return Fail(signEnd, "a charge beyond 255");
-        charge_ = static_cast<std::int32_t>(sign == '-' ? -size : size);
+        FCharge = static_cast<std::int32_t>(sign == '-' ? -size : size);
         // a blank or '^' may stand before the charge
-        if (signEnd > 0 && (IsBlank(t_[signEnd - 1]) || t_[signEnd - 1] == '^')) --signEnd;
-        if (signEnd == 0 || t_[signEnd - 1] == '^')
+        if (signEnd > 0 && (IsBlank(FT[signEnd - 1]) || FT[signEnd - 1] == '^')) --signEnd;
+        if (signEnd == 0 || FT[signEnd - 1] == '^')
             return Fail(signEnd, "no formula before the charge");
-        end_ = signEnd;
-        while (end_ > 0 && IsBlank(t_[end_ - 1])) --end_;
+        FEnd = signEnd;
+        while (FEnd > 0 && IsBlank(FT[FEnd - 1])) --FEnd;
         return true;
     }
 
@@ -147,65 +147,65 @@ class NotationParser {
     // does not hold a mass number and a symbol only.
     bool Isotope(bool& taken) {
         taken = false;
-        std::size_t q = p_ + 1;
-        if (q >= end_ || !IsDigit(t_[q])) return true;
+        std::size_t q = FP + 1;
+        if (q >= FEnd || !IsDigit(FT[q])) return true;
         std::int64_t mass = 0;
-        while (q < end_ && IsDigit(t_[q]))
-            mass = std::min<std::int64_t>(mass * 10 + (t_[q++] - '0'), kNumberCap);
-        if (q >= end_ || !IsUpper(t_[q]))
+        while (q < FEnd && IsDigit(FT[q]))
+            mass = std::min<std::int64_t>(mass * 10 + (FT[q++] - '0'), kNumberCap);
+        if (q >= FEnd || !IsUpper(FT[q]))
             return Fail(q, "expected an element symbol after the mass number");
         const std::size_t symPos = q;
         std::size_t len = 1;
-        if (q + 1 < end_ && IsLower(t_[q + 1])) len = 2;
-        const std::int32_t z = AtomicNumber(t_.substr(symPos, len));
+        if (q + 1 < FEnd && IsLower(FT[q + 1])) len = 2;
+        const std::int32_t z = AtomicNumber(FT.substr(symPos, len));
         if (z == 0)
             return Fail(symPos,
-                        "unknown element symbol '" + std::string(t_.substr(symPos, len)) + "'");
+                        "unknown element symbol '" + std::string(FT.substr(symPos, len)) + "'");
         q += len;
-        if (q >= end_ || t_[q] != ']') return Fail(q, "expected ']' after the isotope");
+        if (q >= FEnd || FT[q] != ']') return Fail(q, "expected ']' after the isotope");
         if (IsotopeMass(z, static_cast<std::int32_t>(mass)) == 0.0) {
-            return Fail(p_ + 1,
+            return Fail(FP + 1,
                         "no isotope " + std::to_string(mass) + " of " + CElemSymb(z) + " is known");
         }
-        const std::size_t at = p_;
-        p_ = q + 1;
+        const std::size_t at = FP;
+        FP = q + 1;
         std::int64_t count = 1;
         if (!Count(count)) return false;
-        items_.push_back({z, static_cast<std::int32_t>(mass), count, at});
+        FItems.push_back({z, static_cast<std::int32_t>(mass), count, at});
         taken = true;
         return true;
     }
 
     bool Element() {
-        const std::size_t at = p_;
+        const std::size_t at = FP;
         std::size_t len = 1;
-        if (p_ + 1 < end_ && IsLower(t_[p_ + 1])) len = 2;
-        std::int32_t z = AtomicNumber(t_.substr(p_, len));
+        if (FP + 1 < FEnd && IsLower(FT[FP + 1])) len = 2;
+        std::int32_t z = AtomicNumber(FT.substr(FP, len));
         if (z == 0 && len == 2) {
             // "Dy" is dysprosium; a lone "D" or "T" before a lower-case letter is not accepted
-            return Fail(at, "unknown element symbol '" + std::string(t_.substr(p_, len)) + "'");
+            return Fail(at, "unknown element symbol '" + std::string(FT.substr(FP, len)) + "'");
         }
         std::int32_t mass = 0;
-        if (z == 0 && len == 1 && (t_[p_] == 'D' || t_[p_] == 'T')) {
+        if (z == 0 && len == 1 && (FT[FP] == 'D' || FT[FP] == 'T')) {
             z = 1;
-            mass = t_[p_] == 'D' ? 2 : 3;
+            mass = FT[FP] == 'D' ? 2 : 3;
         }
         if (z == 0)
-            return Fail(at, "unknown element symbol '" + std::string(t_.substr(p_, len)) + "'");
+            return Fail(at, "unknown element symbol '" + std::string(FT.substr(FP, len)) + "'");
         if (mass == 0) mass = IntAtWeight(z);
-        p_ += len;
+        FP += len;
         std::int64_t count = 1;
         if (!Count(count)) return false;
-        items_.push_back({z, mass, count, at});
+        FItems.push_back({z, mass, count, at});
         return true;
     }
 
     bool Parse() {
-        end_ = t_.size();
-        while (p_ < end_ && IsBlank(t_[p_])) ++p_;
-        while (end_ > p_ && IsBlank(t_[end_ - 1])) --end_;
+        FEnd = FT.size();
+        while (FP < FEnd && IsBlank(FT[FP])) ++FP;
+        while (FEnd > FP && IsBlank(FT[FEnd - 1])) --FEnd;
         if (!SplitCharge()) return false;
-        if (p_ >= end_) return Fail(p_, "no formula");
+        if (FP >= FEnd) return Fail(FP, "no formula");
         std::vector<Group> groups;
         std::size_t componentFirst = 0;
         std::int64_t componentMult = 1;
@@ -213,30 +213,30 @@ class NotationParser {
         while (true) {
             SkipBlanks();
             if (AtEnd()) break;
-            const char c = t_[p_];
-            if (expectMultiplier && items_.size() == componentFirst && groups.empty() &&
+            const char c = FT[FP];
+            if (expectMultiplier && FItems.size() == componentFirst && groups.empty() &&
                 IsDigit(c)) {
-                const std::size_t at = p_;
+                const std::size_t at = FP;
                 componentMult = Number();
                 expectMultiplier = false;
                 if (componentMult == 0) return Fail(at, "a multiplier of 0");
                 SkipBlanks();
-                if (AtEnd()) return Fail(p_, "expected a formula after the multiplier");
+                if (AtEnd()) return Fail(FP, "expected a formula after the multiplier");
                 continue;
             }
-            if (c == '.' || (c == '\xC2' && p_ + 1 < end_ && t_[p_ + 1] == '\xB7')) {
+            if (c == '.' || (c == '\xC2' && FP + 1 < FEnd && FT[FP + 1] == '\xB7')) {
                 if (!groups.empty())
-                    return Fail(p_, "'" + std::string(1, groups.back().Close == ')' ? '(' : '[') +
+                    return Fail(FP, "'" + std::string(1, groups.back().Close == ')' ? '(' : '[') +
                                         "' is not closed");
-                if (items_.size() == componentFirst) return Fail(p_, "expected an element symbol");
-                for (std::size_t i = componentFirst; i < items_.size(); ++i)
-                    items_[i].Count = CappedProduct(items_[i].Count, componentMult);
-                p_ += c == '.' ? 1 : 2;
-                componentFirst = items_.size();
+                if (FItems.size() == componentFirst) return Fail(FP, "expected an element symbol");
+                for (std::size_t i = componentFirst; i < FItems.size(); ++i)
+                    FItems[i].Count = CappedProduct(FItems[i].Count, componentMult);
+                FP += c == '.' ? 1 : 2;
+                componentFirst = FItems.size();
                 componentMult = 1;
                 expectMultiplier = true;
                 SkipBlanks();
-                if (AtEnd()) return Fail(p_, "expected a formula after the separator");
+                if (AtEnd()) return Fail(FP, "expected a formula after the separator");
                 continue;
             }
             if (c == '(' || c == '[') {
@@ -245,23 +245,23 @@ class NotationParser {
                     if (!Isotope(taken)) return false;
                     if (taken) continue;
                 }
-                if (groups.size() >= kMaxDepth) return Fail(p_, "groups nested too deeply");
-                groups.push_back({items_.size(), c == '(' ? ')' : ']', p_});
-                ++p_;
+                if (groups.size() >= kMaxDepth) return Fail(FP, "groups nested too deeply");
+                groups.push_back({FItems.size(), c == '(' ? ')' : ']', FP});
+                ++FP;
                 continue;
             }
             if (c == ')' || c == ']') {
                 if (groups.empty() || groups.back().Close != c) {
-                    return Fail(p_, std::string("unexpected '") + c + "'");
+                    return Fail(FP, std::string("unexpected '") + c + "'");
                 }
                 const Group g = groups.back();
                 groups.pop_back();
-                if (items_.size() == g.FirstItem) return Fail(g.Pos, "empty group");
-                ++p_;
+                if (FItems.size() == g.FirstItem) return Fail(g.Pos, "empty group");
+                ++FP;
                 std::int64_t count = 1;
                 if (!Count(count)) return false;
-                for (std::size_t i = g.FirstItem; i < items_.size(); ++i)
-                    items_[i].Count = CappedProduct(items_[i].Count, count);
+                for (std::size_t i = g.FirstItem; i < FItems.size(); ++i)
+                    FItems[i].Count = CappedProduct(FItems[i].Count, count);
                 continue;
             }
             if (IsUpper(c)) {
@@ -269,16 +269,16 @@ class NotationParser {
                 continue;
             }
             if (IsDigit(c))
-                return Fail(p_, "a number where an element symbol or a group was expected");
-            if (IsLower(c)) return Fail(p_, "element symbols start with a capital letter");
-            return Fail(p_, "unexpected character '" + std::string(1, c) + "'");
+                return Fail(FP, "a number where an element symbol or a group was expected");
+            if (IsLower(c)) return Fail(FP, "element symbols start with a capital letter");
+            return Fail(FP, "unexpected character '" + std::string(1, c) + "'");
         }
         if (!groups.empty())
             return Fail(
                 groups.back().Pos,
                 std::string("'") + (groups.back().Close == ')' ? '(' : '[') + "' is not closed");
-        for (std::size_t i = componentFirst; i < items_.size(); ++i)
-            items_[i].Count = CappedProduct(items_[i].Count, componentMult);
+        for (std::size_t i = componentFirst; i < FItems.size(); ++i)
+            FItems[i].Count = CappedProduct(FItems[i].Count, componentMult);
         return true;
     }
 
@@ -286,7 +286,7 @@ class NotationParser {
         TFormulaRec rec;
         std::int64_t counts[MaxFormulaEntries + 1] = {};
         std::size_t firstPos[MaxFormulaEntries + 1] = {};
-        for (const Item& it : items_) {
+        for (const Item& it : FItems) {
             std::int32_t k = 1;
             while (k <= rec.NumAtoms && !(rec.AtNum[k] == it.AtNum && rec.AtWgt[k] == it.MassNum))
                 ++k;
@@ -316,13 +316,13 @@ class NotationParser {
         return true;
     }
 
-    std::string_view t_;
-    std::size_t p_ = 0;
-    std::size_t end_ = 0;
-    std::int32_t charge_ = 0;
-    std::vector<Item> items_;
-    std::size_t errPos_ = 0;
-    std::string errMsg_;
+    std::string_view FT;
+    std::size_t FP = 0;
+    std::size_t FEnd = 0;
+    std::int32_t FCharge = 0;
+    std::vector<Item> FItems;
+    std::size_t FErrPos = 0;
+    std::string FErrMsg;
 };
 
 }  // namespace

@@ -112,26 +112,26 @@ enum class Outcome { Found, NotFound, Stopped };
 class PrunedSearch {
 public:
     PrunedSearch(const SearchSpace& space, bool check, std::uint64_t maxSteps)
-        : s_(space), check_(check), stepsLeft_(maxSteps), limited_(maxSteps != 0) {
-        const double halfWidth = s_.nominal ? 0.5 : s_.tol;
-        const double slack = 1e-6 + 1e-12 * std::fabs(s_.target);
-        low_ = s_.target - halfWidth - slack;
-        high_ = s_.target + halfWidth + slack;
-        lo_.fill(0.0);
-        hi_.fill(0.0);
-        for (std::int32_t i = s_.n; i >= 1; --i) {
+        : FS(space), FCheck(check), FStepsLeft(maxSteps), FLimited(maxSteps != 0) {
+        const double halfWidth = FS.nominal ? 0.5 : FS.tol;
+        const double slack = 1e-6 + 1e-12 * std::fabs(FS.target);
+        FLow = FS.target - halfWidth - slack;
+        FHigh = FS.target + halfWidth + slack;
+        FLo.fill(0.0);
+        FHi.fill(0.0);
+        for (std::int32_t i = FS.n; i >= 1; --i) {
             const auto idx = static_cast<std::size_t>(i);
-            lo_[idx] = lo_[idx + 1] + s_.w[idx] * s_.mn[idx];
-            hi_[idx] = hi_[idx + 1] + s_.w[idx] * s_.mx[idx];
+            FLo[idx] = FLo[idx + 1] + FS.w[idx] * FS.mn[idx];
+            FHi[idx] = FHi[idx + 1] + FS.w[idx] * FS.mx[idx];
         }
     }
 
     // On Found, `at` is the fitting combination; on Stopped, the next one not yet tested.
     Outcome Run(const TCounts& start, TCounts& at) {
-        start_ = start;
-        cur_ = start;
+        FStart = start;
+        FCur = start;
         const Outcome r = Descend(1, 0.0, true);
-        if (r != Outcome::NotFound) at = cur_;
+        if (r != Outcome::NotFound) at = FCur;
         return r;
     }
 
@@ -148,65 +148,65 @@ private:
     // False when the step budget is spent; the position then rests on count c of
     // candidate i with the later candidates at the start of their ranges.
     bool TakeStep(std::int32_t i, std::int32_t c, bool tight) {
-        if (!limited_) return true;
-        if (stepsLeft_ > 0) {
-            --stepsLeft_;
+        if (!FLimited) return true;
+        if (FStepsLeft > 0) {
+            --FStepsLeft;
             return true;
         }
-        const std::int32_t first = tight ? start_[i] : s_.mx[static_cast<std::size_t>(i)];
+        const std::int32_t first = tight ? FStart[i] : FS.mx[static_cast<std::size_t>(i)];
         const bool stillTight = tight && c == first;
         // Stopping on the start position would make no progress: go on until a step leaves it.
         if (stillTight) return true;
-        cur_[i] = c;
-        for (std::int32_t j = i + 1; j <= s_.n; ++j) {
-            cur_[j] = stillTight ? start_[j] : s_.mx[static_cast<std::size_t>(j)];
+        FCur[i] = c;
+        for (std::int32_t j = i + 1; j <= FS.n; ++j) {
+            FCur[j] = stillTight ? FStart[j] : FS.mx[static_cast<std::size_t>(j)];
         }
         return false;
     }
 
     Outcome Descend(std::int32_t i, double prefix, bool tight) {
         const auto idx = static_cast<std::size_t>(i);
-        const std::int32_t first = tight ? start_[i] : s_.mx[idx];
-        const double w = s_.w[idx];
+        const std::int32_t first = tight ? FStart[i] : FS.mx[idx];
+        const double w = FS.w[idx];
         // Counts above `top` make even the lightest completion too heavy.
-        std::int32_t top = CapFromAbove(prefix + lo_[idx + 1], w, high_, first);
-        if (top < s_.mn[idx]) return Outcome::NotFound;
-        if (i == s_.n) {
+        std::int32_t top = CapFromAbove(prefix + FLo[idx + 1], w, FHigh, first);
+        if (top < FS.mn[idx]) return Outcome::NotFound;
+        if (i == FS.n) {
             // Counts below `bottom` leave the sum under the window.
-            std::int32_t bottom = s_.mn[idx];
+            std::int32_t bottom = FS.mn[idx];
             if (w > 0.0) {
-                const double q = std::ceil((low_ - prefix) / w);
+                const double q = std::ceil((FLow - prefix) / w);
                 if (q > top) return Outcome::NotFound;
                 if (q > bottom) bottom = static_cast<std::int32_t>(q);
             }
             for (std::int32_t c = top; c >= bottom; --c) {
                 if (!TakeStep(i, c, tight)) return Outcome::Stopped;
-                cur_[i] = c;
-                if (s_.Accepts(cur_, check_)) return Outcome::Found;
+                FCur[i] = c;
+                if (FS.Accepts(FCur, FCheck)) return Outcome::Found;
             }
             return Outcome::NotFound;
         }
-        for (std::int32_t c = top; c >= s_.mn[idx]; --c) {
+        for (std::int32_t c = top; c >= FS.mn[idx]; --c) {
             const double sum = prefix + w * c;
-            if (sum + hi_[idx + 1] < low_) break;  // smaller counts are lighter still
+            if (sum + FHi[idx + 1] < FLow) break;  // smaller counts are lighter still
             if (!TakeStep(i, c, tight)) return Outcome::Stopped;
-            cur_[i] = c;
+            FCur[i] = c;
             const Outcome r = Descend(i + 1, sum, tight && c == first);
             if (r != Outcome::NotFound) return r;
         }
         return Outcome::NotFound;
     }
 
-    const SearchSpace& s_;
-    bool check_;
-    double low_ = 0.0;
-    double high_ = 0.0;
-    std::array<double, MaxFormulaEntries + 2> lo_{};  // lightest completion of candidates i..n
-    std::array<double, MaxFormulaEntries + 2> hi_{};  // heaviest completion of candidates i..n
-    TCounts start_{};
-    TCounts cur_{};
-    std::uint64_t stepsLeft_ = 0;
-    bool limited_ = false;
+    const SearchSpace& FS;
+    bool FCheck;
+    double FLow = 0.0;
+    double FHigh = 0.0;
+    std::array<double, MaxFormulaEntries + 2> FLo{};  // lightest completion of candidates i..n
+    std::array<double, MaxFormulaEntries + 2> FHi{};  // heaviest completion of candidates i..n
+    TCounts FStart{};
+    TCounts FCur{};
+    std::uint64_t FStepsLeft = 0;
+    bool FLimited = false;
 };
 
 }  // namespace

@@ -28,36 +28,36 @@ class ParseError : public EInOutError {
 public:
     ParseError(std::int64_t Line, std::string Reason)
         : EInOutError("line " + std::to_string(Line) + ": " + Reason),
-          line_(Line),
-          reason_(std::move(Reason)) {}
-    std::int64_t Line() const noexcept { return line_; }
-    const std::string& Reason() const noexcept { return reason_; }
+          FLine(Line),
+          FReason(std::move(Reason)) {}
+    std::int64_t Line() const noexcept { return FLine; }
+    const std::string& Reason() const noexcept { return FReason; }
 
 private:
-    std::int64_t line_;
-    std::string reason_;
+    std::int64_t FLine;
+    std::string FReason;
 };
 
 // Lines of a caller's TextFile, read in place.
 class TextFileSource {
 public:
-    explicit TextFileSource(TextFile& F) : f_(F) {}
-    bool ReadLine(std::string_view& Line) { return f_.ReadLnView(Line); }
-    bool AtEnd() { return f_.Eof(); }
+    explicit TextFileSource(TextFile& F) : FF(F) {}
+    bool ReadLine(std::string_view& Line) { return FF.ReadLnView(Line); }
+    bool AtEnd() { return FF.Eof(); }
 
 private:
-    TextFile& f_;
+    TextFile& FF;
 };
 
 // Lines of a LineReader (a std::istream, a TStream or a block of memory).
 class LineReaderSource {
 public:
-    explicit LineReaderSource(LineReader& R) : r_(R) {}
-    bool ReadLine(std::string_view& Line) { return r_.NextLine(Line); }
-    bool AtEnd() { return r_.AtEnd(); }
+    explicit LineReaderSource(LineReader& R) : FR(R) {}
+    bool ReadLine(std::string_view& Line) { return FR.NextLine(Line); }
+    bool AtEnd() { return FR.AtEnd(); }
 
 private:
-    LineReader& r_;
+    LineReader& FR;
 };
 
 inline bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
@@ -135,57 +135,57 @@ enum class TokenStatus : std::uint8_t { Ok, NotNumber, End };
 template <typename Source>
 class Cursor {
 public:
-    explicit Cursor(Source& S, std::int64_t FirstLineNo = 0) : src_(S), lineNo_(FirstLineNo) {}
+    explicit Cursor(Source& S, std::int64_t FirstLineNo = 0) : FSrc(S), FLineNo(FirstLineNo) {}
 
     // Called with every line taken from the source (optional).
     using LineObserver = void (*)(void* Context, std::string_view Line);
     void Observe(LineObserver Fn, void* Context) noexcept {
-        observer_ = Fn;
-        observerCtx_ = Context;
+        FObserver = Fn;
+        FObserverCtx = Context;
     }
     // Every line taken from the source is also appended to Text (with "\n"), when given.
-    void KeepText(std::string* Text) noexcept { keep_ = Text; }
+    void KeepText(std::string* Text) noexcept { FKeep = Text; }
     // True when the last line taken from the source was "$$$$".
-    bool LastWasRecordEnd() const noexcept { return lastWasEnd_; }
+    bool LastWasRecordEnd() const noexcept { return FLastWasEnd; }
 
     // The rest of the current line, or the next line; false when the input is exhausted.
     bool ReadLine(std::string_view& Line) {
-        if (partial_) {
-            partial_ = false;
-            Line = rest_;
+        if (FPartial) {
+            FPartial = false;
+            Line = FRest;
             return true;
         }
         return Pull(Line);
     }
     // Drops the rest of the current line (nothing when the cursor is at a line start).
-    void SkipLine() noexcept { partial_ = false; }
+    void SkipLine() noexcept { FPartial = false; }
     // Gives back the line just taken with ReadLine: the next reads start at its beginning.
     void PutBack(std::string_view Line) noexcept {
-        rest_ = Line;
-        partial_ = true;
+        FRest = Line;
+        FPartial = true;
     }
     // True when nothing is left: no character and no line end.
-    bool AtEnd() { return !partial_ && src_.AtEnd(); }
-    std::int64_t LineNumber() const noexcept { return lineNo_; }
+    bool AtEnd() { return !FPartial && FSrc.AtEnd(); }
+    std::int64_t LineNumber() const noexcept { return FLineNo; }
 
     // Skips blanks and line ends, then takes the next token (up to a blank or the line end).
     // End when the input ends first.
     TokenStatus Token(std::string_view& Tok) {
         for (;;) {
-            if (!partial_) {
-                if (!Pull(rest_)) return TokenStatus::End;
-                partial_ = true;
+            if (!FPartial) {
+                if (!Pull(FRest)) return TokenStatus::End;
+                FPartial = true;
             }
             std::size_t i = 0;
-            while (i < rest_.size() && IsBlank(rest_[i])) ++i;
-            if (i == rest_.size()) {
-                partial_ = false;  // the line end is skipped as a blank
+            while (i < FRest.size() && IsBlank(FRest[i])) ++i;
+            if (i == FRest.size()) {
+                FPartial = false;  // the line end is skipped as a blank
                 continue;
             }
             std::size_t j = i;
-            while (j < rest_.size() && !IsBlank(rest_[j])) ++j;
-            Tok = rest_.substr(i, j - i);
-            rest_.remove_prefix(j);
+            while (j < FRest.size() && !IsBlank(FRest[j])) ++j;
+            Tok = FRest.substr(i, j - i);
+            FRest.remove_prefix(j);
             return TokenStatus::Ok;
         }
     }
@@ -196,7 +196,7 @@ public:
             Value = 0;
             return st;
         }
-        lastToken_ = t;
+        FLastToken = t;
         return TokenInt(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
     }
     TokenStatus ReadReal(double& Value) {
@@ -206,56 +206,56 @@ public:
             Value = 0.0;
             return st;
         }
-        lastToken_ = t;
+        FLastToken = t;
         return TokenReal(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
     }
     // One character; '\n' at a line end; false at the end of the input.
     bool ReadChar(char& C) {
-        if (!partial_) {
-            if (!Pull(rest_)) return false;
-            partial_ = true;
+        if (!FPartial) {
+            if (!Pull(FRest)) return false;
+            FPartial = true;
         }
-        if (rest_.empty()) {
-            partial_ = false;
+        if (FRest.empty()) {
+            FPartial = false;
             C = '\n';
             return true;
         }
-        C = rest_.front();
-        rest_.remove_prefix(1);
+        C = FRest.front();
+        FRest.remove_prefix(1);
         return true;
     }
     // The last token read by ReadInt/ReadReal (valid until the next read).
-    std::string_view LastToken() const noexcept { return lastToken_; }
+    std::string_view LastToken() const noexcept { return FLastToken; }
 
 private:
     bool Pull(std::string_view& Line) {
-        if (!src_.ReadLine(Line)) {
+        if (!FSrc.ReadLine(Line)) {
             Line = {};
             return false;
         }
-        ++lineNo_;
-        lastWasEnd_ = Line == "$$$$";
-        if (keep_ != nullptr) [[unlikely]]
+        ++FLineNo;
+        FLastWasEnd = Line == "$$$$";
+        if (FKeep != nullptr) [[unlikely]]
             Keep(Line);
-        if (observer_ != nullptr) observer_(observerCtx_, Line);
+        if (FObserver != nullptr) FObserver(FObserverCtx, Line);
         return true;
     }
 
     // Out of line: the common reading path, which keeps no text, stays small enough to inline.
     [[gnu::cold, gnu::noinline]] void Keep(std::string_view Line) {
-        keep_->append(Line);
-        keep_->push_back('\n');
+        FKeep->append(Line);
+        FKeep->push_back('\n');
     }
 
-    Source& src_;
-    LineObserver observer_ = nullptr;
-    void* observerCtx_ = nullptr;
-    std::string* keep_ = nullptr;
-    bool lastWasEnd_ = false;
-    std::string_view rest_;
-    std::string_view lastToken_;
-    bool partial_ = false;
-    std::int64_t lineNo_;
+    Source& FSrc;
+    LineObserver FObserver = nullptr;
+    void* FObserverCtx = nullptr;
+    std::string* FKeep = nullptr;
+    bool FLastWasEnd = false;
+    std::string_view FRest;
+    std::string_view FLastToken;
+    bool FPartial = false;
+    std::int64_t FLineNo;
 };
 
 }  // namespace qel::io_detail

@@ -344,19 +344,19 @@ namespace {
 // Whitespace-separated integers of a property line after its first six columns.
 class IntTokens {
 public:
-    explicit IntTokens(std::string_view s) : s_(s) {}
+    explicit IntTokens(std::string_view s) : FS(s) {}
     bool Next(std::int32_t& v) {
-        while (!s_.empty() && IsBlank(s_.front())) s_.remove_prefix(1);
-        if (s_.empty()) return false;
+        while (!FS.empty() && IsBlank(FS.front())) FS.remove_prefix(1);
+        if (FS.empty()) return false;
         std::size_t j = 0;
-        while (j < s_.size() && !IsBlank(s_[j])) ++j;
-        const bool ok = TokenInt(s_.substr(0, j), v);
-        s_.remove_prefix(j);
+        while (j < FS.size() && !IsBlank(FS[j])) ++j;
+        const bool ok = TokenInt(FS.substr(0, j), v);
+        FS.remove_prefix(j);
         return ok;
     }
 
 private:
-    std::string_view s_;
+    std::string_view FS;
 };
 
 }  // namespace

@@ -572,16 +572,16 @@ bool TCTab::ReadFromMDLSDFile(TextFile& F, TPropRec* Props) {
 // ---- SDFileReader -------------------------------------------------------------------------
 
 SDFileReader::SDFileReader(std::istream& In, SDReaderParams Params)
-    : reader_(std::make_unique<LineReader>(In, LineReader::DefaultBufferSize,
+    : FReader(std::make_unique<LineReader>(In, LineReader::DefaultBufferSize,
                                            Params.MaxLineLength)),
-      params_(std::move(Params)) {}
+      FParams(std::move(Params)) {}
 
 SDFileReader::SDFileReader(std::string_view Text, SDReaderParams Params)
-    : reader_(std::make_unique<LineReader>(Text)), params_(std::move(Params)) {}
+    : FReader(std::make_unique<LineReader>(Text)), FParams(std::move(Params)) {}
 
 SDFileReader::~SDFileReader() = default;
 
-std::int64_t SDFileReader::BytesConsumed() const noexcept { return reader_->Consumed(); }
+std::int64_t SDFileReader::BytesConsumed() const noexcept { return FReader->Consumed(); }
 
 namespace {
 
@@ -632,9 +632,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }  // namespace
 
 bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
-    if (reader_->AtEnd()) return false;
-    Rec.Index = records_ + 1;
-    Rec.FirstLine = reader_->LineNumber() + 1;
+    if (FReader->AtEnd()) return false;
+    Rec.Index = FRecords + 1;
+    Rec.FirstLine = FReader->LineNumber() + 1;
     Rec.Result = false;
     Rec.Good = false;
     Rec.Problem.clear();
@@ -644,25 +644,25 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Text.clear();
     Rec.Unkept.clear();
 
-    io_detail::LineReaderSource src(*reader_);
-    io_detail::Cursor<io_detail::LineReaderSource> cur(src, reader_->LineNumber());
+    io_detail::LineReaderSource src(*FReader);
+    io_detail::Cursor<io_detail::LineReaderSource> cur(src, FReader->LineNumber());
     io_detail::SDExtras x;
-    x.ApplyPropertyLines = params_.ApplyPropertyLines;
+    x.ApplyPropertyLines = FParams.ApplyPropertyLines;
     x.Strict = true;
-    x.Items = params_.CollectDataItems ? &Rec.DataItems : nullptr;
-    x.OnWarning = &params_.OnWarning;
+    x.Items = FParams.CollectDataItems ? &Rec.DataItems : nullptr;
+    x.OnWarning = &FParams.OnWarning;
     x.Record = Rec.Index;
-    x.Unkept = params_.NoteUnkept ? &Rec.Unkept : nullptr;
+    x.Unkept = FParams.NoteUnkept ? &Rec.Unkept : nullptr;
     bool threw = false;
-    if (!params_.FoldHydrogens) {
-        if (params_.KeepRecordText) cur.KeepText(&Rec.Text);
+    if (!FParams.FoldHydrogens) {
+        if (FParams.KeepRecordText) cur.KeepText(&Rec.Text);
         try {
             Rec.Result = io_detail::ReadSDRecord(Tab, cur, Rec.Props, x);
         } catch (const EInOutError& e) {
             threw = true;
             Rec.Result = false;
-            Failed(e, reader_->LineNumber(), x);
-            SkipToRecordEnd(*reader_, cur);
+            Failed(e, FReader->LineNumber(), x);
+            SkipToRecordEnd(*FReader, cur);
         }
     } else {
         // The record's lines first, then the record rewritten without its foldable hydrogens.
@@ -674,10 +674,10 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
             }
         } catch (const EInOutError& e) {
             threw = true;
-            Failed(e, reader_->LineNumber(), x);
-            SkipToRecordEnd(*reader_, cur);
+            Failed(e, FReader->LineNumber(), x);
+            SkipToRecordEnd(*FReader, cur);
         }
-        if (params_.KeepRecordText) Rec.Text = raw;
+        if (FParams.KeepRecordText) Rec.Text = raw;
         if (!threw) {
             const std::vector<std::string_view> lines = SplitLines(raw);
             std::string folded;
@@ -702,8 +702,8 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
             }
         }
     }
-    if (!x.SawText && !threw && reader_->AtEnd()) return false;  // only blank lines were left
-    ++records_;
+    if (!x.SawText && !threw && FReader->AtEnd()) return false;  // only blank lines were left
+    ++FRecords;
     Rec.AtomsAnnounced = x.AtomsBeforeFolding != 0 ? x.AtomsBeforeFolding : x.AtomsAnnounced;
     Rec.Good = Rec.Result && x.Complete && !threw;
     if (!Rec.Good) {

@@ -13,107 +13,107 @@ public:
     static constexpr int N = 64;
 
     void Reset(int n) noexcept {
-        n_ = n;
+        FN = n;
         for (int i = 0; i < n; ++i) {
-            adj_[i] = 0;
-            match_[i] = -1;
+            FAdj[i] = 0;
+            FMatch[i] = -1;
         }
     }
     void AddEdge(int a, int b) noexcept {
-        adj_[a] |= std::uint64_t{1} << b;
-        adj_[b] |= std::uint64_t{1} << a;
+        FAdj[a] |= std::uint64_t{1} << b;
+        FAdj[b] |= std::uint64_t{1} << a;
     }
     // Matches greedily, then augments from every vertex left unmatched among Want.
     void Solve(std::uint64_t want) noexcept {
-        for (int v = 0; v < n_; ++v) {
-            if (!((want >> v) & 1u) || match_[v] >= 0) continue;
-            std::uint64_t nb = adj_[v] & want;
+        for (int v = 0; v < FN; ++v) {
+            if (!((want >> v) & 1u) || FMatch[v] >= 0) continue;
+            std::uint64_t nb = FAdj[v] & want;
             while (nb != 0) {
                 const int u = __builtin_ctzll(nb);
                 nb &= nb - 1;
-                if (match_[u] < 0) {
-                    match_[u] = v;
-                    match_[v] = u;
+                if (FMatch[u] < 0) {
+                    FMatch[u] = v;
+                    FMatch[v] = u;
                     break;
                 }
             }
         }
-        for (int v = 0; v < n_; ++v) {
-            if (((want >> v) & 1u) && match_[v] < 0) Augment(v, want);
+        for (int v = 0; v < FN; ++v) {
+            if (((want >> v) & 1u) && FMatch[v] < 0) Augment(v, want);
         }
     }
-    int Mate(int v) const noexcept { return match_[v]; }
+    int Mate(int v) const noexcept { return FMatch[v]; }
 
 private:
     int Lca(int a, int b) const noexcept {
         std::uint64_t seen = 0;
         for (;;) {
-            a = base_[a];
+            a = FBase[a];
             seen |= std::uint64_t{1} << a;
-            if (match_[a] < 0) break;
-            a = parent_[match_[a]];
+            if (FMatch[a] < 0) break;
+            a = FParent[FMatch[a]];
         }
         for (;;) {
-            b = base_[b];
+            b = FBase[b];
             if ((seen >> b) & 1u) return b;
-            b = parent_[match_[b]];
+            b = FParent[FMatch[b]];
         }
     }
     void MarkPath(int v, int b, int child, std::uint64_t& blossom) noexcept {
-        while (base_[v] != b) {
-            blossom |= (std::uint64_t{1} << base_[v]) | (std::uint64_t{1} << base_[match_[v]]);
-            parent_[v] = child;
-            child = match_[v];
-            v = parent_[match_[v]];
+        while (FBase[v] != b) {
+            blossom |= (std::uint64_t{1} << FBase[v]) | (std::uint64_t{1} << FBase[FMatch[v]]);
+            FParent[v] = child;
+            child = FMatch[v];
+            v = FParent[FMatch[v]];
         }
     }
     bool Augment(int root, std::uint64_t want) noexcept {
         std::uint64_t used = 0;
-        for (int i = 0; i < n_; ++i) {
-            parent_[i] = -1;
-            base_[i] = i;
+        for (int i = 0; i < FN; ++i) {
+            FParent[i] = -1;
+            FBase[i] = i;
         }
         int head = 0, tail = 0;
-        queue_[tail++] = root;
+        FQueue[tail++] = root;
         used |= std::uint64_t{1} << root;
         while (head < tail) {
-            const int v = queue_[head++];
-            std::uint64_t nb = adj_[v] & want;
+            const int v = FQueue[head++];
+            std::uint64_t nb = FAdj[v] & want;
             while (nb != 0) {
                 const int to = __builtin_ctzll(nb);
                 nb &= nb - 1;
-                if (base_[v] == base_[to] || match_[v] == to) continue;
-                if (to == root || (match_[to] >= 0 && parent_[match_[to]] >= 0)) {
+                if (FBase[v] == FBase[to] || FMatch[v] == to) continue;
+                if (to == root || (FMatch[to] >= 0 && FParent[FMatch[to]] >= 0)) {
                     const int cur = Lca(v, to);
                     std::uint64_t blossom = 0;
                     MarkPath(v, cur, to, blossom);
                     MarkPath(to, cur, v, blossom);
-                    for (int i = 0; i < n_; ++i) {
-                        if ((blossom >> base_[i]) & 1u) {
-                            base_[i] = cur;
+                    for (int i = 0; i < FN; ++i) {
+                        if ((blossom >> FBase[i]) & 1u) {
+                            FBase[i] = cur;
                             if (!((used >> i) & 1u)) {
                                 used |= std::uint64_t{1} << i;
-                                if (tail < N) queue_[tail++] = i;
+                                if (tail < N) FQueue[tail++] = i;
                             }
                         }
                     }
-                } else if (parent_[to] < 0) {
-                    parent_[to] = v;
-                    if (match_[to] < 0) {
+                } else if (FParent[to] < 0) {
+                    FParent[to] = v;
+                    if (FMatch[to] < 0) {
                         // Flip the path back to the root.
                         int u = to;
                         while (u >= 0) {
-                            const int pv = parent_[u];
-                            const int ppv = match_[pv];
-                            match_[u] = pv;
-                            match_[pv] = u;
+                            const int pv = FParent[u];
+                            const int ppv = FMatch[pv];
+                            FMatch[u] = pv;
+                            FMatch[pv] = u;
                             u = ppv;
                         }
                         return true;
                     }
-                    if (!((used >> match_[to]) & 1u)) {
-                        used |= std::uint64_t{1} << match_[to];
-                        if (tail < N) queue_[tail++] = match_[to];
+                    if (!((used >> FMatch[to]) & 1u)) {
+                        used |= std::uint64_t{1} << FMatch[to];
+                        if (tail < N) FQueue[tail++] = FMatch[to];
                     }
                 }
             }
@@ -121,12 +121,12 @@ private:
         return false;
     }
 
-    int n_ = 0;
-    std::array<std::uint64_t, N> adj_{};
-    std::array<int, N> match_{};
-    std::array<int, N> parent_{};
-    std::array<int, N> base_{};
-    std::array<int, N> queue_{};
+    int FN = 0;
+    std::array<std::uint64_t, N> FAdj{};
+    std::array<int, N> FMatch{};
+    std::array<int, N> FParent{};
+    std::array<int, N> FBase{};
+    std::array<int, N> FQueue{};
 };
 
 }  // namespace qel::smiles_detail

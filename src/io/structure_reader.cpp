@@ -33,13 +33,13 @@ namespace {
 // verdict for one text.
 class MDLSource final : public RecordSource {
 public:
-    MDLSource(std::istream& In, const SDReaderParams& Params) : reader_(In, Params) {}
-    MDLSource(std::string_view Text, const SDReaderParams& Params) : reader_(Text, Params) {}
-    bool Next(TCTab& Tab, SDRecord& Rec) override { return reader_.ReadNext(Tab, Rec); }
-    std::int64_t Consumed() const noexcept override { return reader_.BytesConsumed(); }
+    MDLSource(std::istream& In, const SDReaderParams& Params) : FReader(In, Params) {}
+    MDLSource(std::string_view Text, const SDReaderParams& Params) : FReader(Text, Params) {}
+    bool Next(TCTab& Tab, SDRecord& Rec) override { return FReader.ReadNext(Tab, Rec); }
+    std::int64_t Consumed() const noexcept override { return FReader.BytesConsumed(); }
 
 private:
-    SDFileReader reader_;
+    SDFileReader FReader;
 };
 
 // Clear-text tables: the text is held whole; each record runs from its tag to the next tag of
@@ -47,119 +47,119 @@ private:
 class ClearTextSource final : public RecordSource {
 public:
     ClearTextSource(std::string_view Text, bool Ctabg)
-        : text_(Text), tag_(Ctabg ? "/CTABG " : "/CONTAB "), ctabg_(Ctabg) {
-        pos_ = text_.find(tag_);
+        : FText(Text), FTag(Ctabg ? "/CTABG " : "/CONTAB "), FCtabg(Ctabg) {
+        FPos = FText.find(FTag);
     }
     bool Next(TCTab& Tab, SDRecord& Rec) override {
-        if (pos_ == std::string_view::npos) return false;
-        const std::size_t next = text_.find(tag_, pos_ + 1);
-        const std::size_t end = next == std::string_view::npos ? text_.size() : next;
+        if (FPos == std::string_view::npos) return false;
+        const std::size_t next = FText.find(FTag, FPos + 1);
+        const std::size_t end = next == std::string_view::npos ? FText.size() : next;
         // The record starts on the line of its tag.
-        const std::size_t lineStart = LineStart(pos_);
+        const std::size_t lineStart = LineStart(FPos);
         CountLinesTo(lineStart);
-        Rec.Index = ++records_;
-        Rec.FirstLine = lines_ + 1;
-        Rec.Result = io_detail::ReadClearTextRecord(Tab, text_.substr(lineStart, end - lineStart),
-                                                    lines_, ctabg_, Rec.Problem, Rec.ProblemLine);
+        Rec.Index = ++FRecords;
+        Rec.FirstLine = FLines + 1;
+        Rec.Result = io_detail::ReadClearTextRecord(Tab, FText.substr(lineStart, end - lineStart),
+                                                    FLines, FCtabg, Rec.Problem, Rec.ProblemLine);
         Rec.Good = Rec.Result;
         Rec.AtomsAnnounced = Rec.Good ? Tab.NAtoms : 0;
-        pos_ = next;
-        consumed_ = end;
+        FPos = next;
+        FConsumed = end;
         return true;
     }
     std::int64_t Consumed() const noexcept override {
-        return static_cast<std::int64_t>(consumed_);
+        return static_cast<std::int64_t>(FConsumed);
     }
 
 private:
     std::size_t LineStart(std::size_t p) const noexcept {
-        while (p > counted_ && text_[p - 1] != '\n' && text_[p - 1] != '\r') --p;
+        while (p > FCounted && FText[p - 1] != '\n' && FText[p - 1] != '\r') --p;
         return p;
     }
     // Lines before offset P (P at a line start, not before the last one counted).
     void CountLinesTo(std::size_t p) noexcept {
-        for (std::size_t i = counted_; i < p; ++i) {
-            if (text_[i] == '\n') {
-                ++lines_;
-            } else if (text_[i] == '\r') {
-                ++lines_;
-                if (i + 1 < p && text_[i + 1] == '\n') ++i;
+        for (std::size_t i = FCounted; i < p; ++i) {
+            if (FText[i] == '\n') {
+                ++FLines;
+            } else if (FText[i] == '\r') {
+                ++FLines;
+                if (i + 1 < p && FText[i + 1] == '\n') ++i;
             }
         }
-        counted_ = p;
+        FCounted = p;
     }
 
-    std::string_view text_;
-    std::string_view tag_;
-    bool ctabg_;
-    std::size_t pos_ = 0;
-    std::size_t counted_ = 0;
-    std::int64_t lines_ = 0;
-    std::int64_t records_ = 0;
-    std::size_t consumed_ = 0;
+    std::string_view FText;
+    std::string_view FTag;
+    bool FCtabg;
+    std::size_t FPos = 0;
+    std::size_t FCounted = 0;
+    std::int64_t FLines = 0;
+    std::int64_t FRecords = 0;
+    std::size_t FConsumed = 0;
 };
 
 // SMILES files: one record per line that holds one (blank and "#" lines hold none).
 class SmilesSource final : public RecordSource {
 public:
     SmilesSource(std::istream& In, const SDReaderParams& Params)
-        : lines_(In, LineReader::DefaultBufferSize, Params.MaxLineLength), params_(Params) {}
+        : FLines(In, LineReader::DefaultBufferSize, Params.MaxLineLength), FParams(Params) {}
     SmilesSource(std::string_view Text, const SDReaderParams& Params)
-        : lines_(Text), params_(Params) {}
+        : FLines(Text), FParams(Params) {}
     bool Next(TCTab& Tab, SDRecord& Rec) override {
-        while (!done_) {
+        while (!FDone) {
             std::string_view line;
-            const std::int64_t before = lines_.LineNumber();
+            const std::int64_t before = FLines.LineNumber();
             try {
-                if (!lines_.NextLine(line)) return false;
+                if (!FLines.NextLine(line)) return false;
             } catch (const EInOutError& e) {
                 // A line too long to read is a bad record; a failing source ends the input.
-                if (lines_.LineNumber() == before) done_ = true;
-                Rec.Index = ++records_;
+                if (FLines.LineNumber() == before) FDone = true;
+                Rec.Index = ++FRecords;
                 Rec.FirstLine = Rec.ProblemLine = before + 1;
                 Rec.Problem = e.what();
                 return true;
             }
-            const std::int64_t lineNo = lines_.LineNumber();
-            SmilesLineResult r = reader_.ReadLine(line, lineNo, Tab);
+            const std::int64_t lineNo = FLines.LineNumber();
+            SmilesLineResult r = FReader.ReadLine(line, lineNo, Tab);
             if (!r.Record) continue;
-            Rec.Index = ++records_;
+            Rec.Index = ++FRecords;
             Rec.FirstLine = lineNo;
             Rec.Result = Rec.Good = r.Good;
             Rec.Problem = std::move(r.Problem);
             Rec.ProblemLine = r.ProblemLine;
             Rec.AtomsAnnounced = r.Good ? Tab.NAtoms : 0;
-            if (params_.OnWarning)
-                for (const std::string& w : r.Warnings) params_.OnWarning({Rec.Index, lineNo, w});
+            if (FParams.OnWarning)
+                for (const std::string& w : r.Warnings) FParams.OnWarning({Rec.Index, lineNo, w});
             return true;
         }
         return false;
     }
-    std::int64_t Consumed() const noexcept override { return lines_.Consumed(); }
+    std::int64_t Consumed() const noexcept override { return FLines.Consumed(); }
 
 private:
-    LineReader lines_;
-    SDReaderParams params_;
-    SmilesLineReader reader_;
-    std::int64_t records_ = 0;
-    bool done_ = false;
+    LineReader FLines;
+    SDReaderParams FParams;
+    SmilesLineReader FReader;
+    std::int64_t FRecords = 0;
+    bool FDone = false;
 };
 
 // A stream that gives the bytes already read for format detection, then the rest of the input.
 class PrefixBuf final : public std::streambuf {
 public:
-    PrefixBuf(std::string prefix, std::istream& rest) : prefix_(std::move(prefix)), rest_(rest) {
-        char* p = prefix_.data();
-        setg(p, p, p + prefix_.size());
+    PrefixBuf(std::string prefix, std::istream& rest) : FPrefix(std::move(prefix)), FRest(rest) {
+        char* p = FPrefix.data();
+        setg(p, p, p + FPrefix.size());
     }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-        rest_.read(buf_, sizeof buf_);
-        const std::streamsize n = rest_.gcount();
+        FRest.read(FBuf, sizeof FBuf);
+        const std::streamsize n = FRest.gcount();
         if (n <= 0) return traits_type::eof();
-        setg(buf_, buf_, buf_ + n);
+        setg(FBuf, FBuf, FBuf + n);
         return traits_type::to_int_type(*gptr());
     }
     std::streamsize xsgetn(char* s, std::streamsize count) override {
@@ -175,9 +175,9 @@ protected:
     }
 
 private:
-    std::string prefix_;
-    std::istream& rest_;
-    char buf_[1 << 16];
+    std::string FPrefix;
+    std::istream& FRest;
+    char FBuf[1 << 16];
 };
 
 constexpr std::size_t kHeadBytes = 1 << 16;
@@ -191,24 +191,24 @@ bool IsClearText(StructureFormat f) noexcept {
 }  // namespace io_detail
 
 StructureReader::StructureReader(std::istream& In, StructureReaderParams Params)
-    : params_(std::move(Params)) {
+    : FParams(std::move(Params)) {
     Start(In);
 }
 
 StructureReader::StructureReader(std::string_view Text, StructureReaderParams Params)
-    : params_(std::move(Params)) {
+    : FParams(std::move(Params)) {
     Start(Text);
 }
 
 StructureReader StructureReader::Open(const std::string& Path, StructureReaderParams Params) {
     StructureReader r;
-    r.params_ = std::move(Params);
+    r.FParams = std::move(Params);
     auto file = std::make_unique<std::ifstream>(Path, std::ios::binary);
     if (!*file) throw EInOutError("cannot open '" + Path + "'");
-    if (r.params_.FallbackFormat == StructureFormat::Unknown)
-        r.params_.FallbackFormat = StructureFormatFromName(Path);
-    r.file_ = std::move(file);
-    r.Start(*r.file_);
+    if (r.FParams.FallbackFormat == StructureFormat::Unknown)
+        r.FParams.FallbackFormat = StructureFormatFromName(Path);
+    r.FFile = std::move(file);
+    r.Start(*r.FFile);
     return r;
 }
 
@@ -221,61 +221,61 @@ void StructureReader::Start(std::istream& In) {
     In.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(In.gcount()));
     const bool complete = In.eof() || In.peek() == std::char_traits<char>::eof();
-    format_ = params_.Format != StructureFormat::Unknown ? params_.Format
+    FFormat = FParams.Format != StructureFormat::Unknown ? FParams.Format
                                                          : DetectStructureFormat(head, complete);
-    if (format_ == StructureFormat::Unknown) format_ = params_.FallbackFormat;
-    if (format_ == StructureFormat::Unknown) return;
-    if (io_detail::IsClearText(format_)) {
+    if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
+    if (FFormat == StructureFormat::Unknown) return;
+    if (io_detail::IsClearText(FFormat)) {
         std::ostringstream rest;
         rest << In.rdbuf();
-        text_ = std::make_unique<std::string>(std::move(head) + rest.str());
-        source_ = std::make_unique<io_detail::ClearTextSource>(
-            *text_, format_ == StructureFormat::ClearTextCTABG);
+        FText = std::make_unique<std::string>(std::move(head) + rest.str());
+        FSource = std::make_unique<io_detail::ClearTextSource>(
+            *FText, FFormat == StructureFormat::ClearTextCTABG);
         return;
     }
-    prefixBuf_ = std::make_unique<io_detail::PrefixBuf>(std::move(head), In);
-    chained_ = std::make_unique<std::istream>(prefixBuf_.get());
-    if (format_ == StructureFormat::Smiles) {
-        source_ = std::make_unique<io_detail::SmilesSource>(*chained_, params_.SD);
+    FPrefixBuf = std::make_unique<io_detail::PrefixBuf>(std::move(head), In);
+    FChained = std::make_unique<std::istream>(FPrefixBuf.get());
+    if (FFormat == StructureFormat::Smiles) {
+        FSource = std::make_unique<io_detail::SmilesSource>(*FChained, FParams.SD);
     } else {
-        source_ = std::make_unique<io_detail::MDLSource>(*chained_, params_.SD);
+        FSource = std::make_unique<io_detail::MDLSource>(*FChained, FParams.SD);
     }
 }
 
 void StructureReader::Start(std::string_view Text) {
-    format_ = params_.Format != StructureFormat::Unknown ? params_.Format
+    FFormat = FParams.Format != StructureFormat::Unknown ? FParams.Format
                                                          : DetectStructureFormat(Text, true);
-    if (format_ == StructureFormat::Unknown) format_ = params_.FallbackFormat;
-    if (format_ == StructureFormat::Unknown) return;
-    if (io_detail::IsClearText(format_)) {
-        source_ = std::make_unique<io_detail::ClearTextSource>(
-            Text, format_ == StructureFormat::ClearTextCTABG);
-    } else if (format_ == StructureFormat::Smiles) {
-        source_ = std::make_unique<io_detail::SmilesSource>(Text, params_.SD);
+    if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
+    if (FFormat == StructureFormat::Unknown) return;
+    if (io_detail::IsClearText(FFormat)) {
+        FSource = std::make_unique<io_detail::ClearTextSource>(
+            Text, FFormat == StructureFormat::ClearTextCTABG);
+    } else if (FFormat == StructureFormat::Smiles) {
+        FSource = std::make_unique<io_detail::SmilesSource>(Text, FParams.SD);
     } else {
-        source_ = std::make_unique<io_detail::MDLSource>(Text, params_.SD);
+        FSource = std::make_unique<io_detail::MDLSource>(Text, FParams.SD);
     }
 }
 
 bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
-    if (!source_) return false;
+    if (!FSource) return false;
     Rec.Result = Rec.Good = false;
     Rec.Problem.clear();
     Rec.ProblemLine = 0;
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
     Rec.Text.clear();
-    if (!source_->Next(Tab, Rec)) return false;
-    ++records_;
-    if (Rec.Good && (params_.Layout == CoordinateLayout::Always ||
-                     (params_.Layout == CoordinateLayout::IfMissing && !Tab.GetCoordsPresent())))
+    if (!FSource->Next(Tab, Rec)) return false;
+    ++FRecords;
+    if (Rec.Good && (FParams.Layout == CoordinateLayout::Always ||
+                     (FParams.Layout == CoordinateLayout::IfMissing && !Tab.GetCoordsPresent())))
         Compute2DCoords(Tab);
-    if (!Rec.Good && params_.OnBadRecord) params_.OnBadRecord(Rec);
+    if (!Rec.Good && FParams.OnBadRecord) FParams.OnBadRecord(Rec);
     return true;
 }
 
 std::int64_t StructureReader::BytesConsumed() const noexcept {
-    return source_ ? source_->Consumed() : 0;
+    return FSource ? FSource->Consumed() : 0;
 }
 
 // ---- format detection ---------------------------------------------------------------------

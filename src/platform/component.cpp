@@ -15,33 +15,33 @@ void TPersistent::AssignTo(TPersistent* Dest) {
     throw EConvertError("Cannot assign a " + std::string(typeid(*this).name()) + " to a " + dest);
 }
 
-TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
-    if (owner_ != nullptr) owner_->InsertComponent(this);
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+    if (FOwner != nullptr) FOwner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
-    destroying_ = true;
+    FDestroying = true;
     // Delete the owned components, last created first; each leaves the list as it goes.
-    while (!components_.empty()) {
-        TComponent* c = components_.back();
-        components_.pop_back();
-        c->owner_ = nullptr;
+    while (!FComponents.empty()) {
+        TComponent* c = FComponents.back();
+        FComponents.pop_back();
+        c->FOwner = nullptr;
         delete c;
     }
-    if (owner_ != nullptr) owner_->RemoveComponent(this);
+    if (FOwner != nullptr) FOwner->RemoveComponent(this);
 }
 
 TComponent* TComponent::Components(std::int32_t i) const noexcept {
     if (i < 0 || i >= ComponentCount()) return nullptr;
-    return components_[static_cast<std::size_t>(i)];
+    return FComponents[static_cast<std::size_t>(i)];
 }
 
-void TComponent::InsertComponent(TComponent* c) { components_.push_back(c); }
+void TComponent::InsertComponent(TComponent* c) { FComponents.push_back(c); }
 
 void TComponent::RemoveComponent(TComponent* c) noexcept {
-    if (destroying_) return;
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) components_.erase(it);
+    if (FDestroying) return;
+    auto it = std::find(FComponents.begin(), FComponents.end(), c);
+    if (it != FComponents.end()) FComponents.erase(it);
 }
 
 TShiftState KeysToShiftState(std::uint16_t Keys) noexcept {

@@ -19,31 +19,31 @@ using detail::FindLineBreak;
 // ---- LineReader -----------------------------------------------------------------------------
 
 LineReader::LineReader(std::istream& In, std::size_t BufferSize, std::size_t MaxLineLength)
-    : kind_(Source::IStream),
-      in_(&In),
-      buf_(std::max<std::size_t>(BufferSize, 16)),
-      maxLine_(MaxLineLength) {
-    data_ = buf_.data();
+    : FKind(Source::IStream),
+      FIn(&In),
+      FBuf(std::max<std::size_t>(BufferSize, 16)),
+      FMaxLine(MaxLineLength) {
+    FData = FBuf.data();
     // A stream that failed to open (or broke) is an error; one already read to its end is
     // simply empty.
     if (In.bad() || (In.fail() && !In.eof())) throw EInOutError("Stream not readable");
 }
 
 LineReader::LineReader(TStream& In, std::size_t BufferSize, std::size_t MaxLineLength)
-    : kind_(Source::Stream),
-      stream_(&In),
-      buf_(std::max<std::size_t>(BufferSize, 16)),
-      maxLine_(MaxLineLength) {
-    data_ = buf_.data();
-    streamStart_ = In.Position();
+    : FKind(Source::Stream),
+      FStream(&In),
+      FBuf(std::max<std::size_t>(BufferSize, 16)),
+      FMaxLine(MaxLineLength) {
+    FData = FBuf.data();
+    FStreamStart = In.Position();
 }
 
 LineReader::LineReader(std::string_view Text) noexcept
-    : kind_(Source::Memory),
-      maxLine_(static_cast<std::size_t>(-1)),
-      data_(Text.data()),
-      end_(Text.size()),
-      eof_(true) {}
+    : FKind(Source::Memory),
+      FMaxLine(static_cast<std::size_t>(-1)),
+      FData(Text.data()),
+      FEnd(Text.size()),
+      FEof(true) {}
 
 LineReader::~LineReader() {
     try {
@@ -57,106 +57,106 @@ LineReader::LineReader(LineReader&& Other) noexcept { *this = std::move(Other); 
 
 LineReader& LineReader::operator=(LineReader&& Other) noexcept {
     if (this == &Other) return *this;
-    kind_ = Other.kind_;
-    in_ = Other.in_;
-    stream_ = Other.stream_;
-    streamStart_ = Other.streamStart_;
-    const bool buffered = Other.kind_ != Source::Memory;
-    buf_ = std::move(Other.buf_);
-    maxLine_ = Other.maxLine_;
-    skipRefused_ = Other.skipRefused_;
-    data_ = buffered ? buf_.data() : Other.data_;
-    begin_ = Other.begin_;
-    end_ = Other.end_;
-    eof_ = Other.eof_;
-    lastEnded_ = Other.lastEnded_;
-    lineNo_ = Other.lineNo_;
-    consumed_ = Other.consumed_;
-    Other.kind_ = Source::None;
-    Other.in_ = nullptr;
-    Other.stream_ = nullptr;
-    Other.data_ = nullptr;
-    Other.begin_ = Other.end_ = 0;
-    Other.eof_ = true;
+    FKind = Other.FKind;
+    FIn = Other.FIn;
+    FStream = Other.FStream;
+    FStreamStart = Other.FStreamStart;
+    const bool buffered = Other.FKind != Source::Memory;
+    FBuf = std::move(Other.FBuf);
+    FMaxLine = Other.FMaxLine;
+    FSkipRefused = Other.FSkipRefused;
+    FData = buffered ? FBuf.data() : Other.FData;
+    FBegin = Other.FBegin;
+    FEnd = Other.FEnd;
+    FEof = Other.FEof;
+    FLastEnded = Other.FLastEnded;
+    FLineNo = Other.FLineNo;
+    FConsumed = Other.FConsumed;
+    Other.FKind = Source::None;
+    Other.FIn = nullptr;
+    Other.FStream = nullptr;
+    Other.FData = nullptr;
+    Other.FBegin = Other.FEnd = 0;
+    Other.FEof = true;
     return *this;
 }
 
 void LineReader::SyncStream() {
-    if (kind_ == Source::Stream && stream_ != nullptr) {
-        stream_->Seek(streamStart_ + consumed_, soBeginning);
+    if (FKind == Source::Stream && FStream != nullptr) {
+        FStream->Seek(FStreamStart + FConsumed, soBeginning);
     }
 }
 
 std::size_t LineReader::Fill() {
-    if (eof_ || kind_ == Source::Memory || kind_ == Source::None) {
-        eof_ = true;
+    if (FEof || FKind == Source::Memory || FKind == Source::None) {
+        FEof = true;
         return 0;
     }
     // Move the unconsumed rest to the front; grow when a single line fills the buffer.
-    if (begin_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
+    if (FBegin > 0) {
+        std::memmove(FBuf.data(), FBuf.data() + FBegin, FEnd - FBegin);
+        FEnd -= FBegin;
+        FBegin = 0;
     }
-    if (end_ == buf_.size()) {
+    if (FEnd == FBuf.size()) {
         // The buffer holds one unfinished line only (FindLine found no break in it, or a CR
         // at its end that may start a CR LF).
-        const std::size_t partial = end_ - (buf_[end_ - 1] == '\r' ? 1 : 0);
-        if (partial > maxLine_) {
+        const std::size_t partial = FEnd - (FBuf[FEnd - 1] == '\r' ? 1 : 0);
+        if (partial > FMaxLine) {
             // Refused; what is read of it is dropped and the rest is passed over as it comes.
-            consumed_ += static_cast<std::int64_t>(end_);
-            end_ = 0;
-            ++lineNo_;
-            lastEnded_ = true;
-            skipRefused_ = true;
+            FConsumed += static_cast<std::int64_t>(FEnd);
+            FEnd = 0;
+            ++FLineNo;
+            FLastEnded = true;
+            FSkipRefused = true;
             throw EInOutError("Line too long to read");
         }
         try {
-            buf_.resize(buf_.size() * 2);
+            FBuf.resize(FBuf.size() * 2);
         } catch (const std::bad_alloc&) {
             throw EInOutError("Line too long to read");
         }
     }
-    data_ = buf_.data();
-    const std::size_t room = buf_.size() - end_;
+    FData = FBuf.data();
+    const std::size_t room = FBuf.size() - FEnd;
     std::size_t got = 0;
-    if (kind_ == Source::IStream) {
+    if (FKind == Source::IStream) {
         try {
-            in_->read(buf_.data() + end_, static_cast<std::streamsize>(room));
+            FIn->read(FBuf.data() + FEnd, static_cast<std::streamsize>(room));
         } catch (const std::ios_base::failure&) {
             // A stream with exceptions switched on throws at its end too.
-            if (in_->bad() || !in_->eof()) throw EInOutError("Read error");
+            if (FIn->bad() || !FIn->eof()) throw EInOutError("Read error");
         }
-        got = static_cast<std::size_t>(in_->gcount());
-        if (in_->bad()) throw EInOutError("Read error");
-        if (got < room) eof_ = true;
+        got = static_cast<std::size_t>(FIn->gcount());
+        if (FIn->bad()) throw EInOutError("Read error");
+        if (got < room) FEof = true;
     } else {
-        const std::int64_t n = stream_->Read(buf_.data() + end_, static_cast<std::int64_t>(room));
+        const std::int64_t n = FStream->Read(FBuf.data() + FEnd, static_cast<std::int64_t>(room));
         got = n > 0 ? static_cast<std::size_t>(n) : 0;
-        if (got == 0) eof_ = true;
+        if (got == 0) FEof = true;
     }
-    end_ += got;
+    FEnd += got;
     return got;
 }
 
-// The line at begin_ (which must hold input): its length and the length of its break, 0 for a
+// The line at FBegin (which must hold input): its length and the length of its break, 0 for a
 // last line without one. False when the buffer does not hold the whole line yet.
 [[gnu::always_inline]] inline bool LineReader::LineAt(std::size_t& Len,
                                                       std::size_t& Brk) const noexcept {
-    const char* start = data_ + begin_;
-    const std::size_t avail = end_ - begin_;
+    const char* start = FData + FBegin;
+    const std::size_t avail = FEnd - FBegin;
     Len = FindLineBreak(start, avail);
     if (Len < avail && start[Len] == '\n') {
         Brk = 1;
     } else if (Len < avail) {  // CR, alone or before LF
         if (Len + 1 < avail) {
             Brk = start[Len + 1] == '\n' ? 2 : 1;
-        } else if (eof_) {
+        } else if (FEof) {
             Brk = 1;
         } else {
             return false;  // a CR at the end of the buffer: LF may follow
         }
-    } else if (eof_) {
+    } else if (FEof) {
         Brk = 0;
     } else {
         return false;
@@ -164,61 +164,61 @@ std::size_t LineReader::Fill() {
     return true;
 }
 
-// Finds a complete line in [begin_, end_); at the end of the input the rest is a line too.
+// Finds a complete line in [FBegin, FEnd); at the end of the input the rest is a line too.
 [[gnu::always_inline]] inline bool LineReader::FindLine(std::string_view& Line) {
     std::size_t len = 0, brk = 0;
-    if (begin_ == end_ || !LineAt(len, brk)) return false;
-    const char* start = data_ + begin_;
-    if (len > maxLine_) [[unlikely]] {
+    if (FBegin == FEnd || !LineAt(len, brk)) return false;
+    const char* start = FData + FBegin;
+    if (len > FMaxLine) [[unlikely]] {
         // Refused, but passed over: the next call goes on with the line after it.
-        begin_ += len + brk;
-        consumed_ += static_cast<std::int64_t>(len + brk);
-        ++lineNo_;
-        lastEnded_ = brk != 0;
+        FBegin += len + brk;
+        FConsumed += static_cast<std::int64_t>(len + brk);
+        ++FLineNo;
+        FLastEnded = brk != 0;
         throw EInOutError("Line too long to read");
     }
     Line = std::string_view(start, len);
-    lastEnded_ = brk != 0;
-    begin_ += len + brk;
-    consumed_ += static_cast<std::int64_t>(len + brk);
-    ++lineNo_;
+    FLastEnded = brk != 0;
+    FBegin += len + brk;
+    FConsumed += static_cast<std::int64_t>(len + brk);
+    ++FLineNo;
     return true;
 }
 
 bool LineReader::SkipRefusedLine() {
     std::size_t len = 0, brk = 0;
-    if (begin_ == end_ || !LineAt(len, brk)) {
+    if (FBegin == FEnd || !LineAt(len, brk)) {
         // All that is buffered still belongs to the refused line.
-        consumed_ += static_cast<std::int64_t>(end_ - begin_);
-        begin_ = end_;
-        if (eof_) skipRefused_ = false;
+        FConsumed += static_cast<std::int64_t>(FEnd - FBegin);
+        FBegin = FEnd;
+        if (FEof) FSkipRefused = false;
         return false;
     }
-    begin_ += len + brk;
-    consumed_ += static_cast<std::int64_t>(len + brk);
-    skipRefused_ = false;
+    FBegin += len + brk;
+    FConsumed += static_cast<std::int64_t>(len + brk);
+    FSkipRefused = false;
     return true;
 }
 
 bool LineReader::NextLine(std::string_view& Line) {
     for (;;) {
-        if (skipRefused_ && !SkipRefusedLine()) [[unlikely]] {
-            if (eof_) break;
+        if (FSkipRefused && !SkipRefusedLine()) [[unlikely]] {
+            if (FEof) break;
             Fill();
             continue;
         }
         if (FindLine(Line)) return true;
-        if (eof_) break;
+        if (FEof) break;
         Fill();
     }
     Line = {};
-    lastEnded_ = false;
+    FLastEnded = false;
     return false;
 }
 
 bool LineReader::AtEndAfterFill() {
-    while (begin_ == end_ && !eof_) Fill();
-    return begin_ == end_;
+    while (FBegin == FEnd && !FEof) Fill();
+    return FBegin == FEnd;
 }
 
 }  // namespace qel

@@ -112,41 +112,41 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
 // ---- TMemoryStream ----------------------------------------------------------------------------
 
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
-    return ReadAt(data_, pos_, Buffer, Count);
+    return ReadAt(FData, FPos, Buffer, Count);
 }
 
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
-    return WriteAt(data_, pos_, Buffer, Count);
+    return WriteAt(FData, FPos, Buffer, Count);
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-    pos_ = NewPosition(Offset, Origin, pos_, Size());
-    return pos_;
+    FPos = NewPosition(Offset, Origin, FPos, Size());
+    return FPos;
 }
 
 void TMemoryStream::SetSize(std::int64_t NewSize) {
     if (NewSize < 0) NewSize = 0;
-    GrowFor(data_, 0, NewSize);
-    data_.resize(static_cast<std::size_t>(NewSize));
-    if (pos_ > NewSize) pos_ = NewSize;
+    GrowFor(FData, 0, NewSize);
+    FData.resize(static_cast<std::size_t>(NewSize));
+    if (FPos > NewSize) FPos = NewSize;
 }
 
 void TMemoryStream::Clear() {
-    data_.clear();
-    data_.shrink_to_fit();
-    pos_ = 0;
+    FData.clear();
+    FData.shrink_to_fit();
+    FPos = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& Source) {
     Source.SetPosition(0);
     const std::int64_t size = Source.Size();
     SetSize(size);
-    pos_ = 0;
-    if (size > 0) Source.ReadBuffer(data_.data(), size);
+    FPos = 0;
+    if (size > 0) Source.ReadBuffer(FData.data(), size);
 }
 
 void TMemoryStream::SaveToStream(TStream& Dest) {
-    if (!data_.empty()) Dest.WriteBuffer(data_.data(), Size());
+    if (!FData.empty()) Dest.WriteBuffer(FData.data(), Size());
 }
 
 void TMemoryStream::LoadFromFile(const std::string& FileName) {
@@ -162,24 +162,24 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // ---- TStringStream ----------------------------------------------------------------------------
 
 std::int64_t TStringStream::Read(void* Buffer, std::int64_t Count) {
-    return ReadAt(data_, pos_, Buffer, Count);
+    return ReadAt(FData, FPos, Buffer, Count);
 }
 
 std::int64_t TStringStream::Write(const void* Buffer, std::int64_t Count) {
-    return WriteAt(data_, pos_, Buffer, Count);
+    return WriteAt(FData, FPos, Buffer, Count);
 }
 
 std::int64_t TStringStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-    pos_ = NewPosition(Offset, Origin, pos_, Size());
-    return pos_;
+    FPos = NewPosition(Offset, Origin, FPos, Size());
+    return FPos;
 }
 
 std::string TStringStream::ReadString(std::int64_t Count) {
-    const auto size = static_cast<std::int64_t>(data_.size());
-    if (Count <= 0 || pos_ >= size) return {};
-    const std::int64_t n = std::min(Count, size - pos_);
-    std::string s = data_.substr(static_cast<std::size_t>(pos_), static_cast<std::size_t>(n));
-    pos_ += n;
+    const auto size = static_cast<std::int64_t>(FData.size());
+    if (Count <= 0 || FPos >= size) return {};
+    const std::int64_t n = std::min(Count, size - FPos);
+    std::string s = FData.substr(static_cast<std::size_t>(FPos), static_cast<std::size_t>(n));
+    FPos += n;
     return s;
 }
 
@@ -189,7 +189,7 @@ void TStringStream::WriteString(const std::string& AString) {
 
 // ---- TFileStream ------------------------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : name_(FileName) {
+TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : FName(FileName) {
     int flags = O_CLOEXEC;
     if (Mode == fmCreate) {
         flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -201,21 +201,21 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : name
         }
     }
     do {
-        fd_ = ::open(FileName.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
+        FFd = ::open(FileName.c_str(), flags, 0666);
+    } while (FFd < 0 && errno == EINTR);
+    if (FFd < 0) {
         throw EInOutError("Cannot open file \"" + FileName + "\": " + ErrnoText());
     }
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        fd_ = -1;
+    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(FFd);
+        FFd = -1;
         throw EInOutError("Cannot open file \"" + FileName + "\": it is a directory");
     }
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    if (FFd >= 0) ::close(FFd);
 }
 
 std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
@@ -223,10 +223,10 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count) {
     auto* p = static_cast<char*>(Buffer);
     while (done < Count) {
         const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(Count - done, 1 << 30));
-        const ssize_t n = ::read(fd_, p + done, chunk);
+        const ssize_t n = ::read(FFd, p + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw EInOutError("Cannot read \"" + name_ + "\": " + ErrnoText());
+            throw EInOutError("Cannot read \"" + FName + "\": " + ErrnoText());
         }
         if (n == 0) break;
         done += n;
@@ -239,10 +239,10 @@ std::int64_t TFileStream::Write(const void* Buffer, std::int64_t Count) {
     const auto* p = static_cast<const char*>(Buffer);
     while (done < Count) {
         const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(Count - done, 1 << 30));
-        const ssize_t n = ::write(fd_, p + done, chunk);
+        const ssize_t n = ::write(FFd, p + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw EInOutError("Cannot write \"" + name_ + "\": " + ErrnoText());
+            throw EInOutError("Cannot write \"" + FName + "\": " + ErrnoText());
         }
         if (n == 0) break;
         done += n;
@@ -254,8 +254,8 @@ std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
     int whence = SEEK_SET;
     if (Origin == soCurrent) whence = SEEK_CUR;
     if (Origin == soEnd) whence = SEEK_END;
-    const off_t r = ::lseek(fd_, static_cast<off_t>(Offset), whence);
-    if (r < 0) throw EInOutError("Seek outside the file \"" + name_ + "\"");
+    const off_t r = ::lseek(FFd, static_cast<off_t>(Offset), whence);
+    if (r < 0) throw EInOutError("Seek outside the file \"" + FName + "\"");
     return static_cast<std::int64_t>(r);
 }
 

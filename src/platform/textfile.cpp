@@ -21,13 +21,13 @@ namespace qel {
 
 // ---- TextFile -------------------------------------------------------------------------------
 
-TextFile::TextFile(std::istream& In) : reader_(std::make_unique<LineReader>(In)) {}
+TextFile::TextFile(std::istream& In) : FReader(std::make_unique<LineReader>(In)) {}
 
-TextFile::TextFile(std::ostream& Out) : out_(&Out) {}
+TextFile::TextFile(std::ostream& Out) : FOut(&Out) {}
 
 TextFile TextFile::FromText(std::string_view Text) {
     TextFile f;
-    f.reader_ = std::make_unique<LineReader>(Text);
+    f.FReader = std::make_unique<LineReader>(Text);
     return f;
 }
 
@@ -41,9 +41,9 @@ TextFile TextFile::OpenRead(const std::string& Path) {
         throw EInOutError("Cannot open \"" + Path + "\" for reading");
     }
     TextFile f;
-    f.reader_ = std::make_unique<LineReader>(*in);
-    f.ownedIn_ = std::move(in);
-    f.name_ = Path;
+    f.FReader = std::make_unique<LineReader>(*in);
+    f.FOwnedIn = std::move(in);
+    f.FName = Path;
     return f;
 }
 
@@ -61,16 +61,16 @@ TextFile OpenOut(const std::string& Path, std::ios::openmode Mode,
 TextFile TextFile::OpenWrite(const std::string& Path) {
     std::unique_ptr<std::ostream> owned;
     TextFile f = OpenOut(Path, std::ios::binary | std::ios::trunc, owned);
-    f.ownedOut_ = std::move(owned);
-    f.name_ = Path;
+    f.FOwnedOut = std::move(owned);
+    f.FName = Path;
     return f;
 }
 
 TextFile TextFile::OpenAppend(const std::string& Path) {
     std::unique_ptr<std::ostream> owned;
     TextFile f = OpenOut(Path, std::ios::binary | std::ios::app, owned);
-    f.ownedOut_ = std::move(owned);
-    f.name_ = Path;
+    f.FOwnedOut = std::move(owned);
+    f.FName = Path;
     return f;
 }
 
@@ -78,70 +78,70 @@ TextFile::TextFile(TextFile&& Other) noexcept { *this = std::move(Other); }
 
 TextFile& TextFile::operator=(TextFile&& Other) noexcept {
     if (this == &Other) return *this;
-    if (out_ != nullptr) out_->flush();
-    ownedIn_ = std::move(Other.ownedIn_);
-    ownedOut_ = std::move(Other.ownedOut_);
-    reader_ = std::move(Other.reader_);
-    out_ = std::exchange(Other.out_, nullptr);
-    name_ = std::move(Other.name_);
-    line_ = std::exchange(Other.line_, {});
-    pos_ = std::exchange(Other.pos_, 0);
-    haveLine_ = std::exchange(Other.haveLine_, false);
-    lineEnded_ = std::exchange(Other.lineEnded_, false);
+    if (FOut != nullptr) FOut->flush();
+    FOwnedIn = std::move(Other.FOwnedIn);
+    FOwnedOut = std::move(Other.FOwnedOut);
+    FReader = std::move(Other.FReader);
+    FOut = std::exchange(Other.FOut, nullptr);
+    FName = std::move(Other.FName);
+    FLine = std::exchange(Other.FLine, {});
+    FPos = std::exchange(Other.FPos, 0);
+    FHaveLine = std::exchange(Other.FHaveLine, false);
+    FLineEnded = std::exchange(Other.FLineEnded, false);
     return *this;
 }
 
 TextFile::~TextFile() {
-    if (out_ != nullptr) out_->flush();
+    if (FOut != nullptr) FOut->flush();
 }
 
 void TextFile::Close() {
-    if (out_ != nullptr) {
-        out_->flush();
-        const bool bad = !*out_;
-        out_ = nullptr;
-        ownedOut_.reset();
+    if (FOut != nullptr) {
+        FOut->flush();
+        const bool bad = !*FOut;
+        FOut = nullptr;
+        FOwnedOut.reset();
         if (bad) Fail("Write error");
     }
-    reader_.reset();
-    ownedIn_.reset();
-    line_ = {};
-    pos_ = 0;
-    haveLine_ = false;
+    FReader.reset();
+    FOwnedIn.reset();
+    FLine = {};
+    FPos = 0;
+    FHaveLine = false;
 }
 
 void TextFile::Fail(const std::string& What) const {
-    throw EInOutError(name_.empty() ? What : What + " (\"" + name_ + "\")");
+    throw EInOutError(FName.empty() ? What : What + " (\"" + FName + "\")");
 }
 
 void TextFile::NeedInput() const {
-    if (reader_ == nullptr) Fail("File not open for input");
+    if (FReader == nullptr) Fail("File not open for input");
 }
 
 void TextFile::NeedOutput() const {
-    if (out_ == nullptr) Fail("File not open for output");
+    if (FOut == nullptr) Fail("File not open for output");
 }
 
 std::int64_t TextFile::LineNumber() const noexcept {
-    return reader_ ? reader_->LineNumber() : 0;
+    return FReader ? FReader->LineNumber() : 0;
 }
 
 bool TextFile::Ensure() {
     NeedInput();
-    if (haveLine_) return pos_ < line_.size() || lineEnded_;
-    if (!reader_->NextLine(line_)) return false;
-    haveLine_ = true;
-    pos_ = 0;
-    lineEnded_ = reader_->LastLineEnded();
+    if (FHaveLine) return FPos < FLine.size() || FLineEnded;
+    if (!FReader->NextLine(FLine)) return false;
+    FHaveLine = true;
+    FPos = 0;
+    FLineEnded = FReader->LastLineEnded();
     return true;
 }
 
 bool TextFile::Eof() { return !Ensure(); }
 
-bool TextFile::Eoln() { return !Ensure() || pos_ >= line_.size(); }
+bool TextFile::Eoln() { return !Ensure() || FPos >= FLine.size(); }
 
 void TextFile::ReadLn() {
-    if (Ensure()) haveLine_ = false;
+    if (Ensure()) FHaveLine = false;
 }
 
 void TextFile::ReadLn(std::string& S) {
@@ -158,8 +158,8 @@ bool TextFile::ReadLnView(std::string_view& S) {
         S = {};
         return false;
     }
-    S = line_.substr(pos_);
-    haveLine_ = false;
+    S = FLine.substr(FPos);
+    FHaveLine = false;
     return true;
 }
 
@@ -168,8 +168,8 @@ void TextFile::Read(std::string& S) {
         S.clear();
         return;
     }
-    S.assign(line_.substr(pos_));
-    pos_ = line_.size();
+    S.assign(FLine.substr(FPos));
+    FPos = FLine.size();
 }
 
 void TextFile::Read(char& C) {
@@ -177,30 +177,30 @@ void TextFile::Read(char& C) {
         C = '\x1A';
         return;
     }
-    if (pos_ < line_.size()) {
-        C = line_[pos_++];
+    if (FPos < FLine.size()) {
+        C = FLine[FPos++];
     } else {
         C = '\n';
-        haveLine_ = false;
+        FHaveLine = false;
     }
 }
 
 std::string TextFile::ReadStr(std::int32_t N) {
     if (N <= 0 || !Ensure()) return {};
-    const std::size_t n = std::min(static_cast<std::size_t>(N), line_.size() - pos_);
-    std::string s(line_.substr(pos_, n));
-    pos_ += n;
+    const std::size_t n = std::min(static_cast<std::size_t>(N), FLine.size() - FPos);
+    std::string s(FLine.substr(FPos, n));
+    FPos += n;
     return s;
 }
 
 bool TextFile::SkipBlanks(bool SkipLineEnds) {
     while (Ensure()) {
-        if (pos_ < line_.size()) {
-            const char c = line_[pos_];
+        if (FPos < FLine.size()) {
+            const char c = FLine[FPos];
             if (c != ' ' && c != '\t') return true;
-            ++pos_;
+            ++FPos;
         } else if (SkipLineEnds) {
-            haveLine_ = false;
+            FHaveLine = false;
         } else {
             return false;
         }
@@ -210,9 +210,9 @@ bool TextFile::SkipBlanks(bool SkipLineEnds) {
 
 std::string_view TextFile::Token() {
     if (!SkipBlanks(true)) return {};
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '\t') ++pos_;
-    return line_.substr(start, pos_ - start);
+    const std::size_t start = FPos;
+    while (FPos < FLine.size() && FLine[FPos] != ' ' && FLine[FPos] != '\t') ++FPos;
+    return FLine.substr(start, FPos - start);
 }
 
 using detail::ParseIntToken;
@@ -238,8 +238,8 @@ void TextFile::Read(double& X) {
 
 void TextFile::Write(std::string_view S) {
     NeedOutput();
-    out_->write(S.data(), static_cast<std::streamsize>(S.size()));
-    if (!*out_) Fail("Write error");
+    FOut->write(S.data(), static_cast<std::streamsize>(S.size()));
+    if (!*FOut) Fail("Write error");
 }
 
 void TextFile::Write(char C) { Write(std::string_view(&C, 1)); }
@@ -266,8 +266,8 @@ void TextFile::Write(double X) {
 
 void TextFile::Flush() {
     NeedOutput();
-    out_->flush();
-    if (!*out_) Fail("Write error");
+    FOut->flush();
+    if (!*FOut) Fail("Write error");
 }
 
 std::string StrReal(double X, std::int32_t Width, std::int32_t Decimals) {

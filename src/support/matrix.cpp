@@ -13,27 +13,27 @@ void TMatrix::Resize(std::int32_t NCols, std::int32_t NRows) {
     NCols = std::max(NCols, 0);
     NRows = std::max(NRows, 0);
     std::vector<double> data(static_cast<std::size_t>(NCols) * static_cast<std::size_t>(NRows));
-    const std::int32_t keepCols = std::min(NCols, cols_);
-    const std::int32_t keepRows = std::min(NRows, rows_);
+    const std::int32_t keepCols = std::min(NCols, FCols);
+    const std::int32_t keepRows = std::min(NRows, FRows);
     for (std::int32_t c = 0; c < keepCols; ++c) {
         for (std::int32_t r = 0; r < keepRows; ++r) {
             data[static_cast<std::size_t>(c) * NRows + r] =
-                data_[static_cast<std::size_t>(c) * rows_ + r];
+                FData[static_cast<std::size_t>(c) * FRows + r];
         }
     }
-    data_.swap(data);
-    cols_ = NCols;
-    rows_ = NRows;
+    FData.swap(data);
+    FCols = NCols;
+    FRows = NRows;
 }
 
 double TMatrix::GetVal(std::int32_t Col, std::int32_t Row) const noexcept {
-    if (Col < 1 || Col > cols_ || Row < 1 || Row > rows_) return 0.0;
-    return data_[static_cast<std::size_t>(Col - 1) * rows_ + (Row - 1)];
+    if (Col < 1 || Col > FCols || Row < 1 || Row > FRows) return 0.0;
+    return FData[static_cast<std::size_t>(Col - 1) * FRows + (Row - 1)];
 }
 
 void TMatrix::SetVal(std::int32_t Col, std::int32_t Row, double Value) noexcept {
-    if (Col < 1 || Col > cols_ || Row < 1 || Row > rows_) return;
-    data_[static_cast<std::size_t>(Col - 1) * rows_ + (Row - 1)] = Value;
+    if (Col < 1 || Col > FCols || Row < 1 || Row > FRows) return;
+    FData[static_cast<std::size_t>(Col - 1) * FRows + (Row - 1)] = Value;
 }
 
 namespace {

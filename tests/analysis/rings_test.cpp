@@ -250,26 +250,26 @@ TEST(RingLists, LargeCagesFinishAndStayInBounds) {
 // atom ending where it meets the start atom.
 class LiteralWalk {
 public:
-    explicit LiteralWalk(const TCTab& mol) : mol_(mol), flag_(64, 0) {}
+    explicit LiteralWalk(const TCTab& mol) : FMol(mol), FFlag(64, 0) {}
 
     std::vector<std::vector<std::int32_t>> ShortestRings(std::int32_t start) {
-        start_ = start;
-        best_ = 64;
-        rings_.clear();
-        path_.clear();
+        FStart = start;
+        FBest = 64;
+        FRings.clear();
+        FPath.clear();
         Visit(start, 0);
-        return rings_;
+        return FRings;
     }
 
     std::vector<std::vector<std::int32_t>> SSSR() {
         std::vector<std::vector<std::int32_t>> list;
         std::vector<bool> covered(64, false);
-        for (std::int32_t a = 1; a <= mol_.NAtoms; ++a) {
+        for (std::int32_t a = 1; a <= FMol.NAtoms; ++a) {
             if (covered[a]) continue;
             for (const auto& r : ShortestRings(a)) {
                 if (Inside(r, list)) continue;
                 list.push_back(r);
-                for (std::int32_t x : r) covered[x] = covered[x] || mol_.GetNBonds(x) <= 2;
+                for (std::int32_t x : r) covered[x] = covered[x] || FMol.GetNBonds(x) <= 2;
             }
         }
         return list;
@@ -287,40 +287,40 @@ private:
     }
 
     void Visit(std::int32_t cur, std::int32_t prev) {
-        path_.push_back(cur);
+        FPath.push_back(cur);
         bool closed = false;
         for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t b = mol_.GetConnTo(cur, k);
-            if (b != 0 && b != prev && flag_[b] == 0 &&
-                static_cast<std::int32_t>(path_.size()) <= best_) {
-                flag_[cur] = 1;
+            const std::int32_t b = FMol.GetConnTo(cur, k);
+            if (b != 0 && b != prev && FFlag[b] == 0 &&
+                static_cast<std::int32_t>(FPath.size()) <= FBest) {
+                FFlag[cur] = 1;
                 Visit(b, cur);
             }
             if (b == 0) break;
-            if (b == start_ && b != prev) {
+            if (b == FStart && b != prev) {
                 closed = true;
                 break;
             }
         }
         if (closed) {
-            const auto len = static_cast<std::int32_t>(path_.size());
-            if (len < best_) {
-                rings_ = {path_};
-                best_ = len;
-            } else if (len == best_ && !Inside(path_, rings_)) {
-                rings_.push_back(path_);
+            const auto len = static_cast<std::int32_t>(FPath.size());
+            if (len < FBest) {
+                FRings = {FPath};
+                FBest = len;
+            } else if (len == FBest && !Inside(FPath, FRings)) {
+                FRings.push_back(FPath);
             }
         }
-        path_.pop_back();
-        flag_[cur] = 0;
+        FPath.pop_back();
+        FFlag[cur] = 0;
     }
 
-    const TCTab& mol_;
-    std::vector<char> flag_;
-    std::int32_t start_ = 0;
-    std::int32_t best_ = 64;
-    std::vector<std::int32_t> path_;
-    std::vector<std::vector<std::int32_t>> rings_;
+    const TCTab& FMol;
+    std::vector<char> FFlag;
+    std::int32_t FStart = 0;
+    std::int32_t FBest = 64;
+    std::vector<std::int32_t> FPath;
+    std::vector<std::vector<std::int32_t>> FRings;
 };
 
 std::vector<std::vector<std::int32_t>> AsVectors(const RingListType& list) {

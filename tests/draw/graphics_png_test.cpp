@@ -56,16 +56,16 @@ TEST(GraphicsPng, EveryEncodingFormReadsBackExactly) {
 // The base canvas copies through Pixel/SetPixel: the reference for the Cairo canvas's copy.
 class PixelCanvas : public TCanvas {
 public:
-    explicit PixelCanvas(TBitmap& B) : b_(B) {}
-    TColor Pixel(std::int32_t X, std::int32_t Y) override { return b_.Pixel(X, Y); }
+    explicit PixelCanvas(TBitmap& B) : FB(B) {}
+    TColor Pixel(std::int32_t X, std::int32_t Y) override { return FB.Pixel(X, Y); }
     void SetPixel(std::int32_t X, std::int32_t Y, TColor C) override {
-        if (X >= 0 && Y >= 0 && X < b_.Width() && Y < b_.Height()) b_.SetPixel(X, Y, C);
+        if (X >= 0 && Y >= 0 && X < FB.Width() && Y < FB.Height()) FB.SetPixel(X, Y, C);
     }
-    std::int32_t ClipWidth() const override { return b_.Width(); }
-    std::int32_t ClipHeight() const override { return b_.Height(); }
+    std::int32_t ClipWidth() const override { return FB.Width(); }
+    std::int32_t ClipHeight() const override { return FB.Height(); }
 
 private:
-    TBitmap& b_;
+    TBitmap& FB;
 };
 
 TEST(GraphicsPng, RowCopyMatchesThePixelCopyAtAnyOffset) {

@@ -5,11 +5,11 @@
 namespace {
 
 struct Counted : qel::TComponent {
-    explicit Counted(qel::TComponent* owner, int* alive) : TComponent(owner), alive_(alive) {
-        ++*alive_;
+    explicit Counted(qel::TComponent* owner, int* alive) : TComponent(owner), FAlive(alive) {
+        ++*FAlive;
     }
-    ~Counted() override { --*alive_; }
-    int* alive_;
+    ~Counted() override { --*FAlive; }
+    int* FAlive;
 };
 
 TEST(Component, OwnerDeletesWhatItOwns) {

@@ -19,15 +19,15 @@ protected:
             case 0: return std::make_unique<qel::TMemoryStream>();
             case 1: return std::make_unique<qel::TStringStream>();
             default:
-                path_ = std::filesystem::temp_directory_path() /
+                FPath = std::filesystem::temp_directory_path() /
                         ("qel_stream_test_" + std::to_string(::getpid()) + ".bin");
-                return std::make_unique<qel::TFileStream>(path_.string(), qel::fmCreate);
+                return std::make_unique<qel::TFileStream>(FPath.string(), qel::fmCreate);
         }
     }
     void TearDown() override {
-        if (!path_.empty()) std::filesystem::remove(path_);
+        if (!FPath.empty()) std::filesystem::remove(FPath);
     }
-    std::filesystem::path path_;
+    std::filesystem::path FPath;
 };
 
 TEST_P(StreamKinds, ReadWriteSeekAndSize) {

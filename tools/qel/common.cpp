@@ -12,9 +12,9 @@ void Error(const std::string& message) { std::cerr << "qel: " << message << '\n'
 
 void Warning(const std::string& message) { std::cerr << "qel: warning: " << message << '\n'; }
 
-Input::Input(const std::string& name, bool binary) : name_(name) {
+Input::Input(const std::string& name, bool binary) : FName(name) {
     if (name == "-") {
-        stream_ = &std::cin;
+        FStream = &std::cin;
         return;
     }
     std::error_code ec;
@@ -23,15 +23,15 @@ Input::Input(const std::string& name, bool binary) : name_(name) {
         return;
     }
     auto mode = binary ? std::ios::in | std::ios::binary : std::ios::in;
-    file_ = std::make_unique<std::ifstream>(name, mode);
-    if (!*file_) {
+    FFile = std::make_unique<std::ifstream>(name, mode);
+    if (!*FFile) {
         Error("cannot open '" + name + "'");
-        file_.reset();
+        FFile.reset();
         return;
     }
     const auto size = std::filesystem::file_size(name, ec);
-    if (!ec) size_ = static_cast<long long>(size);
-    stream_ = file_.get();
+    if (!ec) FSize = static_cast<long long>(size);
+    FStream = FFile.get();
 }
 
 CLI::Validator AtLeast(long long Min) {

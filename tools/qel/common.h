@@ -20,18 +20,18 @@ class Input {
 public:
     // Opens the input; on failure Ok() is false and an error has been printed.
     explicit Input(const std::string& name, bool binary = true);
-    bool Ok() const noexcept { return stream_ != nullptr; }
-    std::istream& Stream() { return *stream_; }
-    const std::string& Name() const noexcept { return name_; }
-    bool IsStdin() const noexcept { return name_ == "-"; }
+    bool Ok() const noexcept { return FStream != nullptr; }
+    std::istream& Stream() { return *FStream; }
+    const std::string& Name() const noexcept { return FName; }
+    bool IsStdin() const noexcept { return FName == "-"; }
     // Size in bytes of a regular file, or -1 (stdin, pipes).
-    long long Size() const noexcept { return size_; }
+    long long Size() const noexcept { return FSize; }
 
 private:
-    std::string name_;
-    std::unique_ptr<std::ifstream> file_;
-    std::istream* stream_ = nullptr;
-    long long size_ = -1;
+    std::string FName;
+    std::unique_ptr<std::ifstream> FFile;
+    std::istream* FStream = nullptr;
+    long long FSize = -1;
 };
 
 // A check for a whole-number option of at least Min: "--record: must be a whole number of at

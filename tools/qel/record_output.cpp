@@ -78,10 +78,10 @@ std::string JsonLine(const nlohmann::ordered_json& Object) {
 }
 
 RecordOutput::RecordOutput(OutputMode Mode, std::vector<Column> Columns)
-    : mode_(Mode), columns_(std::move(Columns)) {
-    if (mode_ == OutputMode::Json) return;
+    : FMode(Mode), FColumns(std::move(Columns)) {
+    if (FMode == OutputMode::Json) return;
     std::vector<std::string> header{"record", "name"};
-    for (const Column& c : columns_) header.push_back(c.Key);
+    for (const Column& c : FColumns) header.push_back(c.Key);
     header.emplace_back("error");
     Line(header);
 }
@@ -89,7 +89,7 @@ RecordOutput::RecordOutput(OutputMode Mode, std::vector<Column> Columns)
 void RecordOutput::Line(const std::vector<std::string>& Cells) const {
     std::string line;
     for (std::size_t k = 0; k < Cells.size(); ++k) {
-        if (mode_ == OutputMode::Tsv) {
+        if (FMode == OutputMode::Tsv) {
             if (k > 0) line += '\t';
             line += Cells[k];
             continue;
@@ -102,24 +102,24 @@ void RecordOutput::Line(const std::vector<std::string>& Cells) const {
         } else if (k == 1) {
             line += Fit(Cells[k], kNameWidth, true);
         } else {
-            const Column& c = columns_[k - 2];
+            const Column& c = FColumns[k - 2];
             line += Fit(Cells[k], std::max<std::size_t>(static_cast<std::size_t>(c.Width), c.Key.size()), false);
         }
     }
-    if (mode_ == OutputMode::Table) line.erase(line.find_last_not_of(' ') + 1);
+    if (FMode == OutputMode::Table) line.erase(line.find_last_not_of(' ') + 1);
     std::cout << line << '\n';
 }
 
 void RecordOutput::Row(const nlohmann::ordered_json& Row) const {
-    if (mode_ == OutputMode::Json) {
+    if (FMode == OutputMode::Json) {
         std::cout << JsonLine(Row) << '\n';
         return;
     }
     std::vector<std::string> cells;
-    cells.reserve(columns_.size() + 3);
+    cells.reserve(FColumns.size() + 3);
     cells.push_back(Cell(Row.value("record", nlohmann::ordered_json()), -1));
     cells.push_back(Cell(Row.value("name", nlohmann::ordered_json()), -1));
-    for (const Column& c : columns_) {
+    for (const Column& c : FColumns) {
         const auto it = Row.find(c.Key);
         cells.push_back(it == Row.end() ? std::string() : Cell(*it, c.Decimals));
     }
@@ -130,13 +130,13 @@ void RecordOutput::Row(const nlohmann::ordered_json& Row) const {
 
 void RecordOutput::Bad(std::int64_t Record, const std::string& Reason,
                        const nlohmann::ordered_json& Extra) const {
-    if (mode_ == OutputMode::Json) {
+    if (FMode == OutputMode::Json) {
         nlohmann::ordered_json row = {{"record", Record}, {"error", Reason}};
         if (Extra.is_object()) row.update(Extra);
         std::cout << JsonLine(row) << '\n';
         return;
     }
-    std::vector<std::string> cells(columns_.size() + 3);
+    std::vector<std::string> cells(FColumns.size() + 3);
     cells.front() = std::to_string(Record);
     cells.back() = TsvField(Reason);
     Line(cells);

@@ -41,7 +41,7 @@ class RecordOutput {
 public:
     // Prints the header line (not in JSON Lines).
     RecordOutput(OutputMode Mode, std::vector<Column> Columns);
-    OutputMode Mode() const noexcept { return mode_; }
+    OutputMode Mode() const noexcept { return FMode; }
     // One row: the members "record", "name", those of the columns and "error" (for a row about
     // a bad record). In JSON Lines the object is written as it is (members beyond the columns
     // included).
@@ -53,8 +53,8 @@ public:
 
 private:
     void Line(const std::vector<std::string>& Cells) const;
-    OutputMode mode_;
-    std::vector<Column> columns_;
+    OutputMode FMode;
+    std::vector<Column> FColumns;
 };
 
 // A text for one TSV cell: tabs and line breaks become blanks.

@@ -13,33 +13,33 @@ namespace {
 class Progress {
 public:
     Progress(long long total, bool enabled)
-        : total_(total), enabled_(enabled && total > kMinBytes && StderrIsTerminal()) {}
+        : FTotal(total), FEnabled(enabled && total > kMinBytes && StderrIsTerminal()) {}
     ~Progress() {
-        if (shown_) std::cerr << "\r\033[K" << std::flush;
+        if (FShown) std::cerr << "\r\033[K" << std::flush;
     }
     void Update(std::int64_t bytes, std::int64_t records) {
-        if (!enabled_ || (records & 63) != 0) return;
+        if (!FEnabled || (records & 63) != 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(200)) return;
-        last_ = now;
-        const double secs = std::chrono::duration<double>(now - start_).count();
-        const double pct = 100.0 * static_cast<double>(bytes) / static_cast<double>(total_);
+        if (now - FLast < std::chrono::milliseconds(200)) return;
+        FLast = now;
+        const double secs = std::chrono::duration<double>(now - FStart).count();
+        const double pct = 100.0 * static_cast<double>(bytes) / static_cast<double>(FTotal);
         const int filled = static_cast<int>(pct / 5.0);
         char line[160];
         std::snprintf(line, sizeof line, "\r[%-20.*s] %5.1f%%  %lld records  %.0f records/s",
                       filled, "####################", pct, static_cast<long long>(records),
                       secs > 0 ? static_cast<double>(records) / secs : 0.0);
         std::cerr << line << std::flush;
-        shown_ = true;
+        FShown = true;
     }
 
 private:
     static constexpr long long kMinBytes = 4LL << 20;
-    long long total_;
-    bool enabled_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point last_{};
+    long long FTotal;
+    bool FEnabled;
+    bool FShown = false;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point FLast{};
 };
 
 void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,

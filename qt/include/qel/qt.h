@@ -29,15 +29,15 @@ public:
     explicit ChemGraphWidget(QWidget* parent = nullptr);
     ~ChemGraphWidget() override;
 
-    TChemGraph& chemGraph() noexcept { return *graph_; }
-    const TChemGraph& chemGraph() const noexcept { return *graph_; }
+    TChemGraph& chemGraph() noexcept { return *FGraph; }
+    const TChemGraph& chemGraph() const noexcept { return *FGraph; }
 
     // Atoms (1-based) drawn with a highlight disc; out-of-range numbers are ignored.
     void setHighlight(const QList<int>& atoms, const QColor& color = QColor(255, 190, 0, 150));
     // A second highlight drawn under the first (a search match, say).
     void setMatchHighlight(const QList<int>& atoms, const QColor& color = QColor(60, 170, 255, 120));
-    QList<int> highlight() const { return highlight_; }
-    QList<int> matchHighlight() const { return match_; }
+    QList<int> highlight() const { return FHighlight; }
+    QList<int> matchHighlight() const { return FMatch; }
     // Whether the widget highlights the ring or chain under the cursor by itself (default on).
     void setHoverHighlight(bool on);
 
@@ -50,7 +50,7 @@ public:
     QSize minimumSizeHint() const override { return {60, 40}; }
 
     // Times the control painted through the widget since construction.
-    int paintCount() const noexcept { return paintCount_; }
+    int paintCount() const noexcept { return FPaintCount; }
 
 signals:
     void atomHovered(int atom);
@@ -73,21 +73,21 @@ private:
     QPointF drawnXY(int atom) const;
     double drawnBondLength() const;
 
-    std::unique_ptr<TChemGraph> graph_;
-    std::unique_ptr<qt_detail::HostCanvas> host_;
-    QImage image_;
-    bool imageValid_ = false;
-    bool inPaint_ = false;
-    double appliedRatio_ = 1.0;
-    int paintCount_ = 0;
-    QList<int> highlight_;
-    QColor highlightColor_;
-    QList<int> match_;
-    QColor matchColor_;
-    bool hoverHighlight_ = true;
-    int hoverAtom_ = 0;
-    QList<int> hoverRing_;
-    QList<int> hoverChain_;
+    std::unique_ptr<TChemGraph> FGraph;
+    std::unique_ptr<qt_detail::HostCanvas> FHost;
+    QImage FImage;
+    bool FImageValid = false;
+    bool FInPaint = false;
+    double FAppliedRatio = 1.0;
+    int FPaintCount = 0;
+    QList<int> FHighlight;
+    QColor FHighlightColor;
+    QList<int> FMatch;
+    QColor FMatchColor;
+    bool FHoverHighlight = true;
+    int FHoverAtom = 0;
+    QList<int> FHoverRing;
+    QList<int> FHoverChain;
 };
 
 // Shows the formula of its TMolForm in the widget's font and palette, with counts lowered and
@@ -100,8 +100,8 @@ public:
     explicit MolFormWidget(QWidget* parent = nullptr);
     ~MolFormWidget() override;
 
-    TMolForm& molForm() noexcept { return *form_; }
-    const TMolForm& molForm() const noexcept { return *form_; }
+    TMolForm& molForm() noexcept { return *FForm; }
+    const TMolForm& molForm() const noexcept { return *FForm; }
 
     // Sets the formula from a record and repaints.
     void setFormula(const TFormulaRec& formula);
@@ -116,10 +116,10 @@ protected:
 private:
     void applyFont();
     void controlPainted(TBitmap& picture);
-    std::unique_ptr<TMolForm> form_;
-    std::unique_ptr<qt_detail::HostCanvas> host_;
-    QImage image_;
-    bool inPaint_ = false;
+    std::unique_ptr<TMolForm> FForm;
+    std::unique_ptr<qt_detail::HostCanvas> FHost;
+    QImage FImage;
+    bool FInPaint = false;
 };
 
 }  // namespace qel
