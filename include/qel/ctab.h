@@ -23,7 +23,7 @@ namespace qel {
 class TextFile;
 class TStream;
 struct TFormulaRec;
-namespace io_detail {
+namespace detail {
 struct TabAccess;  // the structure-file readers fill the atom array directly
 }
 
@@ -300,7 +300,7 @@ public:
     std::int32_t StripfromChains();
 
 private:
-    friend struct io_detail::TabAccess;
+    friend struct detail::TabAccess;
     bool InRange(std::int32_t Index) const noexcept { return Index >= 1 && Index <= NAtoms; }
     // Index of the mark of the pair A-B in either direction, or -1.
     std::int32_t FindStereo(std::int32_t A, std::int32_t B) const noexcept;

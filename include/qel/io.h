@@ -164,7 +164,7 @@ struct StructureReaderParams {
     std::function<void(const SDRecord&)> OnBadRecord;
 };
 
-namespace io_detail {
+namespace detail {
 class RecordSource;
 }
 
@@ -200,7 +200,7 @@ private:
     std::unique_ptr<std::streambuf> FPrefixBuf;  // the detected head, then the rest of a stream
     std::unique_ptr<std::istream> FChained;
     std::unique_ptr<std::string> FText;  // a clear-text input held whole (in place on a move)
-    std::unique_ptr<io_detail::RecordSource> FSource;
+    std::unique_ptr<detail::RecordSource> FSource;
     std::int64_t FRecords = 0;
 };
 

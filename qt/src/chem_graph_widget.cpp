@@ -25,7 +25,7 @@ QList<int> AtomList(const std::uint8_t* Atoms, int N) {
 ChemGraphWidget::ChemGraphWidget(QWidget* parent)
     : QWidget(parent),
       FGraph(std::make_unique<TChemGraph>()),
-      FHost(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
+      FHost(std::make_unique<detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })),
       FHighlightColor(255, 190, 0, 150),
       FMatchColor(60, 170, 255, 120) {
     setMouseTracking(true);
@@ -85,7 +85,7 @@ void ChemGraphWidget::syncSize() {
 
 void ChemGraphWidget::controlPainted(TBitmap& picture) {
     ++FPaintCount;
-    qt_detail::CopyPicture(picture, FImage);
+    detail::CopyPicture(picture, FImage);
     FImage.setDevicePixelRatio(FAppliedRatio);
     FImageValid = true;
     if (!FInPaint) update();

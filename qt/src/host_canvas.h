@@ -9,7 +9,7 @@
 
 #include <qel/graphics.h>
 
-namespace qel::qt_detail {
+namespace qel::detail {
 
 // The controls compose their picture in an off-screen bitmap and put it on their canvas with
 // Draw; this canvas hands that bitmap to the widget instead. Other drawing on it goes nowhere.
@@ -64,4 +64,4 @@ inline void CopyPicture(TBitmap& Picture, QImage& Image, const QImage& Mask = QI
     }
 }
 
-}  // namespace qel::qt_detail
+}  // namespace qel::detail

@@ -37,7 +37,7 @@ TFont ToFont(const QFont& font, double Ratio) {
 MolFormWidget::MolFormWidget(QWidget* parent)
     : QWidget(parent),
       FForm(std::make_unique<TMolForm>()),
-      FHost(std::make_unique<qt_detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })) {
+      FHost(std::make_unique<detail::HostCanvas>([this](TBitmap& b) { controlPainted(b); })) {
     FForm->SetHostCanvas(FHost.get());
     FForm->OnInvalidate = [this](TGraphicControl*) { update(); };
     FForm->SetAlignment(taLeftJustify);
@@ -51,7 +51,7 @@ MolFormWidget::~MolFormWidget() {
 
 void MolFormWidget::controlPainted(TBitmap& picture) {
     const QImage mask = FHost->TakeMask();
-    qt_detail::CopyPicture(picture, FImage, FForm->Transparent() ? mask : QImage());
+    detail::CopyPicture(picture, FImage, FForm->Transparent() ? mask : QImage());
     if (!FInPaint) {
         updateGeometry();
         update();

@@ -129,7 +129,7 @@ bool AromaticityRec::IsBond(std::int32_t A, std::int32_t B) const noexcept {
 void PerceiveAromaticity(const TCTab& Tab, AromaticityRec& Result) {
     Result = AromaticityRec{};
     RingListType rings;
-    const std::int32_t nRings = analysis_detail::FindRingSet(Tab, rings);
+    const std::int32_t nRings = detail::FindRingSet(Tab, rings);
     if (nRings == 0) return;
     BondTable bonds;
     bonds.Build(Tab);

@@ -528,16 +528,16 @@ bool Compute2DCoords(TCTab& Tab) {
     g.Build(Tab);
     std::vector<Point> p;
     if (!layout2d::LayOut(g, p)) return false;
-    io_detail::CoordWork work(g.n);
+    detail::CoordWork work(g.n);
     for (int a = 0; a < g.n; ++a) {
-        io_detail::AtomFields f;
+        detail::AtomFields f;
         f.X = p[static_cast<std::size_t>(a)].x;
         f.Y = p[static_cast<std::size_t>(a)].y;
         f.Z = 0;
         work.Set(a + 1, f);
     }
     TGridMapping layout;
-    io_detail::NormaliseCoords(io_detail::TabAccess::Atoms(Tab), g.n, work, layout);
+    detail::NormaliseCoords(detail::TabAccess::Atoms(Tab), g.n, work, layout);
     Tab.GridMapping = TGridMapping{};  // laid out: the coordinates have no file units
     Tab.Changed();
     return true;

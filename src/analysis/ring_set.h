@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace qel::analysis_detail {
+namespace qel::detail {
 
 // The rings FindSSSR lists, read from a table that stays untouched.
 std::int32_t FindRingSet(const TCTab& Tab, RingListType& List);
 
-}  // namespace qel::analysis_detail
+}  // namespace qel::detail

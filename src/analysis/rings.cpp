@@ -434,7 +434,7 @@ std::int32_t TCTab::CalcAttributes() {
     return nRings;
 }
 
-namespace analysis_detail {
+namespace detail {
 
 std::int32_t FindRingSet(const TCTab& Tab, RingListType& List) {
     RingGraph g;
@@ -442,6 +442,6 @@ std::int32_t FindRingSet(const TCTab& Tab, RingListType& List) {
     return FindSSSRIn(g, List);
 }
 
-}  // namespace analysis_detail
+}  // namespace detail
 
 }  // namespace qel

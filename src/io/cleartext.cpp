@@ -14,7 +14,7 @@
 
 namespace qel {
 
-namespace io_detail {
+namespace detail {
 
 namespace {
 
@@ -294,24 +294,24 @@ bool ReadClearTextRecord(TCTab& Tab, std::string_view Text, std::int64_t LinesBe
     return ok;
 }
 
-}  // namespace io_detail
+}  // namespace detail
 
-using io_detail::TextFileSource;
-using TextCursor = io_detail::Cursor<TextFileSource>;
+using detail::TextFileSource;
+using TextCursor = detail::Cursor<TextFileSource>;
 
 bool TCTab::ReadConnTabBody(TextFile& F) {
     TextFileSource src(F);
     TextCursor cur(src, F.LineNumber());
-    io_detail::TableIssue issue;
-    return io_detail::ReadContabBody(*this, cur, issue);
+    detail::TableIssue issue;
+    return detail::ReadContabBody(*this, cur, issue);
 }
 
 bool TCTab::ReadFromClearTextFile(TextFile& F) {
     TextFileSource src(F);
     TextCursor cur(src, F.LineNumber());
-    io_detail::FindTag(cur, "CONTAB");
-    io_detail::TableIssue issue;
-    const bool result = io_detail::ReadContabBody(*this, cur, issue);
+    detail::FindTag(cur, "CONTAB");
+    detail::TableIssue issue;
+    const bool result = detail::ReadContabBody(*this, cur, issue);
     Changed();
     return result;
 }
@@ -319,9 +319,9 @@ bool TCTab::ReadFromClearTextFile(TextFile& F) {
 bool TCTab::ReadFromClearTextFileCTABG(TextFile& F) {
     TextFileSource src(F);
     TextCursor cur(src, F.LineNumber());
-    io_detail::FindTag(cur, "CTABG");
-    io_detail::TableIssue issue;
-    return io_detail::ReadCtabgBody(*this, cur, issue);
+    detail::FindTag(cur, "CTABG");
+    detail::TableIssue issue;
+    return detail::ReadCtabgBody(*this, cur, issue);
 }
 
 }  // namespace qel

@@ -7,7 +7,7 @@
 
 #include <qel/ctab.h>
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 // Reads the CONTAB (or with Ctabg the CTABG) table whose tag is the first in Text, a part of a
 // file after LinesBefore lines. False, with the reason and the line of the file, when there is
@@ -16,4 +16,4 @@ namespace qel::io_detail {
 bool ReadClearTextRecord(TCTab& Tab, std::string_view Text, std::int64_t LinesBefore, bool Ctabg,
                          std::string& Problem, std::int64_t& ProblemLine);
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

@@ -7,7 +7,7 @@
 #include "line_cursor.h"
 #include "mdl_common.h"
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
     return true;
 }
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

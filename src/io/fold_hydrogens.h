@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 // Rewrites the lines of one record (Lines, without line breaks; the first is line FirstLine of
 // the file) without its foldable hydrogens: atoms "H" without mass difference, charge code or
@@ -22,4 +22,4 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
                    std::string& Text, std::vector<std::int64_t>& LineMap,
                    std::int32_t& AtomsBefore);
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

@@ -19,7 +19,7 @@
 
 #include "support/numbers.h"
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 // A number that is not a number, a value that does not fit its field: the reason and the line
 // of the file kept apart, for readers that report both; what() gives "line N: reason" to
@@ -258,4 +258,4 @@ private:
     std::int64_t FLineNo;
 };
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 std::int32_t CodeFromCharge(std::int8_t Charge) noexcept {
     if (Charge >= -3 && Charge <= 3 && Charge != 0) return 4 - Charge;
@@ -404,4 +404,4 @@ PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::
     return PropLine::Applied;
 }
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

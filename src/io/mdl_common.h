@@ -12,7 +12,7 @@
 
 #include "line_cursor.h"
 
-namespace qel::io_detail {
+namespace qel::detail {
 
 struct TabAccess {
     static Array1<CTElem, 63>& Atoms(TCTab& Tab) noexcept { return Tab.FAtoms; }
@@ -133,4 +133,4 @@ enum class PropLine : std::uint8_t { Other, Applied, End };
 PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::string_view Line,
                            PropertyLineState& State) noexcept;
 
-}  // namespace qel::io_detail
+}  // namespace qel::detail

@@ -13,7 +13,7 @@
 
 namespace qel {
 
-namespace io_detail {
+namespace detail {
 
 namespace {
 
@@ -85,50 +85,50 @@ bool ReadMolFile(TCTab& Tab, Source& Src) {
 
 }  // namespace
 
-}  // namespace io_detail
+}  // namespace detail
 
-using io_detail::LineReaderSource;
-using io_detail::TextFileSource;
+using detail::LineReaderSource;
+using detail::TextFileSource;
 
 bool TCTab::ReadFromMDLCTabFile(TextFile& F) {
     TextFileSource src(F);
-    return io_detail::ReadCTabBlock(*this, src);
+    return detail::ReadCTabBlock(*this, src);
 }
 
 bool TCTab::ReadFromMDLCTabStream(TStream& S) {
     LineReader reader(S);
     LineReaderSource src(reader);
-    const bool result = io_detail::ReadCTabBlock(*this, src);
+    const bool result = detail::ReadCTabBlock(*this, src);
     reader.SyncStream();
     return result;
 }
 
 bool TCTab::ReadFromMDLMolFile(TextFile& F) {
     TextFileSource src(F);
-    return io_detail::ReadMolFile(*this, src);
+    return detail::ReadMolFile(*this, src);
 }
 
 bool TCTab::ReadFromMDLMolStream(TStream& S) {
     LineReader reader(S);
     LineReaderSource src(reader);
-    const bool result = io_detail::ReadMolFile(*this, src);
+    const bool result = detail::ReadMolFile(*this, src);
     reader.SyncStream();
     return result;
 }
 
 bool ReadMDLPropertyLines(TCTab& Tab, TextFile& F) {
-    auto& atoms = io_detail::TabAccess::Atoms(Tab);
-    io_detail::PropertyLineState state;
+    auto& atoms = detail::TabAccess::Atoms(Tab);
+    detail::PropertyLineState state;
     bool applied = false;
     bool ended = false;
     std::string_view line;
     while (F.ReadLnView(line)) {
-        const auto kind = io_detail::ApplyPropertyLine(atoms, Tab.NAtoms, line, state);
-        if (kind == io_detail::PropLine::End) {
+        const auto kind = detail::ApplyPropertyLine(atoms, Tab.NAtoms, line, state);
+        if (kind == detail::PropLine::End) {
             ended = true;
             break;
         }
-        if (kind == io_detail::PropLine::Applied) applied = true;
+        if (kind == detail::PropLine::Applied) applied = true;
         if (line == "$$$$") break;
     }
     if (applied) Tab.Changed();

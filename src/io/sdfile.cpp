@@ -16,7 +16,7 @@
 
 namespace qel {
 
-namespace io_detail {
+namespace detail {
 
 namespace {
 
@@ -559,14 +559,14 @@ template <typename Source>
 
 }  // namespace
 
-}  // namespace io_detail
+}  // namespace detail
 
 bool TCTab::ReadFromMDLSDFile(TextFile& F, TPropRec* Props) {
     TPropRec scratch;
-    io_detail::TextFileSource src(F);
-    io_detail::Cursor<io_detail::TextFileSource> cur(src, F.LineNumber());
-    io_detail::SDExtras extras;
-    return io_detail::ReadSDRecord(*this, cur, Props != nullptr ? *Props : scratch, extras);
+    detail::TextFileSource src(F);
+    detail::Cursor<detail::TextFileSource> cur(src, F.LineNumber());
+    detail::SDExtras extras;
+    return detail::ReadSDRecord(*this, cur, Props != nullptr ? *Props : scratch, extras);
 }
 
 // ---- SDFileReader -------------------------------------------------------------------------
@@ -589,7 +589,7 @@ namespace {
 // the failing read was that line). A further line the reader refuses (too long) is passed over
 // too; an error that makes no progress (the stream fails) ends the reading.
 template <typename Source>
-void SkipToRecordEnd(LineReader& Reader, io_detail::Cursor<Source>& cur) {
+void SkipToRecordEnd(LineReader& Reader, detail::Cursor<Source>& cur) {
     if (cur.LastWasRecordEnd()) return;
     cur.SkipLine();
     std::string_view line;
@@ -607,8 +607,8 @@ void SkipToRecordEnd(LineReader& Reader, io_detail::Cursor<Source>& cur) {
 
 // The reason and line of a read error: a ParseError carries them; the line reader's own
 // errors (a line too long) stand at the line it refused.
-void Failed(const EInOutError& e, std::int64_t readerLine, io_detail::SDExtras& x) {
-    if (const auto* p = dynamic_cast<const io_detail::ParseError*>(&e)) {
+void Failed(const EInOutError& e, std::int64_t readerLine, detail::SDExtras& x) {
+    if (const auto* p = dynamic_cast<const detail::ParseError*>(&e)) {
         x.Problem = p->Reason();
         x.ProblemLine = p->Line();
     } else {
@@ -644,9 +644,9 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Text.clear();
     Rec.Unkept.clear();
 
-    io_detail::LineReaderSource src(*FReader);
-    io_detail::Cursor<io_detail::LineReaderSource> cur(src, FReader->LineNumber());
-    io_detail::SDExtras x;
+    detail::LineReaderSource src(*FReader);
+    detail::Cursor<detail::LineReaderSource> cur(src, FReader->LineNumber());
+    detail::SDExtras x;
     x.ApplyPropertyLines = FParams.ApplyPropertyLines;
     x.Strict = true;
     x.Items = FParams.CollectDataItems ? &Rec.DataItems : nullptr;
@@ -657,7 +657,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (!FParams.FoldHydrogens) {
         if (FParams.KeepRecordText) cur.KeepText(&Rec.Text);
         try {
-            Rec.Result = io_detail::ReadSDRecord(Tab, cur, Rec.Props, x);
+            Rec.Result = detail::ReadSDRecord(Tab, cur, Rec.Props, x);
         } catch (const EInOutError& e) {
             threw = true;
             Rec.Result = false;
@@ -683,7 +683,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
             std::string folded;
             std::vector<std::int64_t> map;
             const bool changed =
-                io_detail::FoldHydrogens(lines, Rec.FirstLine, folded, map, x.AtomsBeforeFolding);
+                detail::FoldHydrogens(lines, Rec.FirstLine, folded, map, x.AtomsBeforeFolding);
             if (!changed) {
                 map.resize(lines.size());
                 for (std::size_t i = 0; i < map.size(); ++i)
@@ -691,10 +691,10 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
             }
             x.LineMap = &map;
             LineReader text(changed ? std::string_view(folded) : std::string_view(raw));
-            io_detail::LineReaderSource textSrc(text);
-            io_detail::Cursor<io_detail::LineReaderSource> textCur(textSrc, 0);
+            detail::LineReaderSource textSrc(text);
+            detail::Cursor<detail::LineReaderSource> textCur(textSrc, 0);
             try {
-                Rec.Result = io_detail::ReadSDRecord(Tab, textCur, Rec.Props, x);
+                Rec.Result = detail::ReadSDRecord(Tab, textCur, Rec.Props, x);
             } catch (const EInOutError& e) {
                 threw = true;
                 Rec.Result = false;

@@ -4,7 +4,7 @@
 
 #include "io/smiles_mol.h"
 
-namespace qel::smiles_detail {
+namespace qel::detail {
 
 int BondCode(const Mol& m, int a, int k) {
     const int b = m.g.nb[a][k];
@@ -96,4 +96,4 @@ void CanonicalRanks(const Mol& m, std::array<int, MaxAtoms>& rank) {
     }
 }
 
-}  // namespace qel::smiles_detail
+}  // namespace qel::detail

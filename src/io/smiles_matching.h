@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qel::smiles_detail {
+namespace qel::detail {
 
 class SmallMatching {
 public:
@@ -129,4 +129,4 @@ private:
     std::array<int, N> FQueue{};
 };
 
-}  // namespace qel::smiles_detail
+}  // namespace qel::detail

@@ -9,7 +9,7 @@
 
 #include "analysis/cycles.h"
 
-namespace qel::smiles_detail {
+namespace qel::detail {
 
 using detail::AtomSet;
 using detail::MolGraph;
@@ -47,4 +47,4 @@ void CanonicalRanks(const Mol& m, std::array<int, MaxAtoms>& rank);
 // The bond's code for ranking: 1-3 its order, 4 aromatic, 5 anything else.
 int BondCode(const Mol& m, int a, int k);
 
-}  // namespace qel::smiles_detail
+}  // namespace qel::detail

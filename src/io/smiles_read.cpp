@@ -390,7 +390,7 @@ struct Parser {
     }
 };
 
-using smiles_detail::AromaticValence;
+using detail::AromaticValence;
 
 // Gives the aromatic bonds a Kekule structure. False when some aromatic system has none; its
 // bonds then stay aromatic (type 4).
@@ -421,7 +421,7 @@ bool Kekulise(Parser& p) {
     auto inSystem = [&](const PBond& b) {
         return b.order == 4 && ((aromaticAtoms >> b.a) & 1u) && ((aromaticAtoms >> b.b) & 1u);
     };
-    smiles_detail::SmallMatching m;
+    detail::SmallMatching m;
     m.Reset(p.natoms);
     for (int k = 0; k < p.nbonds; ++k) {
         const PBond& b = p.bonds[k];

@@ -20,7 +20,7 @@ namespace qel {
 
 namespace {
 
-using namespace smiles_detail;
+using namespace detail;
 
 const std::string& Symbol(int z) {
     static const std::array<std::string, 104> symbols = [] {

@@ -15,7 +15,7 @@
 
 namespace qel {
 
-namespace io_detail {
+namespace detail {
 
 // Where the records of one format come from. A further line-based format plugs in as one more
 // source.
@@ -59,7 +59,7 @@ public:
         CountLinesTo(lineStart);
         Rec.Index = ++FRecords;
         Rec.FirstLine = FLines + 1;
-        Rec.Result = io_detail::ReadClearTextRecord(Tab, FText.substr(lineStart, end - lineStart),
+        Rec.Result = detail::ReadClearTextRecord(Tab, FText.substr(lineStart, end - lineStart),
                                                     FLines, FCtabg, Rec.Problem, Rec.ProblemLine);
         Rec.Good = Rec.Result;
         Rec.AtomsAnnounced = Rec.Good ? Tab.NAtoms : 0;
@@ -188,7 +188,7 @@ bool IsClearText(StructureFormat f) noexcept {
 
 }  // namespace
 
-}  // namespace io_detail
+}  // namespace detail
 
 StructureReader::StructureReader(std::istream& In, StructureReaderParams Params)
     : FParams(std::move(Params)) {
@@ -217,7 +217,7 @@ StructureReader& StructureReader::operator=(StructureReader&&) noexcept = defaul
 StructureReader::~StructureReader() = default;
 
 void StructureReader::Start(std::istream& In) {
-    std::string head(io_detail::kHeadBytes, '\0');
+    std::string head(detail::kHeadBytes, '\0');
     In.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(In.gcount()));
     const bool complete = In.eof() || In.peek() == std::char_traits<char>::eof();
@@ -225,20 +225,20 @@ void StructureReader::Start(std::istream& In) {
                                                          : DetectStructureFormat(head, complete);
     if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
     if (FFormat == StructureFormat::Unknown) return;
-    if (io_detail::IsClearText(FFormat)) {
+    if (detail::IsClearText(FFormat)) {
         std::ostringstream rest;
         rest << In.rdbuf();
         FText = std::make_unique<std::string>(std::move(head) + rest.str());
-        FSource = std::make_unique<io_detail::ClearTextSource>(
+        FSource = std::make_unique<detail::ClearTextSource>(
             *FText, FFormat == StructureFormat::ClearTextCTABG);
         return;
     }
-    FPrefixBuf = std::make_unique<io_detail::PrefixBuf>(std::move(head), In);
+    FPrefixBuf = std::make_unique<detail::PrefixBuf>(std::move(head), In);
     FChained = std::make_unique<std::istream>(FPrefixBuf.get());
     if (FFormat == StructureFormat::Smiles) {
-        FSource = std::make_unique<io_detail::SmilesSource>(*FChained, FParams.SD);
+        FSource = std::make_unique<detail::SmilesSource>(*FChained, FParams.SD);
     } else {
-        FSource = std::make_unique<io_detail::MDLSource>(*FChained, FParams.SD);
+        FSource = std::make_unique<detail::MDLSource>(*FChained, FParams.SD);
     }
 }
 
@@ -247,13 +247,13 @@ void StructureReader::Start(std::string_view Text) {
                                                          : DetectStructureFormat(Text, true);
     if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
     if (FFormat == StructureFormat::Unknown) return;
-    if (io_detail::IsClearText(FFormat)) {
-        FSource = std::make_unique<io_detail::ClearTextSource>(
+    if (detail::IsClearText(FFormat)) {
+        FSource = std::make_unique<detail::ClearTextSource>(
             Text, FFormat == StructureFormat::ClearTextCTABG);
     } else if (FFormat == StructureFormat::Smiles) {
-        FSource = std::make_unique<io_detail::SmilesSource>(Text, FParams.SD);
+        FSource = std::make_unique<detail::SmilesSource>(Text, FParams.SD);
     } else {
-        FSource = std::make_unique<io_detail::MDLSource>(Text, FParams.SD);
+        FSource = std::make_unique<detail::MDLSource>(Text, FParams.SD);
     }
 }
 
@@ -316,7 +316,7 @@ StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noex
         if (Head[nl] == '\r' && pos < Head.size() && Head[pos] == '\n') ++pos;
     }
     std::string_view counts = Head.substr(pos, Head.find_first_of("\r\n", pos) - pos);
-    const std::int32_t a = io_detail::FieldInt(io_detail::Columns(counts, 1, 3));
+    const std::int32_t a = detail::FieldInt(detail::Columns(counts, 1, 3));
     if (a <= 0 && counts.find("V2000") == counts.npos && counts.find("V3000") == counts.npos)
         return LooksLikeSmilesFile(Head) ? StructureFormat::Smiles : StructureFormat::Unknown;
     if (Head.find("\n> ") != Head.npos || Head.find("\n>\t") != Head.npos || !Complete)

@@ -27,7 +27,7 @@
 
 namespace qel {
 
-namespace io_detail {
+namespace detail {
 
 namespace {
 
@@ -424,45 +424,45 @@ void Emit(TStream& S, const std::string& text) {
 
 }  // namespace
 
-}  // namespace io_detail
+}  // namespace detail
 
 void TCTab::WriteToMDLCTabFile(TextFile& F) const {
     std::string out;
-    io_detail::AppendCTab(*this, out);
+    detail::AppendCTab(*this, out);
     F.Write(std::string_view(out));
 }
 
 void TCTab::WriteToMDLCTabStream(TStream& S) const {
     std::string out;
-    io_detail::AppendCTab(*this, out);
-    io_detail::Emit(S, out);
+    detail::AppendCTab(*this, out);
+    detail::Emit(S, out);
 }
 
 void TCTab::WriteToMDLMolFile(TextFile& F, std::string& ShortStr, const std::string& Str1,
                               std::int32_t Num, const std::string& Str2) const {
     std::string out;
-    io_detail::AppendMolFile(*this, out, ShortStr, Str1, Str2);
-    if ((Num & 1) != 0) io_detail::AppendSDTail(*this, out, nullptr, {});
+    detail::AppendMolFile(*this, out, ShortStr, Str1, Str2);
+    if ((Num & 1) != 0) detail::AppendSDTail(*this, out, nullptr, {});
     F.Write(std::string_view(out));
 }
 
 void TCTab::WriteToMDLMolStream(TStream& S, std::string& ShortStr, const std::string& Str1,
                                 std::int32_t Num, const std::string& Str2) const {
     std::string out;
-    io_detail::AppendMolFile(*this, out, ShortStr, Str1, Str2);
-    if ((Num & 1) != 0) io_detail::AppendSDTail(*this, out, nullptr, {});
-    io_detail::Emit(S, out);
+    detail::AppendMolFile(*this, out, ShortStr, Str1, Str2);
+    if ((Num & 1) != 0) detail::AppendSDTail(*this, out, nullptr, {});
+    detail::Emit(S, out);
 }
 
 void TCTab::WriteToClearTextFile(TextFile& F) const {
     std::string out;
-    io_detail::AppendContab(*this, out);
+    detail::AppendContab(*this, out);
     F.Write(std::string_view(out));
 }
 
 void TCTab::WriteToMolConnXFile(std::int32_t Num, TextFile& F) const {
     std::string out;
-    io_detail::AppendCtabg(*this, Num, out);
+    detail::AppendCtabg(*this, Num, out);
     F.Write(std::string_view(out));
 }
 
@@ -470,8 +470,8 @@ void WriteSDRecord(const TCTab& Tab, TextFile& F, const TPropRec* Props,
                    std::span<const SDDataItem> Items) {
     std::string out;
     std::string name;
-    io_detail::AppendMolFile(Tab, out, name, std::string(), std::string());
-    io_detail::AppendSDTail(Tab, out, Props, Items);
+    detail::AppendMolFile(Tab, out, name, std::string(), std::string());
+    detail::AppendSDTail(Tab, out, Props, Items);
     F.Write(std::string_view(out));
 }
 

@@ -28,10 +28,10 @@ TEST(MirrorConnections, SameListsAsMakeSymmetricConnections) {
             b.EnterConn(x, y, t);
         }
         a.MakeSymmetricConnections();
-        qel::io_detail::MirrorConnections(qel::io_detail::TabAccess::Atoms(b), n);
+        qel::detail::MirrorConnections(qel::detail::TabAccess::Atoms(b), n);
         for (int i = 1; i <= qel::MaxAtoms; ++i) {
-            const qel::CTElem& x = qel::io_detail::TabAccess::Atoms(a)[i];
-            const qel::CTElem& y = qel::io_detail::TabAccess::Atoms(b)[i];
+            const qel::CTElem& x = qel::detail::TabAccess::Atoms(a)[i];
+            const qel::CTElem& y = qel::detail::TabAccess::Atoms(b)[i];
             ASSERT_TRUE(x.ConnTo == y.ConnTo && x.TypConn == y.TypConn)
                 << "round " << round << ", atom " << i;
         }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using qel::io_detail::TokenInt;
-using qel::io_detail::TokenReal;
+using qel::detail::TokenInt;
+using qel::detail::TokenReal;
 
 // The reading every token must agree with: an optional '+', then the whole rest as a number.
 bool ReferenceReal(std::string_view t, double& v) {
@@ -105,12 +105,12 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
         double want[3] = {0.0, 0.0, 0.0};
         bool numeric[3];
         for (int d = 0; d < 3; ++d) {
-            const std::string_view text = qel::io_detail::StripBlanks(fields[d]);
+            const std::string_view text = qel::detail::StripBlanks(fields[d]);
             numeric[d] = text.empty() || ReferenceReal(text, want[d]);
         }
         const std::string line = fields[0] + fields[1] + fields[2] + " C   0  0";
-        const qel::io_detail::AtomFields f = qel::io_detail::CutAtomLine(line);
-        qel::io_detail::CoordWork xyz(1);
+        const qel::detail::AtomFields f = qel::detail::CutAtomLine(line);
+        qel::detail::CoordWork xyz(1);
         xyz.Set(1, f);
         ASSERT_EQ(f.Numeric, numeric[0] && numeric[1] && numeric[2]) << '"' << line << '"';
         for (int d = 0; d < 3; ++d) {
@@ -119,7 +119,7 @@ TEST(NumberTokens, CoordinateFieldsReadAsTheirText) {
             ASSERT_EQ(std::memcmp(&got, &want[d], sizeof(double)), 0)
                 << '"' << line << "\", field " << d;
         }
-        const qel::io_detail::AtomFields alone = qel::io_detail::CutAtomLine(fields[0]);
+        const qel::detail::AtomFields alone = qel::detail::CutAtomLine(fields[0]);
         xyz.Set(1, alone);
         ASSERT_EQ(alone.Numeric, numeric[0]) << '"' << fields[0] << '"';
         if (numeric[0]) {

@@ -15,7 +15,7 @@
 
 namespace qel {
 
-namespace qt_detail {
+namespace detail {
 class HostCanvas;
 }
 
@@ -74,7 +74,7 @@ private:
     double drawnBondLength() const;
 
     std::unique_ptr<TChemGraph> FGraph;
-    std::unique_ptr<qt_detail::HostCanvas> FHost;
+    std::unique_ptr<detail::HostCanvas> FHost;
     QImage FImage;
     bool FImageValid = false;
     bool FInPaint = false;
@@ -117,7 +117,7 @@ private:
     void applyFont();
     void controlPainted(TBitmap& picture);
     std::unique_ptr<TMolForm> FForm;
-    std::unique_ptr<qt_detail::HostCanvas> FHost;
+    std::unique_ptr<detail::HostCanvas> FHost;
     QImage FImage;
     bool FInPaint = false;
 };
