@@ -77,8 +77,8 @@ void TCTab::Clear() {
     ChiralFlag = false;
     FNStereo = 0;
     // One block copy of a cleared table: readers clear once per record.
-    static_assert(std::is_trivially_copyable_v<Array1<CTElem, MaxAtoms>>);
-    static const Array1<CTElem, MaxAtoms> kCleared{};
+    static_assert(std::is_trivially_copyable_v<TAtomTable>);
+    static const TAtomTable kCleared{};
     std::memcpy(static_cast<void*>(&FAtoms), &kCleared, sizeof FAtoms);
     Changed();
 }

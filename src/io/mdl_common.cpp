@@ -208,7 +208,7 @@ inline double RoundHalfEven(double x) noexcept {
 
 }  // namespace
 
-void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept {
+void MirrorConnections(TAtomTable& Atoms, std::int32_t NAtoms) noexcept {
     CTElem* atoms = Atoms.begin();
     const std::int32_t count = NAtoms < 0 ? 0 : (NAtoms > MaxAtoms ? MaxAtoms : NAtoms);
     // Lists are packed and name each atom once. Taking the atoms in order and each one's own
@@ -288,7 +288,7 @@ std::int32_t DropOneSidedConnections(TCTab& Tab) noexcept {
     return static_cast<std::int32_t>(found);
 }
 
-std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
+std::int32_t NormaliseCoords(TAtomTable& Atoms, std::int32_t NAtoms,
                              CoordWork& Work, TGridMapping& Mapping) noexcept {
     Mapping = TGridMapping{};
     if (NAtoms < 1) return 0;
@@ -361,7 +361,7 @@ private:
 
 }  // namespace
 
-PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::string_view Line,
+PropLine ApplyPropertyLine(TAtomTable& Atoms, std::int32_t NAtoms, std::string_view Line,
                            PropertyLineState& State) noexcept {
     if (Line.size() < 6 || Line[0] != 'M' || Line[1] != ' ' || Line[2] != ' ')
         return PropLine::Other;

@@ -15,8 +15,8 @@
 namespace qel::detail {
 
 struct TabAccess {
-    static Array1<CTElem, 63>& Atoms(TCTab& Tab) noexcept { return Tab.FAtoms; }
-    static const Array1<CTElem, 63>& Atoms(const TCTab& Tab) noexcept { return Tab.FAtoms; }
+    static TAtomTable& Atoms(TCTab& Tab) noexcept { return Tab.FAtoms; }
+    static const TAtomTable& Atoms(const TCTab& Tab) noexcept { return Tab.FAtoms; }
     // Marks bond A-B (entered already) with a stereo code beginning at A, without checks.
     static void PutStereo(TCTab& Tab, std::int32_t A, std::int32_t B, std::uint8_t Code) noexcept {
         Tab.PutStereo(A, B, Code);
@@ -104,7 +104,7 @@ inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
 
 // TCTab::MakeSymmetricConnections for lists without gaps (as EnterConn builds them on a
 // cleared table): the same entries in the same slots, without visiting the empty slots.
-void MirrorConnections(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms) noexcept;
+void MirrorConnections(TAtomTable& Atoms, std::int32_t NAtoms) noexcept;
 // After MirrorConnections: where a neighbour's full list could not take the mirrored entry,
 // the bond is removed as TCTab::MakeConnection removes one (both lists, its stereo mark), so
 // that every connection is named on both of its atoms. Returns the number of bonds removed.
@@ -115,7 +115,7 @@ std::int32_t DropOneSidedConnections(TCTab& Tab) noexcept;
 // the first atom with a coordinate beyond the range of a float (such a record's coordinates
 // all collapse onto the origin); the coordinates are stored either way. Mapping receives the
 // offset and scale used (not Present when the coordinates collapsed that way).
-std::int32_t NormaliseCoords(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms,
+std::int32_t NormaliseCoords(TAtomTable& Atoms, std::int32_t NAtoms,
                              CoordWork& Coords, TGridMapping& Mapping) noexcept;
 // The largest magnitude of a coordinate that a reader accepts.
 inline constexpr double kMaxCoordinate = 3.4028234663852886e38;
@@ -130,7 +130,7 @@ struct PropertyLineState {
 };
 enum class PropLine : std::uint8_t { Other, Applied, End };
 // Applies one property line. End for "M  END".
-PropLine ApplyPropertyLine(Array1<CTElem, 63>& Atoms, std::int32_t NAtoms, std::string_view Line,
+PropLine ApplyPropertyLine(TAtomTable& Atoms, std::int32_t NAtoms, std::string_view Line,
                            PropertyLineState& State) noexcept;
 
 }  // namespace qel::detail

@@ -233,7 +233,7 @@ void Warn(const SDExtras& x, std::int64_t line, std::string msg) {
 }
 
 // True when atom A's list is full and does not name B (a connection A-B would be dropped).
-bool ListFull(const Array1<CTElem, 63>& atoms, std::int32_t a, std::int32_t b) noexcept {
+bool ListFull(const TAtomTable& atoms, std::int32_t a, std::int32_t b) noexcept {
     if (a < 1 || a > 63 || b < 1 || b > 63) return false;
     const CTElem& e = atoms[a];
     if (e.ConnTo[10] == 0) return false;
