@@ -227,6 +227,7 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
         if (e.AtNum == 0) {
             d = e.AtWeight <= 99 ? e.AtWeight : e.AtWeight - 256;
             if (d < -9 || d > 99) d = 0;
+            if (e.AtWeight != 0) ++nIso;
         } else if (e.AtWeight != 0 && e.AtWeight != nominal) {
             d = e.AtWeight - nominal;
             if (d < -9 || d > 99) d = 0;
@@ -268,7 +269,7 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
     });
     propLines("ISO", nIso, [](const CTElem& e, std::int32_t& v) {
         v = e.AtWeight;
-        return e.AtNum != 0 && e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum);
+        return e.AtWeight != 0 && (e.AtNum == 0 || e.AtWeight != IntAtWeight(e.AtNum));
     });
     out += "M  END\n";
 }
