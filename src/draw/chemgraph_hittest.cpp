@@ -114,7 +114,7 @@ std::int32_t TChemGraph::FindChainNexttoCursor(float X, float Y, AtListType& Lis
     std::int32_t e2 = 0;
     if (c != 0) FirstTwoNeighbours(mol.AtomRef(c), e1, e2);
 
-    constexpr std::int32_t Capacity = 63;
+    constexpr std::int32_t Capacity = MaxAtoms;
     std::array<std::int32_t, Capacity> chain{};
     std::int32_t used = 0;
 

@@ -371,7 +371,7 @@ PropLine ApplyPropertyLine(TAtomTable& Atoms, std::int32_t NAtoms, std::string_v
     const bool iso = key == "ISO";
     const bool rad = key == "RAD";
     if (!chg && !iso && !rad) return PropLine::Other;
-    if (NAtoms > 63) NAtoms = 63;
+    if (NAtoms > MaxAtoms) NAtoms = MaxAtoms;
     // Charges and radicals in property lines supersede the atom block's charge field.
     if ((chg || rad) && !State.ChargesReset) {
         State.ChargesReset = true;

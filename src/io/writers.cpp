@@ -60,7 +60,7 @@ struct Bond {
 
 // Every connection once (from the lower-numbered atom, or from the only side that lists it),
 // between atoms 1..NAtoms.
-std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
+std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[MaxAtoms * MaxConn]) {
     std::int32_t nb = 0;
     const std::int32_t n = Tab.AtomsInTable();
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -101,7 +101,7 @@ std::int32_t SlotOf(const TCTab& Tab, std::int32_t a, std::int32_t b) {
 // entries from the written part to the appended part while the other atom still writes the
 // bond. When no split writes every bond exactly once (hand-made or one-sided tables), the
 // plain order is used.
-std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[63 * 10]) {
+std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[MaxAtoms * MaxConn]) {
     const std::int32_t n = Tab.AtomsInTable();
     std::int32_t len[64] = {}, low[64] = {}, split[64] = {};
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -211,7 +211,7 @@ void CoordinateFields(const TCTab& Tab, const Bond* bonds, std::int32_t nb,
 
 // The counts line, atom and bond lines, property lines and "M  END".
 void AppendCTab(const TCTab& Tab, std::string& out) {
-    Bond local[63 * 10];
+    Bond local[MaxAtoms * MaxConn];
     const std::int32_t nb = CollectBonds(Tab, local);
     const std::int32_t n = Tab.AtomsInTable();
     char coords[64][3][16];
