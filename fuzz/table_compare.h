@@ -2,10 +2,13 @@
 // connection tables that stops the run (abort) at the first difference, with a description.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <qel/ctab.h>
 #include <qel/io.h>
@@ -29,7 +32,18 @@ struct Keep {
     bool Flag = true;
     int Axes = 3;              // coordinate axes compared
     float CoordTolerance = 0;  // absolute difference allowed per coordinate
+    // Neighbour lists slot for slot; otherwise the same neighbours with the same bond types in
+    // any order.
+    bool SlotOrder = true;
 };
+
+// Atom X's (neighbour, bond type) pairs, sorted.
+inline std::array<std::pair<int, int>, qel::MaxConn> SortedNeighbours(const qel::CTElem& x) {
+    std::array<std::pair<int, int>, qel::MaxConn> out{};
+    for (int k = 1; k <= qel::MaxConn; ++k) out[k - 1] = {x.ConnTo[k], x.TypConn[k]};
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 inline void CompareTables(const qel::TCTab& a, const qel::TCTab& b, const Keep& keep,
                           const std::string& where) {
@@ -49,9 +63,17 @@ inline void CompareTables(const qel::TCTab& a, const qel::TCTab& b, const Keep& 
         same(x.Charge, y.Charge, "charge");
         if (keep.Flag) same(x.AtFlag, y.AtFlag, "flag");
         if (keep.Attrib) same(x.Attrib, y.Attrib, "attributes");
-        for (int k = 1; k <= qel::MaxConn; ++k) {
-            same(x.ConnTo[k], y.ConnTo[k], "neighbour slot " + std::to_string(k));
-            same(x.TypConn[k], y.TypConn[k], "bond type slot " + std::to_string(k));
+        if (keep.SlotOrder) {
+            for (int k = 1; k <= qel::MaxConn; ++k) {
+                same(x.ConnTo[k], y.ConnTo[k], "neighbour slot " + std::to_string(k));
+                same(x.TypConn[k], y.TypConn[k], "bond type slot " + std::to_string(k));
+            }
+        } else {
+            const auto p = SortedNeighbours(x), q = SortedNeighbours(y);
+            for (int k = 0; k < qel::MaxConn; ++k) {
+                same(p[k].first, q[k].first, "neighbour " + std::to_string(k + 1) + " in order");
+                same(p[k].second, q[k].second, "bond type " + std::to_string(k + 1) + " in order");
+            }
         }
         for (int d = 1; d <= keep.Axes; ++d) {
             const float p = x.Coords[d], q = y.Coords[d];
