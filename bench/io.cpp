@@ -5,8 +5,11 @@
 
 #include <qel/qel.h>
 
+#include "nci5k_records.h"
+
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -104,5 +107,22 @@ void BM_ReadFromMDLSDFileWithFormula(benchmark::State& state) {
     Report(state, static_cast<std::int64_t>(std::filesystem::file_size(path)), records);
 }
 BENCHMARK(BM_ReadFromMDLSDFileWithFormula)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Writing every good record of the NCI set as an SD record into memory.
+void BM_WriteSDRecords(benchmark::State& state) {
+    const qel::bench::Records& records = qel::bench::Nci5kRecords();
+    if (!qel::bench::HaveRecords(state, records)) return;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        qel::TextFile f(out);
+        for (const auto& tab : records) qel::WriteSDRecord(*tab, f);
+        f.Flush();
+        bytes = static_cast<std::int64_t>(out.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    Report(state, bytes, static_cast<std::int64_t>(records.size()));
+}
+BENCHMARK(BM_WriteSDRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
