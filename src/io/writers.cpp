@@ -22,6 +22,7 @@
 #include <qel/streams.h>
 #include <qel/textfile.h>
 
+#include "bond_lines.h"
 #include "line_cursor.h"
 #include "mdl_common.h"
 
@@ -53,104 +54,7 @@ std::string OneLine(std::string_view s, std::size_t Max) {
     return r;
 }
 
-struct Bond {
-    std::int32_t A, B, Type;
-    std::int32_t Stereo = 0;  // stereo mark, beginning at A
-};
-
-// Every connection once (from the lower-numbered atom, or from the only side that lists it),
-// between atoms 1..NAtoms.
-std::int32_t CollectBondsPlain(const TCTab& Tab, Bond (&bonds)[MaxAtoms * MaxConn]) {
-    std::int32_t nb = 0;
-    const std::int32_t n = Tab.AtomsInTable();
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& e = Tab.AtomRef(i);
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t j = e.ConnTo[k];
-            if (j == 0 || j == i || j > n) continue;
-            std::int32_t a = i, b = j;
-            if (j < i) {
-                bool listed = false;
-                for (std::uint8_t c : Tab.AtomRef(j).ConnTo) listed = listed || c == i;
-                if (listed) continue;
-                a = j;
-                b = i;
-            }
-            // A stereo mark is written from the atom where it begins.
-            std::int32_t stereo = Tab.GetBondStereo(a, b);
-            if (stereo == 0 && (stereo = Tab.GetBondStereo(b, a)) != 0) std::swap(a, b);
-            bonds[nb++] = {a, b, e.TypConn[k], stereo};
-        }
-    }
-    return nb;
-}
-
-// Position (0-based) of neighbour b in atom a's packed list, or 10.
-std::int32_t SlotOf(const TCTab& Tab, std::int32_t a, std::int32_t b) {
-    const CTElem& e = Tab.AtomRef(a);
-    for (std::int32_t k = 1; k <= MaxConn; ++k) {
-        if (e.ConnTo[k] == b) return k - 1;
-    }
-    return MaxConn;
-}
-
-// The bond lines in an order that the reader turns back into the same neighbour lists, slot
-// for slot. Reading enters each line at its first atom, in line order, and then completes
-// every list in ascending atom order; so each list is a part written from that atom followed
-// by an ascending part that the completion appends. The split of each list is found by moving
-// entries from the written part to the appended part while the other atom still writes the
-// bond. When no split writes every bond exactly once (hand-made or one-sided tables), the
-// plain order is used.
-std::int32_t CollectBonds(const TCTab& Tab, Bond (&bonds)[MaxAtoms * MaxConn]) {
-    const std::int32_t n = Tab.AtomsInTable();
-    std::int32_t len[64] = {}, low[64] = {}, split[64] = {};
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& e = Tab.AtomRef(i);
-        std::int32_t m = 0;
-        while (m < MaxConn && e.ConnTo[m + 1] != 0) ++m;
-        for (std::int32_t k = m + 1; k <= MaxConn; ++k) {
-            if (e.ConnTo[k] != 0) return CollectBondsPlain(Tab, bonds);  // not packed
-        }
-        for (std::int32_t k = 1; k <= m; ++k) {
-            const std::int32_t j = e.ConnTo[k];
-            if (j == i || j > n || SlotOf(Tab, j, i) == MaxConn ||
-                Tab.AtomRef(j).TypConn[SlotOf(Tab, j, i) + 1] != e.TypConn[k])
-                return CollectBondsPlain(Tab, bonds);  // one-sided, foreign or mistyped
-        }
-        std::int32_t t = m;  // start of the longest ascending tail
-        while (t > 0 && (t == m || e.ConnTo[t] < e.ConnTo[t + 1])) --t;
-        len[i] = m;
-        low[i] = t;
-        split[i] = m;
-    }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::int32_t i = 1; i <= n; ++i) {
-            while (split[i] > low[i]) {
-                const std::int32_t j = Tab.AtomRef(i).ConnTo[split[i]];
-                if (SlotOf(Tab, j, i) >= split[j]) break;  // j does not write it
-                if (Tab.GetBondStereo(i, j) != 0) break;  // its stereo mark begins at i
-                --split[i];
-                changed = true;
-            }
-        }
-    }
-    std::int32_t nb = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        const CTElem& e = Tab.AtomRef(i);
-        for (std::int32_t k = 1; k <= split[i]; ++k) {
-            const std::int32_t j = e.ConnTo[k];
-            if (SlotOf(Tab, j, i) < split[j]) return CollectBondsPlain(Tab, bonds);  // twice
-            // A stereo mark must be written from the atom where it begins.
-            if (Tab.GetBondStereo(j, i) != 0) return CollectBondsPlain(Tab, bonds);
-            bonds[nb++] = {i, j, e.TypConn[k], Tab.GetBondStereo(i, j)};
-        }
-    }
-    (void)len;
-    return nb;
-}
-
-double DepictionScale(const TCTab& Tab, const Bond* bonds, std::int32_t nb) {
+double DepictionScale(const TCTab& Tab, const BondLine* bonds, std::int32_t nb) {
     double sum = 0.0;
     for (std::int32_t i = 0; i < nb; ++i) {
         const CTElem& a = Tab.AtomRef(bonds[i].A);
@@ -188,7 +92,7 @@ bool FormatCoord(double v, char (&field)[16]) {
 
 // The three coordinates of every atom as written: in the file's units when the table has them,
 // otherwise scaled to the depiction scale (also when a value in file units would not fit).
-void CoordinateFields(const TCTab& Tab, const Bond* bonds, std::int32_t nb,
+void CoordinateFields(const TCTab& Tab, const BondLine* bonds, std::int32_t nb,
                       char (*fields)[3][16]) {
     const std::int32_t n = Tab.AtomsInTable();
     const TGridMapping& m = Tab.GridMapping;
@@ -211,8 +115,8 @@ void CoordinateFields(const TCTab& Tab, const Bond* bonds, std::int32_t nb,
 
 // The counts line, atom and bond lines, property lines and "M  END".
 void AppendCTab(const TCTab& Tab, std::string& out) {
-    Bond local[MaxAtoms * MaxConn];
-    const std::int32_t nb = CollectBonds(Tab, local);
+    BondLine local[MaxAtoms * MaxConn];
+    const std::int32_t nb = CollectBondLines(Tab, local);
     const std::int32_t n = Tab.AtomsInTable();
     char coords[64][3][16];
     CoordinateFields(Tab, local, nb, coords);
