@@ -90,4 +90,12 @@ inline bool ParseRealToken(std::string_view t, double& Value) noexcept {
     return true;
 }
 
+// Reals of the structure-file fields and tokens: as ParseRealToken, except that one '+' may
+// stand before a '-' ("+-1.5" is -1.5), as these fields always allowed. Value is unchanged
+// when the token is refused.
+inline bool ParseFieldRealToken(std::string_view t, double& Value) noexcept {
+    if (t.size() >= 2 && t[0] == '+' && t[1] == '-') t.remove_prefix(1);
+    return ParseRealToken(t, Value);
+}
+
 }  // namespace qel::detail
