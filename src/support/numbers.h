@@ -1,7 +1,8 @@
 // Whole-token number parsing, the one rule for every reader of text numbers: an optional '+'
-// (not followed by a second sign), then an integer or a decimal/scientific real that runs to
-// the end of the token. Integers must fit 32 bits; reals must be finite (no inf or nan).
-// The usual short forms are converted directly, with the same result as std::from_chars.
+// (not followed by a second sign; the structure-file fields also take "+-"), then an integer
+// or a decimal/scientific real that runs to the end of the token. Integers must fit 32 bits;
+// reals must be finite (no inf or nan). The usual short forms are converted directly, with
+// the same result as std::from_chars.
 #pragma once
 
 #include <charconv>
