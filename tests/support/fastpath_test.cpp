@@ -73,7 +73,8 @@ TEST(FastPath, LineBreaksMatchPlainReference) {
 std::string RandomCoordField(std::mt19937& rng) {
     std::string whole;
     if (rng() % 4 == 0) whole += '-';
-    for (int n = static_cast<int>(rng() % 6); n > 0; --n) whole += static_cast<char>('0' + rng() % 10);
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n)
+        whole += static_cast<char>('0' + rng() % 10);
     if (whole.size() > 5) whole.resize(5);
     std::string field = std::string(5 - whole.size(), ' ') + whole + '.';
     for (int i = 0; i < 4; ++i) field += static_cast<char>('0' + rng() % 10);

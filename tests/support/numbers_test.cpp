@@ -104,7 +104,8 @@ TEST(Numbers, ShortPathsMatchFromChars) {
     const std::string alphabet = "0123456789012345678901234567890123456789..--+eEx ";
     for (int n = 0; n < 200000; ++n) {
         std::string t;
-        for (int len = static_cast<int>(rng() % 21); len > 0; --len) t += alphabet[rng() % alphabet.size()];
+        for (int len = static_cast<int>(rng() % 21); len > 0; --len)
+            t += alphabet[rng() % alphabet.size()];
         for (const bool field : {false, true}) {
             double got = 1.5, want = 1.5;
             const bool ok = field ? ParseFieldRealToken(t, got) : ParseRealToken(t, got);

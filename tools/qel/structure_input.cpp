@@ -52,9 +52,10 @@ void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,
 
 // Why a reader found no format: an input without text, or one of no known kind.
 void ReportNoFormat(const std::string& Name, const StructureReader& Reader) {
-    Error(Name + (Reader.InputBlank()
-                      ? ": not a structure file: the input is empty or holds only blank lines"
-                      : ": not a structure file (molfile, SD file, clear-text table or SMILES file)"));
+    if (Reader.InputBlank())
+        Error(Name + ": not a structure file: the input is empty or holds only blank lines");
+    else
+        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
 }
 
 // Reports the reader's warnings about the named input on stderr, unless -q was given.
