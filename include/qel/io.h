@@ -182,6 +182,11 @@ public:
     // The format read (Unknown when the content is none of the known ones: ReadNext then
     // reads nothing).
     StructureFormat Format() const noexcept { return FFormat; }
+    // True when no format was found because the input holds no text: it is empty or holds
+    // only blanks (space, tab, form feed, vertical tab) and line ends. Format() is then
+    // Unknown. With a format given (or a fallback format) a blank input reads as that
+    // format without records, and this stays false.
+    bool InputBlank() const noexcept { return FInputBlank; }
     // Reads the next record into Tab and Rec; false when no record is left. Tab holds the
     // record's structure when Rec.Good.
     bool ReadNext(TCTab& Tab, SDRecord& Rec);
@@ -196,6 +201,7 @@ private:
 
     StructureReaderParams FParams;
     StructureFormat FFormat = StructureFormat::Unknown;
+    bool FInputBlank = false;
     std::unique_ptr<std::istream> FFile;         // a file opened by Open
     std::unique_ptr<std::streambuf> FPrefixBuf;  // the detected head, then the rest of a stream
     std::unique_ptr<std::istream> FChained;
@@ -207,7 +213,8 @@ private:
 // The format of an input from its first bytes. Complete tells whether Head is the whole input;
 // a molfile is recognised only then (a longer input without "$$$$" in its head is taken as an
 // SD file). A head that is no MDL or clear-text input and passes LooksLikeSmilesFile is a
-// SMILES file. Input that looks like none of them is Unknown.
+// SMILES file. Input that looks like none of them, and a head of blanks and line ends only,
+// is Unknown.
 StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept;
 
 // The format a file name tells: Smiles for ".smi" and ".smiles" (any case), otherwise Unknown

@@ -57,12 +57,10 @@ public:
 
 private:
     StructureReaderParams ReaderParams(const SourceParams& Params);
-    void Settle(bool Blank);
+    void Settle();
 
     std::int64_t FBase = 0;
     bool FRecognised = false;
-    std::unique_ptr<std::streambuf> FWatch;
-    std::unique_ptr<std::istream> FWatched;
     std::unique_ptr<StructureReader> FReader;
     std::vector<ReadIssue> FWarnings;
 };

@@ -96,6 +96,17 @@ def test_not_a_structure_file_and_empty_file(tmp_path):
     assert list(qel.read(empty)) == []
 
 
+@pytest.mark.parametrize("data", [b"", b"\n\n\n", b"\r\n\r\n", b"\r\r", b" \t\n\f\v\n ",
+                                  b"\n" * 200000], ids=len)
+def test_blank_input_has_no_records_from_a_path_and_a_file_object(tmp_path, data):
+    path = tmp_path / "blank.sdf"
+    path.write_bytes(data)
+    assert list(qel.read(path)) == []
+    assert list(qel.read(io.BytesIO(data))) == []
+    with pytest.raises(qel.ReadError, match="not a structure file"):
+        qel.read(io.BytesIO(data + b"junk\n"))
+
+
 def test_a_failing_file_object_raises_its_error_after_the_records_before_it():
     class Broken(io.RawIOBase):
         def __init__(self, data):

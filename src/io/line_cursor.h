@@ -112,22 +112,6 @@ inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
     return detail::ParseIntToken(t, Value);
 }
 
-// Plain decimals ("-12.3456") of at most 15 digits, exactly as from_chars reads them; false
-// when the token has another form.
-inline bool PlainDecimal(std::string_view t, double& Value) noexcept {
-    return detail::ParsePlainDecimal(t, Value);
-}
-
-inline bool TokenReal(std::string_view t, double& Value) noexcept {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty()) return false;
-    const char c = t.front();
-    if (!(c == '-' || c == '.' || (c >= '0' && c <= '9'))) return false;
-    if (PlainDecimal(t, Value)) return true;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), Value, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(Value);
-}
-
 enum class TokenStatus : std::uint8_t { Ok, NotNumber, End };
 
 // Pascal-style reading over a line source. The cursor may sit inside a line after a token or
@@ -207,7 +191,7 @@ public:
             return st;
         }
         FLastToken = t;
-        return TokenReal(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
+        return ParseFieldRealToken(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
     }
     // One character; '\n' at a line end; false at the end of the input.
     bool ReadChar(char& C) {

@@ -182,6 +182,24 @@ private:
 
 constexpr std::size_t kHeadBytes = 1 << 16;
 
+// Blanks and line ends only (or nothing).
+bool AllBlank(std::string_view Text) noexcept {
+    return std::all_of(Text.begin(), Text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    });
+}
+
+// Reads the rest of In while it holds only blanks and line ends; true when it ends so.
+bool RestBlank(std::istream& In) {
+    char buf[1 << 16];
+    for (;;) {
+        In.read(buf, sizeof buf);
+        const std::streamsize n = In.gcount();
+        if (n <= 0) return true;
+        if (!AllBlank(std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    }
+}
+
 bool IsClearText(StructureFormat f) noexcept {
     return f == StructureFormat::ClearText || f == StructureFormat::ClearTextCTABG;
 }
@@ -224,7 +242,11 @@ void StructureReader::Start(std::istream& In) {
     FFormat = FParams.Format != StructureFormat::Unknown ? FParams.Format
                                                          : DetectStructureFormat(head, complete);
     if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
-    if (FFormat == StructureFormat::Unknown) return;
+    if (FFormat == StructureFormat::Unknown) {
+        // Nothing else reads the input: a blank head may be followed by more blanks.
+        FInputBlank = detail::AllBlank(head) && (complete || detail::RestBlank(In));
+        return;
+    }
     if (detail::IsClearText(FFormat)) {
         std::ostringstream rest;
         rest << In.rdbuf();
@@ -246,7 +268,10 @@ void StructureReader::Start(std::string_view Text) {
     FFormat = FParams.Format != StructureFormat::Unknown ? FParams.Format
                                                          : DetectStructureFormat(Text, true);
     if (FFormat == StructureFormat::Unknown) FFormat = FParams.FallbackFormat;
-    if (FFormat == StructureFormat::Unknown) return;
+    if (FFormat == StructureFormat::Unknown) {
+        FInputBlank = detail::AllBlank(Text);
+        return;
+    }
     if (detail::IsClearText(FFormat)) {
         FSource = std::make_unique<detail::ClearTextSource>(
             Text, FFormat == StructureFormat::ClearTextCTABG);
@@ -294,6 +319,8 @@ StructureFormat StructureFormatFromName(std::string_view Path) noexcept {
 }
 
 StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noexcept {
+    // Blanks tell nothing, however far they run.
+    if (detail::AllBlank(Head)) return StructureFormat::Unknown;
     if (Head.find("/CONTAB ") != Head.npos) return StructureFormat::ClearText;
     if (Head.find("/CTABG ") != Head.npos) return StructureFormat::ClearTextCTABG;
     // "$$$$" on a line of its own, or a data item header, makes an SD file.

@@ -216,7 +216,7 @@ bool NumberFollows(const SDDataItem& Item) {
     if (b == v.npos) return false;
     v.remove_prefix(b);
     double value = 0.0;
-    return TokenReal(v.substr(0, v.find_first_of(" \t\r\n")), value);
+    return ParseFieldRealToken(v.substr(0, v.find_first_of(" \t\r\n")), value);
 }
 
 void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,

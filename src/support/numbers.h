@@ -1,7 +1,8 @@
 // Whole-token number parsing, the one rule for every reader of text numbers: an optional '+'
-// (not followed by a second sign), then an integer or a decimal/scientific real that runs to
-// the end of the token. Integers must fit 32 bits; reals must be finite (no inf or nan).
-// The usual short forms are converted directly, with the same result as std::from_chars.
+// (not followed by a second sign; the structure-file fields also take "+-"), then an integer
+// or a decimal/scientific real that runs to the end of the token. Integers must fit 32 bits;
+// reals must be finite (no inf or nan). The usual short forms are converted directly, with
+// the same result as std::from_chars.
 #pragma once
 
 #include <charconv>
@@ -88,6 +89,14 @@ inline bool ParseRealToken(std::string_view t, double& Value) noexcept {
     if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
     Value = v;
     return true;
+}
+
+// Reals of the structure-file fields and tokens: as ParseRealToken, except that one '+' may
+// stand before a '-' ("+-1.5" is -1.5), as these fields always allowed. Value is unchanged
+// when the token is refused.
+inline bool ParseFieldRealToken(std::string_view t, double& Value) noexcept {
+    if (t.size() >= 2 && t[0] == '+' && t[1] == '-') t.remove_prefix(1);
+    return ParseRealToken(t, Value);
 }
 
 }  // namespace qel::detail

@@ -14,7 +14,7 @@
 namespace {
 
 using qel::detail::TokenInt;
-using qel::detail::TokenReal;
+using qel::detail::ParseFieldRealToken;
 
 // The reading every token must agree with: an optional '+', then the whole rest as a number.
 bool ReferenceReal(std::string_view t, double& v) {
@@ -35,7 +35,7 @@ bool ReferenceInt(std::string_view t, std::int32_t& v) {
 
 void ExpectSame(const std::string& t) {
     double got = 1.5, want = 1.5;
-    const bool ok = TokenReal(t, got);
+    const bool ok = ParseFieldRealToken(t, got);
     ASSERT_EQ(ok, ReferenceReal(t, want)) << '"' << t << '"';
     if (ok) {
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << t << "\" " << got << " vs " << want;

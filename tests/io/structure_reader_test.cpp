@@ -272,6 +272,46 @@ TEST(StructureReader, BadRecordHandlerAndUnknownInput) {
     }
 }
 
+// An input without text is told apart from one of no known format, from memory and from a
+// stream alike, also when the blanks run past the part read to detect the format.
+TEST(StructureReader, BlankInputIsToldFromUnknownContent) {
+    const std::string manyBlankLines(200000, '\n');
+    const struct {
+        std::string text;
+        bool blank;
+    } cases[] = {
+        {"", true},
+        {"\n\n\n", true},
+        {"\r\n\r\n", true},
+        {"\r\r\r\r\r", true},
+        {"  \t\n \f\v\n   ", true},
+        {manyBlankLines, true},
+        {std::string(100000, ' '), true},
+        {"hello world\nthis is no structure\n", false},
+        {"\n\n\n\n.\n", false},
+        {std::string(1, '\0'), false},
+        {manyBlankLines + "junk\n", false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.substr(0, 20) + "(" + std::to_string(c.text.size()) + ")";
+        StructureReader fromText{std::string_view(c.text)};
+        std::istringstream in(c.text);
+        StructureReader fromStream(in);
+        for (StructureReader* r : {&fromText, &fromStream}) {
+            EXPECT_EQ(r->Format(), StructureFormat::Unknown) << shown;
+            EXPECT_EQ(r->InputBlank(), c.blank) << shown;
+            EXPECT_TRUE(ReadAll(*r).empty()) << shown;
+        }
+    }
+    // With a format given, a blank input is that format without records.
+    StructureReaderParams sd;
+    sd.Format = StructureFormat::SDFile;
+    StructureReader given(std::string_view("\n\n"), sd);
+    EXPECT_EQ(given.Format(), StructureFormat::SDFile);
+    EXPECT_FALSE(given.InputBlank());
+    EXPECT_TRUE(ReadAll(given).empty());
+}
+
 TEST(StructureReader, SmilesFilesByContentOrName) {
     // Content: text, stream and file agree; bad lines are bad records with their column.
     const std::string text = "# drugs\nCCO ethanol\n\nC1CC ring\r\nc1ccccc1\tbenzene\nCC(C\n";

@@ -1,9 +1,11 @@
 // The fast paths against their plain references on many random inputs, with the shapes that
 // matter spelled out: empty and full connection lists, breaks at every offset of a vector and
-// in the scalar tail, and CR next to LF.
+// in the scalar tail, CR next to LF, and coordinate fields one character away from the usual
+// form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -63,6 +65,56 @@ TEST(FastPath, LineBreaksMatchPlainReference) {
             if (at + 1 < len) s[at + 1] = '\n';
             EXPECT_EQ(FindLineBreak(s.data(), s.size()), at) << len << " " << at;
         }
+    }
+}
+
+// A coordinate field of the usual form ("xxxxx.xxxx", blanks in front, an optional sign), with
+// up to two characters then replaced by ones that break it (or keep it).
+std::string RandomCoordField(std::mt19937& rng) {
+    std::string whole;
+    if (rng() % 4 == 0) whole += '-';
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n)
+        whole += static_cast<char>('0' + rng() % 10);
+    if (whole.size() > 5) whole.resize(5);
+    std::string field = std::string(5 - whole.size(), ' ') + whole + '.';
+    for (int i = 0; i < 4; ++i) field += static_cast<char>('0' + rng() % 10);
+    static const char kOther[] = " -+.0159x\t\x80\xff";
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n)
+        if (rng() % 2 == 0) field[rng() % 10] = kOther[rng() % (sizeof kOther - 1)];
+    return field;
+}
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(FastPath, CoordinateFieldsMatchPlainReference) {
+    for (const char* f : {"    0.0000", "    -.0000", "     .1234", "99999.9999", "-9999.9999",
+                          "-   1.0000", "  - 1.0000", "--123.0000", " 1 23.0000", "  1-2.0000",
+                          "   12.345 ", "   12,3456", "+  12.3456", "   12.3456"}) {
+        double fast = 7.0, plain = 7.0;
+        const bool ok = FixedCoordPlain(f, plain);
+        ASSERT_EQ(FixedCoord(f, fast), ok) << '"' << f << '"';
+        if (ok) {
+            EXPECT_TRUE(SameDouble(fast, plain)) << '"' << f << '"';
+        }
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 50000; ++i) {
+        // Three fields and the two characters that follow them on an atom line.
+        std::string line = RandomCoordField(rng) + RandomCoordField(rng) + RandomCoordField(rng);
+        line += rng() % 2 ? " C" : "\xff\xff";
+        for (int f = 0; f < 3; ++f) {
+            double fast = 7.0, plain = 7.0;
+            const bool ok = FixedCoordPlain(line.data() + 10 * f, plain);
+            ASSERT_EQ(FixedCoord(line.data() + 10 * f, fast), ok) << '"' << line << '"';
+            if (ok) {
+                ASSERT_TRUE(SameDouble(fast, plain)) << '"' << line << '"';
+            }
+        }
+        double fast[3] = {}, plain[3] = {};
+        const bool ok = ThreeFixedCoordsPlain(line.data(), plain);
+        ASSERT_EQ(ThreeFixedCoords(line.data(), fast), ok) << '"' << line << '"';
+        for (int f = 0; ok && f < 3; ++f)
+            ASSERT_TRUE(SameDouble(fast[f], plain[f])) << '"' << line << "\" field " << f;
     }
 }
 

@@ -50,6 +50,14 @@ void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,
     if (options.OnBadRecord) options.OnBadRecord(index, problem);
 }
 
+// Why a reader found no format: an input without text, or one of no known kind.
+void ReportNoFormat(const std::string& Name, const StructureReader& Reader) {
+    if (Reader.InputBlank())
+        Error(Name + ": not a structure file: the input is empty or holds only blank lines");
+    else
+        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
+}
+
 // Reports the reader's warnings about the named input on stderr, unless -q was given.
 std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name) {
     if (ReadFlags().Quiet) return {};
@@ -101,7 +109,7 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     if (reader.Format() == StructureFormat::Unknown) {
-        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
+        ReportNoFormat(Name, reader);
         return result;
     }
     result.Opened = true;
@@ -137,7 +145,11 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
     params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     SDRecord rec;
-    if (reader.Format() == StructureFormat::Unknown || !reader.ReadNext(Tab, rec)) {
+    if (reader.Format() == StructureFormat::Unknown) {
+        ReportNoFormat(Name, reader);
+        return false;
+    }
+    if (!reader.ReadNext(Tab, rec)) {
         Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
         return false;
     }
