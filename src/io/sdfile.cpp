@@ -73,6 +73,9 @@ struct ItemCollector {
             InItem = false;
             return;
         }
+        // A CAS or numeric header counts with blanks around it, here as for the record's CAS
+        // number and properties, so the line is never a value of the item before it.
+        if (!line.empty() && line[0] != '>' && HeaderKind(line) >= 0) line = StripBlanks(line);
         if (!line.empty() && line[0] == '>' && (!InItem || line.find('<') != line.npos)) {
             std::string_view name = line.substr(1);
             const auto lt = name.find('<');

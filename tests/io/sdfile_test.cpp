@@ -346,6 +346,23 @@ TEST(SDFileReader, CollectsEveryDataItem) {
     EXPECT_EQ(reader.BytesConsumed(), static_cast<std::int64_t>(text.size()));
 }
 
+// A CAS header with a blank before it sets the CAS number, so it starts an item too and is
+// never taken as a value line of the item before it.
+TEST(SDFileReader, IndentedCasHeaderStartsAnItem) {
+    SDReaderParams params;
+    params.CollectDataItems = true;
+    const std::string text = Record("x", ">\n > <CAS_RN>\n50-00-0\n\n");
+    SDFileReader reader(text, params);
+    TCTab t;
+    SDRecord rec;
+    ASSERT_TRUE(reader.ReadNext(t, rec));
+    EXPECT_EQ(t.GetCASNr(), "50-00-0");
+    ASSERT_EQ(rec.DataItems.size(), 2u);
+    EXPECT_EQ(rec.DataItems[0].Value, "");
+    EXPECT_EQ(rec.DataItems[1].Name, "CAS_RN");
+    EXPECT_EQ(rec.DataItems[1].Value, "50-00-0");
+}
+
 TEST(SDFileReader, BadValueWhileCollectingItemsGoesOnAtTheNextRecord) {
     SDReaderParams params;
     params.CollectDataItems = true;
