@@ -148,10 +148,13 @@ private slots:
         w.setQuiet(true);
         QVERIFY(!w.openFile(dir.filePath("missing.sdf")));
         QVERIFY(!w.lastError().isEmpty());
-        for (const std::string& text : {std::string(), std::string("\x01\x02 junk\n")}) {
+        const std::pair<std::string, bool> inputs[] = {
+            {std::string(), true}, {std::string("\n  \r\n\t\n"), true}, {std::string("\x01\x02 junk\n"), false}};
+        for (const auto& [text, blank] : inputs) {
             Open(w, Write(dir, "junk.sdf", text));
             QCOMPARE(w.recordCount(), 0);
             QVERIFY(!w.lastError().isEmpty());
+            QCOMPARE(w.lastError().contains(QStringLiteral("empty")), blank);
         }
         QVERIFY(!w.loadQuery(dir.filePath("missing.mol")));
     }

@@ -34,9 +34,9 @@ void Summarise(const TCTab& tab, const SDRecord& rec, std::int64_t start, Record
 std::string ReadRecords(std::istream& In, const RecordVisitor& Visit,
                         const std::function<void(std::int64_t)>& Progress, StructureFormat* Format) {
     if (!In) return "cannot read the file";
-    if (In.peek() == std::char_traits<char>::eof()) return "the file is empty";
     StructureReader reader(In);
     if (Format != nullptr) *Format = reader.Format();
+    if (reader.InputBlank()) return "the file is empty or holds only blank lines";
     if (reader.Format() == StructureFormat::Unknown) return "not a structure file of a known kind";
     TCTab tab;
     SDRecord rec;
