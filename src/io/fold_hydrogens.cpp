@@ -38,15 +38,15 @@ bool CutBond(std::string_view line, Bond& b) {
         std::int32_t v[3];
         bool whole = true;
         for (std::size_t f = 0; f < 3 && whole; ++f)
-            whole = TokenInt(StripBlanks(line.substr(3 * f, 3)), v[f]);
+            whole = ParseFieldIntToken(StripBlanks(line.substr(3 * f, 3)), v[f]);
         if (whole) {
             b = {v[0], v[1], v[2], line.substr(9)};
             return true;
         }
     }
     const auto tok = Tokens(line);
-    if (tok.size() < 3 || !TokenInt(tok[0], b.A) || !TokenInt(tok[1], b.B) ||
-        !TokenInt(tok[2], b.Type))
+    if (tok.size() < 3 || !ParseFieldIntToken(tok[0], b.A) || !ParseFieldIntToken(tok[1], b.B) ||
+        !ParseFieldIntToken(tok[2], b.Type))
         return false;
     const std::size_t end = static_cast<std::size_t>(tok[2].data() + tok[2].size() - line.data());
     b.Rest = line.substr(end);
@@ -126,7 +126,7 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
         const auto tok = Tokens(line.substr(6));
         for (std::size_t t = 1; t < tok.size(); t += 2) {
             std::int32_t atom = 0;
-            if (TokenInt(tok[t], atom) && atom >= 1 && atom <= a) {
+            if (ParseFieldIntToken(tok[t], atom) && atom >= 1 && atom <= a) {
                 candidate[static_cast<std::size_t>(atom)] = 0;
                 charged[static_cast<std::size_t>(atom)] = 1;
             }
@@ -182,9 +182,9 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
         for (std::size_t t = 0; t < tok.size(); ++t) {
             std::int32_t v = 0;
             const bool atomField = t % 2 == 1;
-            if (atomField && TokenInt(tok[t], v) && v >= 1 && v <= a) {
+            if (atomField && ParseFieldIntToken(tok[t], v) && v >= 1 && v <= a) {
                 out += " " + Int3(newIndex[static_cast<std::size_t>(v)]);
-            } else if (TokenInt(tok[t], v)) {
+            } else if (ParseFieldIntToken(tok[t], v)) {
                 out += (t == 0 ? "" : " ") + Int3(v);
             } else {
                 out += " ";

@@ -103,15 +103,6 @@ inline double FieldReal(std::string_view s) noexcept {
     return v;
 }
 
-// A whole token as a number; false when it is not one (or does not fit). Unlike the number
-// tokens of TextFile, a '+' may stand before a '-' here ("+-1" is -1), as these fields always
-// allowed.
-inline bool TokenInt(std::string_view t, std::int32_t& Value) noexcept {
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty() || t.front() == '+') return false;
-    return detail::ParseIntToken(t, Value);
-}
-
 enum class TokenStatus : std::uint8_t { Ok, NotNumber, End };
 
 // Pascal-style reading over a line source. The cursor may sit inside a line after a token or
@@ -181,7 +172,7 @@ public:
             return st;
         }
         FLastToken = t;
-        return TokenInt(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
+        return ParseFieldIntToken(t, Value) ? TokenStatus::Ok : TokenStatus::NotNumber;
     }
     TokenStatus ReadReal(double& Value) {
         std::string_view t;

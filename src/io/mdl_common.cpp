@@ -41,7 +41,7 @@ std::int32_t IntField(std::string_view s, bool& Numeric) noexcept {
     const std::string_view t = StripBlanks(s);
     if (t.empty()) return 0;
     std::int32_t v = 0;
-    if (TokenInt(t, v)) return v;
+    if (ParseFieldIntToken(t, v)) return v;
     Numeric = false;
     return FieldInt(t);
 }
@@ -239,7 +239,7 @@ public:
         if (FS.empty()) return false;
         std::size_t j = 0;
         while (j < FS.size() && !IsBlank(FS[j])) ++j;
-        const bool ok = TokenInt(FS.substr(0, j), v);
+        const bool ok = ParseFieldIntToken(FS.substr(0, j), v);
         FS.remove_prefix(j);
         return ok;
     }

@@ -91,6 +91,14 @@ inline bool ParseRealToken(std::string_view t, double& Value) noexcept {
     return true;
 }
 
+// Integers of the structure-file fields and tokens: as ParseIntToken, except that one '+' may
+// stand before a '-' ("+-1" is -1), as these fields always allowed.
+inline bool ParseFieldIntToken(std::string_view t, std::int32_t& Value) noexcept {
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty() || t.front() == '+') return false;
+    return ParseIntToken(t, Value);
+}
+
 // Reals of the structure-file fields and tokens: as ParseRealToken, except that one '+' may
 // stand before a '-' ("+-1.5" is -1.5), as these fields always allowed. Value is unchanged
 // when the token is refused.

@@ -13,7 +13,7 @@
 
 namespace {
 
-using qel::detail::TokenInt;
+using qel::detail::ParseFieldIntToken;
 using qel::detail::ParseFieldRealToken;
 
 // The reading every token must agree with: an optional '+', then the whole rest as a number.
@@ -41,7 +41,7 @@ void ExpectSame(const std::string& t) {
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << t << "\" " << got << " vs " << want;
     }
     std::int32_t gi = 7, wi = 7;
-    const bool oki = TokenInt(t, gi);
+    const bool oki = ParseFieldIntToken(t, gi);
     ASSERT_EQ(oki, ReferenceInt(t, wi)) << '"' << t << '"';
     if (oki) {
         EXPECT_EQ(gi, wi) << '"' << t << '"';

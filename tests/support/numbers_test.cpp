@@ -23,40 +23,41 @@ TEST(Numbers, TokensTakenAndRefused) {
         std::optional<double> real;          // ParseRealToken
         std::optional<double> fieldReal;     // ParseFieldRealToken
         std::optional<std::int32_t> integer;  // ParseIntToken
+        std::optional<std::int32_t> fieldInt;  // ParseFieldIntToken
     } cases[] = {
-        {"0", 0.0, 0.0, 0},
-        {"-12.3456", -12.3456, -12.3456, kNo},
-        {"+1.5", 1.5, 1.5, kNo},
-        {"+7", 7.0, 7.0, 7},
-        {"+-1", kNo, -1.0, kNo},  // a '+' before a '-': structure-file fields only
-        {"+-.5", kNo, -0.5, kNo},
-        {"-+1", kNo, kNo, kNo},
-        {"++1", kNo, kNo, kNo},
-        {"+", kNo, kNo, kNo},
-        {"+-", kNo, kNo, kNo},
-        {"-", kNo, kNo, kNo},
-        {".", kNo, kNo, kNo},
-        {"", kNo, kNo, kNo},
-        {".5", 0.5, 0.5, kNo},
-        {"1.", 1.0, 1.0, kNo},
-        {"1.2.3", kNo, kNo, kNo},
-        {"1e3", 1000.0, 1000.0, kNo},
-        {"-1.5E+2", -150.0, -150.0, kNo},
-        {"1e400", kNo, kNo, kNo},  // beyond the double range
-        {"inf", kNo, kNo, kNo},
-        {"-inf", kNo, kNo, kNo},
-        {"+-inf", kNo, kNo, kNo},
-        {"nan", kNo, kNo, kNo},
-        {"-nan", kNo, kNo, kNo},
-        {"0x10", kNo, kNo, kNo},
-        {"1x", kNo, kNo, kNo},
-        {" 1", kNo, kNo, kNo},
-        {"1 ", kNo, kNo, kNo},
-        {"2147483647", 2147483647.0, 2147483647.0, 2147483647},
-        {"-2147483648", -2147483648.0, -2147483648.0, INT32_MIN},
-        {"2147483648", 2147483648.0, 2147483648.0, kNo},  // beyond 32 bits
-        {"0000000000012", 12.0, 12.0, 12},
-        {"123456789012345.6", 123456789012345.6, 123456789012345.6, kNo},
+        {"0", 0.0, 0.0, 0, 0},
+        {"-12.3456", -12.3456, -12.3456, kNo, kNo},
+        {"+1.5", 1.5, 1.5, kNo, kNo},
+        {"+7", 7.0, 7.0, 7, 7},
+        {"+-1", kNo, -1.0, kNo, -1},  // a '+' before a '-': structure-file fields only
+        {"+-.5", kNo, -0.5, kNo, kNo},
+        {"-+1", kNo, kNo, kNo, kNo},
+        {"++1", kNo, kNo, kNo, kNo},
+        {"+", kNo, kNo, kNo, kNo},
+        {"+-", kNo, kNo, kNo, kNo},
+        {"-", kNo, kNo, kNo, kNo},
+        {".", kNo, kNo, kNo, kNo},
+        {"", kNo, kNo, kNo, kNo},
+        {".5", 0.5, 0.5, kNo, kNo},
+        {"1.", 1.0, 1.0, kNo, kNo},
+        {"1.2.3", kNo, kNo, kNo, kNo},
+        {"1e3", 1000.0, 1000.0, kNo, kNo},
+        {"-1.5E+2", -150.0, -150.0, kNo, kNo},
+        {"1e400", kNo, kNo, kNo, kNo},  // beyond the double range
+        {"inf", kNo, kNo, kNo, kNo},
+        {"-inf", kNo, kNo, kNo, kNo},
+        {"+-inf", kNo, kNo, kNo, kNo},
+        {"nan", kNo, kNo, kNo, kNo},
+        {"-nan", kNo, kNo, kNo, kNo},
+        {"0x10", kNo, kNo, kNo, kNo},
+        {"1x", kNo, kNo, kNo, kNo},
+        {" 1", kNo, kNo, kNo, kNo},
+        {"1 ", kNo, kNo, kNo, kNo},
+        {"2147483647", 2147483647.0, 2147483647.0, 2147483647, 2147483647},
+        {"-2147483648", -2147483648.0, -2147483648.0, INT32_MIN, INT32_MIN},
+        {"2147483648", 2147483648.0, 2147483648.0, kNo, kNo},  // beyond 32 bits
+        {"0000000000012", 12.0, 12.0, 12, 12},
+        {"123456789012345.6", 123456789012345.6, 123456789012345.6, kNo, kNo},
     };
     for (const auto& c : cases) {
         // A refused token leaves the value as it was.
@@ -68,9 +69,13 @@ TEST(Numbers, TokensTakenAndRefused) {
             ParseFieldRealToken(c.token, f) ? std::optional<double>(f) : std::nullopt;
         const std::optional<std::int32_t> integer =
             ParseIntToken(c.token, i) ? std::optional<std::int32_t>(i) : std::nullopt;
+        std::int32_t fi = -999;
+        const std::optional<std::int32_t> fieldInt =
+            ParseFieldIntToken(c.token, fi) ? std::optional<std::int32_t>(fi) : std::nullopt;
         EXPECT_EQ(real, c.real) << '"' << c.token << '"';
         EXPECT_EQ(fieldReal, c.fieldReal) << '"' << c.token << '"';
         EXPECT_EQ(integer, c.integer) << '"' << c.token << '"';
+        EXPECT_EQ(fieldInt, c.fieldInt) << '"' << c.token << '"';
         EXPECT_EQ(r, real.value_or(-999.0)) << '"' << c.token << '"';
         EXPECT_EQ(f, fieldReal.value_or(-999.0)) << '"' << c.token << '"';
     }
