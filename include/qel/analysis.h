@@ -97,7 +97,8 @@ bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]);
 // table are ignored), with their z coordinates when WithZ and z taken as 0 otherwise. Centre
 // receives the mean position of those atoms, about which the axes are taken. Axis 3 is
 // axis 1 x axis 2, so that a turn onto the three axes is never a mirror image. False when no
-// atom is chosen or the analysis fails, leaving Axes and Centre unchanged.
+// atom is chosen or the analysis fails, leaving Axes and Centre unchanged. Both forms run
+// CalcPrincComp: its last result on the thread (GetEigenResult, GetEigenValue) is theirs.
 bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
                        double (&Centre)[3]);
 
