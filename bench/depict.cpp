@@ -30,10 +30,13 @@ void Show(TChemGraph& g, const TCTab& mol) {
     g.SetSuppressPaint(false);
 }
 
-// Look 0: the control's classic picture; 1: the publication look the tool draws.
+// Look 0: the control's classic picture; 1: the publication look the tool draws; 2: that look
+// turned onto the principal axes.
 void Configure(TChemGraph& g, std::int64_t look = 0) {
     g.SetSuppressPaint(true);
-    g.SetDepictOptions(look == 0 ? TDepictOptions{} : TDepictOptions::Publication());
+    TDepictOptions options = look == 0 ? TDepictOptions{} : TDepictOptions::Publication();
+    options.PrincipalAxes = look == 2;
+    g.SetDepictOptions(options);
     g.SetWidth(300);
     g.SetHeight(300);
     g.SetDispMode(dmHeteroOnly);
@@ -71,7 +74,7 @@ void BM_DepictPngInMemory(benchmark::State& state) {
     state.counters["png bytes"] =
         static_cast<double>(bytes) / (static_cast<double>(records.size()) * state.iterations());
 }
-BENCHMARK(BM_DepictPngInMemory)->ArgName("look")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepictPngInMemory)->ArgName("look")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_DepictPngFiles(benchmark::State& state) {
     const auto& records = bench::Nci5kRecords();
@@ -109,6 +112,6 @@ void BM_DepictSvgInMemory(benchmark::State& state) {
     }
     CountRecords(state, records.size());
 }
-BENCHMARK(BM_DepictSvgInMemory)->ArgName("look")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepictSvgInMemory)->ArgName("look")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 # Checks that qel::core stands apart from the drawing:
 #   - no core source or header includes a draw header or Cairo;
+#   - the areas below io and analysis include no internal header of either, and analysis
+#     none of io (io calls analysis for layout and aromaticity, never the reverse);
 #   - the built core library needs no Cairo: a shared one names none in ldd, a static one
 #     leaves no cairo_ symbol undefined.
 #   cmake -DSOURCE_DIR=<project> -DCORE_LIB=<file> -DDRAW_HEADERS="a.h;b.h" -DCORE_AREAS="..." -P QelLayering.cmake
@@ -22,7 +24,31 @@ if(count LESS 10)
     message(FATAL_ERROR "found only ${count} core files under ${SOURCE_DIR}")
 endif()
 
+# Internal headers ("area/name.h") that the sources of an area must not include.
+set(upper_analysis io)
+foreach(area platform support elements formula ctab)
+    set(upper_${area} io analysis)
+endforeach()
+
 set(faults)
+foreach(area IN LISTS CORE_AREAS)
+    file(GLOB area_files ${SOURCE_DIR}/src/${area}/*.cpp ${SOURCE_DIR}/src/${area}/*.h)
+    foreach(file IN LISTS area_files)
+        file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+        foreach(line IN LISTS includes)
+            foreach(upper IN LISTS upper_${area})
+                if(line MATCHES "\"${upper}/")
+                    list(APPEND faults "${file}: ${line}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "core files include headers of an area above their own:\n  ${text}")
+endif()
+
 foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
@@ -60,4 +86,4 @@ else()
         message(FATAL_ERROR "the core library calls Cairo")
     endif()
 endif()
-message(STATUS "${count} core files include no draw header; ${CORE_LIB} needs no Cairo")
+message(STATUS "${count} core files include no draw header nor one of an area above their own; ${CORE_LIB} needs no Cairo")

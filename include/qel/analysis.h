@@ -93,5 +93,13 @@ std::vector<std::string> CompareDiffNames(std::uint16_t Bits);
 // weight of input axis m (0 = x, 1 = y, 2 = z) in principal axis k; false when the analysis
 // fails (no atoms, for instance), leaving Axes unchanged.
 bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]);
+// The same for the atoms whose bit a (1 << a) is set in Atoms for atom a (atoms beyond the
+// table are ignored), with their z coordinates when WithZ and z taken as 0 otherwise. Centre
+// receives the mean position of those atoms, about which the axes are taken. Axis 3 is
+// axis 1 x axis 2, so that a turn onto the three axes is never a mirror image. False when no
+// atom is chosen or the analysis fails, leaving Axes and Centre unchanged. Both forms run
+// CalcPrincComp: its last result on the thread (GetEigenResult, GetEigenValue) is theirs.
+bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
+                       double (&Centre)[3]);
 
 }  // namespace qel

@@ -3,7 +3,8 @@
 //
 // TCTab is declared here once; its operations are implemented by area:
 //   src/ctab/      state, per-atom access, edits, notification, CAS number (ctab.cpp),
-//                  formula, weight and hydrogen counting (chemistry.cpp)
+//                  formula, weight and hydrogen counting (chemistry.cpp), coordinates
+//                  onto the drawing grid (grid.cpp)
 //   src/io/        MDL molfile/CTAB, SD and clear-text readers and writers
 //   src/analysis/  rings, substructure search, fragments, comparison, geometry, assembly
 //
@@ -24,7 +25,7 @@ class TextFile;
 class TStream;
 struct TFormulaRec;
 namespace detail {
-struct TabAccess;  // the structure-file readers fill the atom array directly
+struct TabAccess;  // the readers and the 2D layout fill the atom array directly
 }
 
 inline constexpr std::int32_t MaxAtoms = 63;  // atoms a table holds, numbered 1..63

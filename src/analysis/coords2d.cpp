@@ -14,7 +14,8 @@
 
 #include "analysis/coords2d.h"
 #include "analysis/cycles.h"
-#include "io/mdl_common.h"
+#include "ctab/grid.h"
+#include "ctab/tab_access.h"
 
 namespace qel {
 
@@ -528,16 +529,12 @@ bool Compute2DCoords(TCTab& Tab) {
     g.Build(Tab);
     std::vector<Point> p;
     if (!layout2d::LayOut(g, p)) return false;
-    detail::CoordWork work(g.n);
-    for (int a = 0; a < g.n; ++a) {
-        detail::AtomFields f;
-        f.X = p[static_cast<std::size_t>(a)].x;
-        f.Y = p[static_cast<std::size_t>(a)].y;
-        f.Z = 0;
-        work.Set(a + 1, f);
-    }
+    detail::GridPoints xyz;
+    for (int a = 0; a < g.n; ++a)
+        xyz[static_cast<std::size_t>(a) + 1] = {p[static_cast<std::size_t>(a)].x,
+                                                 p[static_cast<std::size_t>(a)].y, 0.0};
     TGridMapping layout;
-    detail::NormaliseCoords(detail::TabAccess::Atoms(Tab), g.n, work, layout);
+    detail::PlaceOnGrid(detail::TabAccess::Atoms(Tab), g.n, xyz, layout);
     Tab.GridMapping = TGridMapping{};  // laid out: the coordinates have no file units
     Tab.Changed();
     return true;

@@ -1,6 +1,7 @@
 // Geometry of a structure: centre, extents and mean bond length, atoms near a point, and the
 // rotation onto the principal axes of the atom positions.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,13 +23,33 @@ float ToSingle(double v) noexcept {
     return static_cast<float>(v);
 }
 
-// Loads x, y and 0 of atoms 1..n into a 3 x n matrix and computes its principal components.
-bool AnalysePositions(const TCTab& tab, std::int32_t n, TMatrix& matrix) {
+// Every atom of a table as a set: bit a for atom a.
+std::uint64_t AllAtoms(const TCTab& tab) noexcept {
+    const std::int32_t n = tab.AtomsInTable();
+    return n >= MaxAtoms ? ~std::uint64_t{1} : ((std::uint64_t{1} << (n + 1)) - 2);
+}
+
+// Loads x, y and z (or 0) of the atoms of the set that the table holds into a 3 x n matrix,
+// one row per atom in order, and computes its principal components. Centre receives the mean
+// of the loaded positions. False when no atom is loaded or the analysis fails.
+bool AnalysePositions(const TCTab& tab, std::uint64_t atoms, bool withZ, TMatrix& matrix,
+                      double (&centre)[3]) {
+    atoms &= AllAtoms(tab);
+    const std::int32_t n = std::popcount(atoms);
+    if (n == 0) return false;
     matrix.Resize(3, n);
-    for (std::int32_t i = 1; i <= n; ++i) {
-        for (std::int32_t k = 1; k <= 3; ++k) matrix.SetVal(k, i, tab.GetCoords(i, k));
-        matrix.SetVal(3, i, 0.0);
+    double sum[3] = {0.0, 0.0, 0.0};
+    std::int32_t i = 0;
+    for (std::uint64_t m = atoms; m != 0; m &= m - 1) {
+        const std::int32_t a = std::countr_zero(m);
+        ++i;
+        for (std::int32_t k = 1; k <= 3; ++k) {
+            const double v = k < 3 || withZ ? tab.GetCoords(a, k) : 0.0;
+            matrix.SetVal(k, i, v);
+            sum[k - 1] += v;
+        }
     }
+    for (int k = 0; k < 3; ++k) centre[k] = sum[k] / n;
     return CalcPrincComp(matrix, 1, 3, 1, n, 1);
 }
 
@@ -131,9 +152,9 @@ double TCTab::CalcMolExtents(double& XMin, double& YMin, double& XMax, double& Y
 
 void TCTab::RotateWithPCA() {
     const std::int32_t n = AtomsInTable();
-    if (n == 0) return;
     TMatrix matrix(nullptr);
-    if (!AnalysePositions(*this, n, matrix)) return;
+    double centre[3];
+    if (!AnalysePositions(*this, AllAtoms(*this), false, matrix, centre)) return;
     // Every new axis is formed from the matrix values, never from coordinates already
     // rewritten.
     for (std::int32_t k = 1; k <= 3; ++k) {
@@ -149,15 +170,21 @@ void TCTab::RotateWithPCA() {
     }
 }
 
-bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]) {
-    const std::int32_t n = Tab.AtomsInTable();
-    if (n == 0) return false;
+bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
+                       double (&Centre)[3]) {
     TMatrix matrix(nullptr);
-    if (!AnalysePositions(Tab, n, matrix)) return false;
+    double centre[3];
+    if (!AnalysePositions(Tab, Atoms, WithZ, matrix, centre)) return false;
     for (std::int32_t k = 1; k <= 3; ++k) {
         for (std::int32_t m = 1; m <= 3; ++m) Axes[k - 1][m - 1] = GetEigenResult(k, m);
+        Centre[k - 1] = centre[k - 1];
     }
     return true;
+}
+
+bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]) {
+    double centre[3];
+    return CalcPrincipalAxes(Tab, AllAtoms(Tab), false, Axes, centre);
 }
 
 }  // namespace qel

@@ -2,10 +2,10 @@
 // hydrogens, element colours and labels with raised and lowered parts.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
-#include <Eigen/Dense>
-
+#include <qel/analysis.h>
 #include <qel/chemgraph.h>
 #include <qel/elements.h>
 
@@ -74,45 +74,20 @@ void TChemGraph::UpdateProjection() {
     FTurn[1][0] = 0, FTurn[1][1] = 1, FTurn[1][2] = 0;
     FTurnCentre[0] = FTurnCentre[1] = FTurnCentre[2] = 0;
     if (!FDepict.PrincipalAxes) return;
-    const TCTab& mol = *FStructure;
-    const std::int32_t n = std::min(mol.NAtoms, MaxAtoms);
-    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
-    std::int32_t count = 0;
-    for (std::int32_t a = 1; a <= n; ++a) {
-        if (AtomHidden(a)) continue;
-        const CTElem& e = mol.AtomRef(a);
-        mean += Eigen::Vector3d(e.Coords[1], e.Coords[2], e.Coords[3]);
-        ++count;
-    }
-    if (count == 0) return;
-    mean /= count;
-    Eigen::Matrix3d cov = Eigen::Matrix3d::Zero();
-    for (std::int32_t a = 1; a <= n; ++a) {
-        if (AtomHidden(a)) continue;
-        const CTElem& e = mol.AtomRef(a);
-        const Eigen::Vector3d d = Eigen::Vector3d(e.Coords[1], e.Coords[2], e.Coords[3]) - mean;
-        cov += d * d.transpose();
-    }
-    if (!cov.allFinite() || !mean.allFinite()) return;
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(cov);
-    if (solver.info() != Eigen::Success) return;
-    // Eigenvalues ascend: column 2 is the widest axis, column 1 the next.
-    Eigen::Vector3d e1 = solver.eigenvectors().col(2);
-    Eigen::Vector3d e2 = solver.eigenvectors().col(1);
-    // A fixed sign for each axis, so that the picture does not flip from one run to the next.
-    auto fixSign = [](Eigen::Vector3d& v) {
-        Eigen::Index i = 0;
-        v.cwiseAbs().maxCoeff(&i);
-        if (v[i] < 0) v = -v;
-    };
-    fixSign(e1);
-    fixSign(e2);
-    // Seen from the side of +z, so that a flat structure is turned, never mirrored.
-    if (e1.cross(e2).z() < 0) e2 = -e2;
+    const std::int32_t n = std::min(FStructure->NAtoms, MaxAtoms);
+    std::uint64_t shown = 0;
+    for (std::int32_t a = 1; a <= n; ++a)
+        if (!AtomHidden(a)) shown |= std::uint64_t{1} << a;
+    double axes[3][3], centre[3];
+    if (!CalcPrincipalAxes(*FStructure, shown, true, axes, centre)) return;
+    // The widest axis across, the next one down. Axis 3 is axis 1 x axis 2: where it points
+    // away from +z, the second axis is reversed, so that a flat structure is turned, never
+    // mirrored.
+    const double down = axes[2][2] < 0 ? -1.0 : 1.0;
     for (int k = 0; k < 3; ++k) {
-        FTurn[0][k] = e1[k];
-        FTurn[1][k] = e2[k];
-        FTurnCentre[k] = mean[k];
+        FTurn[0][k] = axes[0][k];
+        FTurn[1][k] = down * axes[1][k];
+        FTurnCentre[k] = centre[k];
     }
 }
 

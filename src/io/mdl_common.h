@@ -10,18 +10,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "ctab/grid.h"
+#include "ctab/tab_access.h"
 #include "line_cursor.h"
 
 namespace qel::detail {
-
-struct TabAccess {
-    static TAtomTable& Atoms(TCTab& Tab) noexcept { return Tab.FAtoms; }
-    static const TAtomTable& Atoms(const TCTab& Tab) noexcept { return Tab.FAtoms; }
-    // Marks bond A-B (entered already) with a stereo code beginning at A, without checks.
-    static void PutStereo(TCTab& Tab, std::int32_t A, std::int32_t B, std::uint8_t Code) noexcept {
-        Tab.PutStereo(A, B, Code);
-    }
-};
 
 // The chiral flag of a counts line (columns 13-15).
 inline bool ChiralFlagOf(std::string_view CountsLine) noexcept {
@@ -66,7 +59,7 @@ AtomFields CutAtomLine(std::string_view Line) noexcept;
 // Coordinates of atoms 1..63 (index 0 unused) as read. The divisions of the scaled ones wait
 // for NormaliseCoords, one pass over the record, off the path that reads lines.
 struct CoordWork {
-    std::array<std::array<double, 3>, 64> Value;
+    GridPoints Value;
     std::array<std::uint8_t, 64> Scaled;
 
     // Zero coordinates for atoms 1..NAtoms (the only ones read later): atoms whose lines are
@@ -87,6 +80,14 @@ struct CoordWork {
         const double v = Value[static_cast<std::size_t>(K)][static_cast<std::size_t>(D)];
         const double q = v / 1.0e4;  // a choice, not a branch: the divisions overlap
         return ((Scaled[static_cast<std::size_t>(K)] >> D) & 1u) != 0 ? q : v;
+    }
+    // Turns the coordinates of atoms 1..NAtoms into the real numbers that Read gives.
+    void Resolve(std::int32_t NAtoms) noexcept {
+        for (std::int32_t k = 1; k <= NAtoms; ++k) {
+            for (int d = 0; d < 3; ++d)
+                Value[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)] = Read(k, d);
+            Scaled[static_cast<std::size_t>(k)] = 0;
+        }
     }
 };
 
@@ -110,15 +111,13 @@ void MirrorConnections(TAtomTable& Atoms, std::int32_t NAtoms) noexcept;
 // that every connection is named on both of its atoms. Returns the number of bonds removed.
 std::int32_t DropOneSidedConnections(TCTab& Tab) noexcept;
 
-// Rescales the coordinates of atoms 1..NAtoms onto the drawing grid (smallest x, y and z 0,
-// 800 units across or 600 down, at most 32767) and stores them into the table. Returns 0, or
-// the first atom with a coordinate beyond the range of a float (such a record's coordinates
-// all collapse onto the origin); the coordinates are stored either way. Mapping receives the
-// offset and scale used (not Present when the coordinates collapsed that way).
-std::int32_t NormaliseCoords(TAtomTable& Atoms, std::int32_t NAtoms,
-                             CoordWork& Coords, TGridMapping& Mapping) noexcept;
-// The largest magnitude of a coordinate that a reader accepts.
-inline constexpr double kMaxCoordinate = 3.4028234663852886e38;
+// Places the coordinates read for atoms 1..NAtoms onto the drawing grid of the table
+// (PlaceOnGrid, which tells the result).
+inline std::int32_t NormaliseCoords(TAtomTable& Atoms, std::int32_t NAtoms, CoordWork& Coords,
+                                    TGridMapping& Mapping) noexcept {
+    Coords.Resolve(NAtoms < MaxAtoms ? NAtoms : MaxAtoms);
+    return PlaceOnGrid(Atoms, NAtoms, Coords.Value, Mapping);
+}
 
 // "M  CHG", "M  RAD" and "M  ISO" lines of one record. The first line of each kind replaces
 // the atom block's values of all atoms (charges and radicals become 0, masses the element's

@@ -1,7 +1,9 @@
-// Centre, box and nearest-atom searches, extents with the mean bond length, PCA rotation.
+// Centre, box and nearest-atom searches, extents with the mean bond length, PCA rotation,
+// principal axes of chosen atoms.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -193,6 +195,61 @@ TEST(RotateWithPCA, DegenerateTablesStayFinite) {
         for (const auto& p : Coordinates(t)) {
             EXPECT_FALSE(std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z));
         }
+    }
+}
+
+// Atoms 1..3 lie along z, 4 and 5 far apart in the plane.
+const std::vector<P> kChainAndOutliers = {
+    {1, 2, 0}, {2, 1, 40}, {1, 3, 80}, {-200, 5, 0}, {200, -5, 0}};
+
+TEST(CalcPrincipalAxes, ChosenAtomsAreAnalysedAsATableOfThemAlone) {
+    TCTab whole;
+    Place(whole, kChainAndOutliers);
+    struct Case {
+        std::uint64_t atoms;              // bit a for atom a
+        std::vector<std::size_t> chosen;  // indices into kChainAndOutliers
+    };
+    const Case cases[] = {
+        {0b111110, {0, 1, 2, 3, 4}},
+        {0b001110, {0, 1, 2}},
+        {0b110100, {1, 3, 4}},
+        // Bit 0 and bits beyond the table name no atom.
+        {~std::uint64_t{0} << 6 | 0b001111, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms);
+        TCTab alone;
+        std::vector<P> points;
+        for (std::size_t i : c.chosen) points.push_back(kChainAndOutliers[i]);
+        Place(alone, points);
+        double want[3][3], got[3][3], centre[3];
+        ASSERT_TRUE(CalcPrincipalAxes(alone, want));
+        ASSERT_TRUE(CalcPrincipalAxes(whole, c.atoms, false, got, centre));
+        for (int k = 0; k < 3; ++k)
+            for (int m = 0; m < 3; ++m) EXPECT_EQ(got[k][m], want[k][m]) << k << ' ' << m;
+        double x = 0, y = 0, z = 0;
+        alone.CalcMolCenter(x, y, z);
+        EXPECT_DOUBLE_EQ(centre[0], x);
+        EXPECT_DOUBLE_EQ(centre[1], y);
+        EXPECT_EQ(centre[2], 0.0);
+    }
+}
+
+TEST(CalcPrincipalAxes, DepthCountsWhenAskedForAndNoAtomFails) {
+    TCTab t;
+    Place(t, kChainAndOutliers);
+    double axes[3][3], centre[3];
+    ASSERT_TRUE(CalcPrincipalAxes(t, 0b1110, true, axes, centre));
+    EXPECT_NEAR(axes[0][2], 1.0, 1e-3);  // the chain runs along z
+    EXPECT_NEAR(centre[2], 40.0, 1e-12);
+    // A proper rotation: axis 3 is axis 1 x axis 2.
+    EXPECT_NEAR(axes[2][2], axes[0][0] * axes[1][1] - axes[0][1] * axes[1][0], 1e-12);
+
+    for (const std::uint64_t none : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1} << 6}) {
+        double kept[3][3] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}}, at[3] = {7, 7, 7};
+        EXPECT_FALSE(CalcPrincipalAxes(t, none, true, kept, at));
+        EXPECT_EQ(kept[1][1], 7.0);
+        EXPECT_EQ(at[0], 7.0);
     }
 }
 

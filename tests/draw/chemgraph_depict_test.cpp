@@ -216,6 +216,21 @@ TEST(ChemGraphDepict, PrincipalAxesTurnAChainAlongZIntoThePicture) {
     EXPECT_GT(spread(Paint(g, o)), 100);
 }
 
+TEST(ChemGraphDepict, PrincipalAxesLeaveHiddenHydrogensOut) {
+    // C-C across, two hydrogens on the first carbon far up and down: with them, the widest
+    // axis would run up and down and the C-C bond would be drawn upright.
+    TChemGraph g;
+    Build(g.Structure(), {{6, 0, 0}, {6, 20, 0}, {1, 0, 300}, {1, 0, -300}},
+          {{1, 2}, {1, 3}, {1, 4}});
+    TDepictOptions o;
+    o.PrincipalAxes = true;
+    o.HideExplicitHydrogens = true;
+    const RecordingCanvas c = Paint(g, o);
+    ASSERT_EQ(c.Lines.size(), 1u);
+    EXPECT_EQ(c.Lines[0].Y1, c.Lines[0].Y2);
+    EXPECT_GT(std::abs(c.Lines[0].X2 - c.Lines[0].X1), 10);
+}
+
 TEST(ChemGraphDepict, LineWidthGrowsWithTheBondAndFillsThePicture) {
     TChemGraph g;
     Build(g.Structure(), {{6, 0, 0}, {6, 1, 0}}, {{1, 2}});
