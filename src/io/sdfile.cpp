@@ -119,6 +119,7 @@ struct SDExtras {
     // outputs
     std::int32_t AtomsAnnounced = 0;
     bool Complete = true;
+    bool Flawed = false;  // bad, but read on to its end as ReadFromMDLSDFile reads it
     std::string Problem;
     std::int64_t ProblemLine = 0;
     bool SawText = false;  // a non-blank line was read
@@ -346,7 +347,7 @@ template <typename Source>
         // A bad record, but not a read error: the record is read on to its end and keeps
         // the result ReadFromMDLSDFile gives for the same text.
         if (atoms[k].AtNum == 0 && x.Strict && HasControlCharacter(f.Symbol)) {
-            x.Complete = false;
+            x.Flawed = true;
             Note(x, cur.LineNumber(),
                  "the element symbol of atom " + std::to_string(k) + " holds a control character");
         }
@@ -708,7 +709,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (!x.SawText && !threw && FReader->AtEnd()) return false;  // only blank lines were left
     ++FRecords;
     Rec.AtomsAnnounced = x.AtomsBeforeFolding != 0 ? x.AtomsBeforeFolding : x.AtomsAnnounced;
-    Rec.Good = Rec.Result && x.Complete && !threw;
+    Rec.Good = Rec.Result && x.Complete && !x.Flawed && !threw;
     if (!Rec.Good) {
         Rec.Problem = x.Problem.empty() ? std::string("record could not be read") : x.Problem;
         Rec.ProblemLine = x.ProblemLine;
