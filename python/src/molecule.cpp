@@ -71,7 +71,7 @@ void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h, 
     g.SetDispMode(dmHeteroOnly);
     g.SetColorBakG(0x00FFFFFFu);
     g.SetMolColor(0x00000000u);
-    g.SetFrameStyle(static_cast<TFrameStyle>(0));
+    g.SetFrameStyle(TFrameStyle::frNone);
     g.SetMaxbondleng(30);
     g.SetOptions(TChemGraphOptions{8});
     g.SetDepictOptions(style == Look::Publication ? TDepictOptions::Publication() : TDepictOptions{});

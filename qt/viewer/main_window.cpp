@@ -109,7 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     FGraph = new ChemGraphWidget;
     FGraph->chemGraph().SetColorBakG(clWhite);
     FGraph->chemGraph().SetMolColor(clBlack);
-    FGraph->chemGraph().SetFrameStyle(static_cast<TFrameStyle>(0));
+    FGraph->chemGraph().SetFrameStyle(TFrameStyle::frNone);
     FGraph->chemGraph().SetDispMode(dmHeteroOnly);
     {
         TDepictOptions options = FGraph->chemGraph().DepictOptions();

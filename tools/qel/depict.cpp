@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,7 +146,7 @@ void Configure(TChemGraph& g, const Options& o, TCGDispMode mode, TColor bkg, TC
     g.SetDispMode(mode);
     g.SetColorBakG(bkg);
     g.SetMolColor(colour);
-    g.SetFrameStyle(static_cast<TFrameStyle>(o.frame));
+    g.SetFrameStyle(static_cast<TFrameStyle>(o.frame));  // 0..5, checked by the option
     g.SetMaxbondleng(o.maxBond);
     // Hydrogens beside the outer atoms' symbols need more room than the classic labels.
     g.SetOptions(TChemGraphOptions{o.classic || o.labelMarginGiven ? o.labelMargin : 2 * o.labelMargin});
@@ -501,8 +502,12 @@ Subcommand Setup(CLI::App& app) {
         ->needs(grid);
     cmd->add_option("--background", o->background, "Background colour RRGGBB")->capture_default_str();
     cmd->add_option("--color", o->color, "Structure colour RRGGBB")->capture_default_str();
-    cmd->add_option("--frame", o->frame, "Frame style 0 (none) to 5")->capture_default_str()
-        ->check(CLI::Range(0, 5));
+    const std::map<std::string, int> frames = {{"none", 0},   {"single", 1}, {"lowered", 2},
+                                               {"raised", 3}, {"etched", 4}, {"bump", 5}};
+    cmd->add_option("--frame", o->frame,
+                    "Frame style: none, single, lowered, raised, etched or bump (or 0 to 5)")
+        ->capture_default_str()
+        ->transform(CLI::CheckedTransformer(frames, CLI::ignore_case));
     cmd->add_option("--max-bond", o->maxBond,
                     "Longest mean bond in pixels, 0 for no limit (default: bonds of at most a "
                     "fifth of the picture; with --classic 30)")
