@@ -119,8 +119,11 @@ float MolfileTolerance(const qel::TCTab& t) {
     }
     // A grid held to the 32767 limit keeps the shape but not always the scale: an axis that
     // rounded to one line reads back at the other axis's scale. Not compared then.
+    // The extents start at -1e10 and 1e10, so a structure beyond them (file coordinates that no
+    // ten-column field holds, such as "99e9") lies on the grid away from 0; written at the grid's
+    // numbers, it reads back from 0. Not compared either.
     for (int d = 0; d < 3; ++d) {
-        if (hi[d] - lo[d] >= 32767.0) return 1e30f;
+        if (hi[d] - lo[d] >= 32767.0 || (t.AtomsInTable() > 0 && lo[d] != 0.0)) return 1e30f;
     }
     const double f = bonds > 0 && sum > 0 ? 1.5 * bonds / sum : 1.0;
     double smallest = 1e300;
