@@ -43,7 +43,8 @@ private:
 };
 
 // Clear-text tables: the text is held whole; each record runs from its tag to the next tag of
-// the same format (so a count that runs too far stops at the next table).
+// the same format after its name lines (so a count that runs too far stops at the next table,
+// while a name may hold the tag).
 class ClearTextSource final : public RecordSource {
 public:
     ClearTextSource(std::string_view Text, bool Ctabg)
@@ -52,7 +53,7 @@ public:
     }
     bool Next(TCTab& Tab, SDRecord& Rec) override {
         if (FPos == std::string_view::npos) return false;
-        const std::size_t next = FText.find(FTag, FPos + 1);
+        const std::size_t next = FText.find(FTag, AfterNameLines(FPos));
         const std::size_t end = next == std::string_view::npos ? FText.size() : next;
         // The record starts on the line of its tag.
         const std::size_t lineStart = LineStart(FPos);
@@ -72,6 +73,34 @@ public:
     }
 
 private:
+    // Where the search for the next tag starts: past the name lines that the counts after the
+    // tag at Tag announce, but not past a line that begins with the tag (a count that runs
+    // into the next table). Just past the tag when the counts are no numbers.
+    std::size_t AfterNameLines(std::size_t Tag) const noexcept {
+        const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        std::size_t p = Tag + FTag.size();
+        std::int32_t counts[2] = {0, 0};
+        for (std::int32_t& count : counts) {
+            while (p < FText.size() && space(FText[p])) ++p;
+            const std::size_t begin = p;
+            while (p < FText.size() && !space(FText[p])) ++p;
+            if (!ParseFieldIntToken(FText.substr(begin, p - begin), count)) return Tag + 1;
+        }
+        p = NextLine(p);  // the rest of the counts line
+        std::int64_t names = std::int64_t{counts[0]} - (FCtabg ? 1 : 2) * std::int64_t{counts[1]};
+        for (; names > 0 && p < FText.size(); --names) {
+            if (FText.compare(p, FTag.size(), FTag) == 0) break;
+            p = NextLine(p);
+        }
+        return p;
+    }
+    // Offset of the line after the one that holds P.
+    std::size_t NextLine(std::size_t p) const noexcept {
+        while (p < FText.size() && FText[p] != '\n' && FText[p] != '\r') ++p;
+        if (p == FText.size()) return p;
+        if (FText[p++] == '\r' && p < FText.size() && FText[p] == '\n') ++p;
+        return p;
+    }
     std::size_t LineStart(std::size_t p) const noexcept {
         while (p > FCounted && FText[p - 1] != '\n' && FText[p - 1] != '\r') --p;
         return p;

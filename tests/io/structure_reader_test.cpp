@@ -4,6 +4,7 @@
 
 #include <qel/io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -226,6 +227,11 @@ TEST(StructureReader, ClearTextValuesThatDoNotFitMakeTheirTableBad) {
         {"/CTABG 3 2\n Ethane\n300 12 0 0 0 0 2 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n"
          "6 12 0 0 1 0 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n",
          "atomic number 300"},
+        // A name may hold the tag of its format: it is a name line, not the next table.
+        {"/CONTAB 6 2\n Ethane\n /CONTAB 5 2\n" + ethane, ""},
+        {"/CTABG 3 2\n /CTABG 3 2\n6 12 0 0 0 0 2 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n"
+         "6 12 0 0 1 0 1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n",
+         ""},
     };
     for (const auto& c : cases) {
         // Each table between two good ones of its format: those stay records 1 and 3.
@@ -238,6 +244,8 @@ TEST(StructureReader, ClearTextValuesThatDoNotFitMakeTheirTableBad) {
         EXPECT_EQ(seen[2].index, 3);
         EXPECT_TRUE(seen[2].good) << c.table << seen[2].nameOrProblem;
         EXPECT_EQ(seen[1].firstLine, seen[0].firstLine + 4);
+        EXPECT_EQ(seen[2].firstLine, seen[1].firstLine + std::count(c.table.begin(), c.table.end(), '\n'))
+            << c.table;
         EXPECT_EQ(seen[1].good, std::string(c.reason).empty()) << c.table;
         EXPECT_NE(seen[1].nameOrProblem.find(c.reason), std::string::npos)
             << c.table << seen[1].nameOrProblem;
