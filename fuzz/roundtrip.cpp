@@ -10,7 +10,6 @@
 // The MDL writers are checked on tables read from MDL records (a clear-text table may hold
 // what a molfile cannot: bond types above 4, coordinates off the grid).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +20,7 @@
 
 #include <qel/qel.h>
 
+#include "io/bond_lines.h"
 #include "table_compare.h"
 
 namespace {
@@ -61,35 +61,16 @@ bool AtMostEightNeighbours(const qel::TCTab& t) {
     return true;
 }
 
-// True when a bond line cannot be written for some bond without changing a neighbour list. The
-// reader enters a bond line at its first atom and then completes the lists in ascending atom
-// order, so every list is a part entered from its own lines followed by an ascending part. An
-// entry before the list's longest ascending tail must come from the atom's own line. When both
-// atoms of a bond need that (a file that listed the bond from each side), or the other atom
-// needs it for the stereo mark that begins there, no bond block rebuilds the lists, and the
-// writers keep the neighbours but not their order.
-bool SomeListNotRebuildable(const qel::TCTab& t) {
-    const int n = t.AtomsInTable();
-    std::array<int, qel::MaxAtoms + 1> ownPart{};  // entries 1..ownPart[i] come from i's lines
-    for (int i = 1; i <= n; ++i) {
-        const qel::CTElem& e = t.AtomRef(i);
-        int m = 0;
-        while (m < qel::MaxConn && e.ConnTo[m + 1] != 0) ++m;
-        int s = m - 1;
-        while (s > 0 && e.ConnTo[s] < e.ConnTo[s + 1]) --s;
-        ownPart[i] = std::max(s, 0);
-    }
-    for (int i = 1; i <= n; ++i) {
-        for (int k = 1; k <= ownPart[i]; ++k) {
-            const int j = t.AtomRef(i).ConnTo[k];
-            if (j == i || j > n) continue;
-            if (t.GetBondStereo(j, i) != 0) return true;
-            for (int l = 1; l <= ownPart[j]; ++l) {
-                if (t.AtomRef(j).ConnTo[l] == i) return true;
-            }
-        }
-    }
-    return false;
+// True when the MDL writers' bond lines rebuild every neighbour list slot for slot. Some tables
+// have no such order (a file that listed a bond from both of its atoms, possibly with a stereo
+// mark that pins the side); the writers then keep the neighbours and bond types, not their
+// order. That an order is found whenever a bond block without such repeats gave the table is
+// tested on random bond blocks in tests/io/bond_lines_test.cpp.
+bool ListsKept(const qel::TCTab& t) {
+    qel::detail::BondLine lines[qel::MaxAtoms * qel::MaxConn];
+    bool kept = false;
+    qel::detail::CollectBondLines(t, lines, &kept);
+    return kept;
 }
 
 // How far a coordinate on the drawing grid may move through the molfile writer and back: the
@@ -142,7 +123,7 @@ void RoundTrip(const qel::TCTab& t, const qel::SDRecord& rec, bool fromMdl) {
         qel_fuzz::Keep mdl;
         mdl.Attrib = false;
         mdl.CoordTolerance = MolfileTolerance(t);
-        mdl.SlotOrder = !SomeListNotRebuildable(t);
+        mdl.SlotOrder = ListsKept(t);
         const std::string sd = Written([&](qel::TextFile& f) {
             qel::WriteSDRecord(t, f, nullptr, rec.DataItems);
         });

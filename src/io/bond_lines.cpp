@@ -134,7 +134,9 @@ bool Solve(const Implications& G, std::int32_t Lits, std::array<std::int16_t, kL
 
 }  // namespace
 
-std::int32_t CollectBondLines(const TCTab& Tab, BondLine (&Lines)[MaxAtoms * MaxConn]) {
+std::int32_t CollectBondLines(const TCTab& Tab, BondLine (&Lines)[MaxAtoms * MaxConn],
+                              bool* KeepsLists) {
+    if (KeepsLists != nullptr) *KeepsLists = false;
     const std::int32_t n = Tab.AtomsInTable();
     std::array<std::int32_t, MaxAtoms + 2> base{};  // entry p of atom i is variable base[i] + p
     std::array<std::int32_t, MaxAtoms + 1> tail{};  // entries from tail[i] on ascend
@@ -186,6 +188,7 @@ std::int32_t CollectBondLines(const TCTab& Tab, BondLine (&Lines)[MaxAtoms * Max
             Lines[nb++] = {i, j, e.TypConn[p + 1], Tab.GetBondStereo(i, j)};
         }
     }
+    if (KeepsLists != nullptr) *KeepsLists = true;
     return nb;
 }
 
