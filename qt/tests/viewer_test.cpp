@@ -1,6 +1,7 @@
 // qel-view on the offscreen platform: reading files (bad records kept), stepping, the query,
 // export and the search by mass.
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,9 @@ private slots:
         Open(w, path);
         QCOMPARE(w.recordCount(), 47);
         QCOMPARE(w.currentRecord(), 0);
+        // Once read, the count takes the place of "Reading ...".
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(w.statusText(), QStringLiteral("47 records"));
         QCOMPARE(w.record(0)->name, QStringLiteral("ZINC03814457"));
         QVERIFY(w.record(0)->good);
         QVERIFY(w.record(0)->formula.startsWith(QStringLiteral("C")));

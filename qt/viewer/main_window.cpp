@@ -303,6 +303,7 @@ void MainWindow::startScan() {
                     if (done) {
                         FScanning = false;
                         FProgress->setVisible(false);
+                        statusBar()->clearMessage();  // "Reading ..." gives way to the count
                         refreshRecordLabel();
                         if (!error.empty()) fail(tr("%1: %2").arg(FPath, QString::fromStdString(error)));
                         updateStatus();
