@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/blanks.h"
+
 namespace qel {
 namespace {
 
@@ -36,7 +38,7 @@ struct Group {
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) noexcept { return c >= 'a' && c <= 'z'; }
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+using detail::IsBlank;
 
 std::int64_t CappedProduct(std::int64_t a, std::int64_t b) noexcept {
     if (a == 0 || b == 0) return 0;

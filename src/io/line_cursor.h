@@ -17,6 +17,7 @@
 #include <qel/platform.h>
 #include <qel/textfile.h>
 
+#include "support/blanks.h"
 #include "support/numbers.h"
 
 namespace qel::detail {
@@ -59,14 +60,6 @@ public:
 private:
     LineReader& FR;
 };
-
-inline bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
-
-inline std::string_view StripBlanks(std::string_view s) noexcept {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // 1-based columns First..Last of a line; shorter or empty when the line is short.
 inline std::string_view Columns(std::string_view Line, std::size_t First,

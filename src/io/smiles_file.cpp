@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "support/blanks.h"
+
 namespace qel {
 
 namespace {
 
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+using detail::IsBlank;
 
 // Characters that may appear in a SMILES string.
 bool IsSmilesChar(char c) noexcept {

@@ -5,18 +5,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "support/blanks.h"
+
 namespace qel {
 
-namespace {
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
-}  // namespace
-
 std::string StripLTBlanks(const std::string& S) {
-    std::size_t first = 0;
-    std::size_t last = S.size();
-    while (first < last && IsBlank(S[first])) ++first;
-    while (last > first && IsBlank(S[last - 1])) --last;
-    return S.substr(first, last - first);
+    return std::string(detail::StripBlanks(S));
 }
 
 std::string ReadLnStream(TStream& Stream, bool& AtEnd, std::int32_t MaxLen) {
