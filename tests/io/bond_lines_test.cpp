@@ -42,12 +42,6 @@ std::string Record(int atoms, const std::vector<std::string>& bondLines) {
     return text + "M  END\n$$$$\n";
 }
 
-std::string StereoBondLine(int a, int b, int type, int stereo) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%3d%3d%3d%3d\n", a, b, type, stereo);
-    return buf;
-}
-
 TEST(BondLines, RandomBondBlocksReadBackSlotForSlot) {
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
@@ -69,7 +63,7 @@ TEST(BondLines, RandomBondBlocksReadBackSlotForSlot) {
             const int type = std::uniform_int_distribution<int>(1, 4)(rng);
             const int mark = std::uniform_int_distribution<int>(0, 5)(rng);
             const int stereo = mark != 0 ? 0 : (type == 1 ? 1 : (type == 2 ? 3 : 0));
-            lines.push_back(StereoBondLine(a, b, type, stereo));
+            lines.push_back(BondLine(a, b, type, stereo));
         }
         const std::string text = Record(n, lines);
         TCTab t, u;
@@ -89,7 +83,7 @@ TEST(BondLines, RandomBondBlocksReadBackSlotForSlot) {
 TEST(BondLines, BondListedFromBothAtomsKeepsNeighbours) {
     const std::vector<std::vector<std::string>> cases = {
         {BondLine(1, 2, 1), BondLine(3, 2, 1), BondLine(2, 1, 1), BondLine(2, 4, 2)},
-        {BondLine(4, 6, 1), StereoBondLine(6, 4, 2, 3), BondLine(3, 4, 1), BondLine(6, 2, 1)},
+        {BondLine(4, 6, 1), BondLine(6, 4, 2, 3), BondLine(3, 4, 1), BondLine(6, 2, 1)},
     };
     for (const auto& lines : cases) {
         const std::string text = Record(6, lines);

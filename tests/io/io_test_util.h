@@ -31,9 +31,9 @@ inline std::string AtomLine(double x, double y, double z, const char* sym, int m
     return buf;
 }
 
-inline std::string BondLine(int a, int b, int t) {
+inline std::string BondLine(int a, int b, int t, int stereo = 0) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%3d%3d%3d  0\n", a, b, t);
+    std::snprintf(buf, sizeof buf, "%3d%3d%3d%3d\n", a, b, t, stereo);
     return buf;
 }
 
