@@ -19,17 +19,9 @@ import sys
 
 from rdkit import Chem, RDLogger
 
+from reference_data import FILES, HERE, SHARED
+
 RDLogger.DisableLog("rdApp.*")
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The data directory: the first argument, else the shared data beside the source tree.
-SHARED = (sys.argv[1] if len(sys.argv) > 1
-          else os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "data")))
-if not os.path.isdir(SHARED):
-    sys.exit("no data directory %s (give it as the first argument)" % SHARED)
-
-FILES = ["real/bzr.sdf", "real/cdk2.sdf", "real/egfr.sdf", "real/first_200.props.sdf",
-         "real/pubchem.200.sdf", "bench/nci5k.sdf"]
 
 QUERIES = [
     ("benzene", "c1ccccc1", "[#6]1=[#6]-[#6]=[#6]-[#6]=[#6]-1"),
