@@ -5,7 +5,6 @@
 #include <qel/smiles.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,12 +16,6 @@ namespace {
 
 using namespace qel;
 using namespace qel::testing_io;
-
-std::string SharedPath(const char* name) {
-    const std::string primary = std::string(QEL_SHARED_DATA_DIR) + "/" + name;
-    if (std::filesystem::exists(primary)) return primary;
-    return std::string(QEL_TEST_DATA_DIR) + "/../../../../shared/data/" + name;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;

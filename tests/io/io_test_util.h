@@ -7,6 +7,7 @@
 #include <qel/textfile.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,6 +46,14 @@ inline std::string CountsLine(int atoms, int bonds) {
 
 inline std::string Header(const std::string& name) {
     return name + "\n  test    \n\n";
+}
+
+// A file of the shared data beside the repository; a worktree one level further down finds it
+// two levels up from its own tests/data.
+inline std::string SharedPath(const char* name) {
+    const std::string primary = std::string(QEL_SHARED_DATA_DIR) + "/" + name;
+    if (std::filesystem::exists(primary)) return primary;
+    return std::string(QEL_TEST_DATA_DIR) + "/../../../../shared/data/" + name;
 }
 
 inline std::string ReadFileText(const std::string& path) {

@@ -7,7 +7,6 @@
 #include <qel/formula.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <fstream>
 #include <map>
@@ -51,14 +50,6 @@ std::map<std::pair<std::string, std::int64_t>, Ref> LoadReference() {
             Ref{std::stoi(atoms), std::stoi(bonds), std::stoi(hyd), heavy, simple == "1"};
     }
     return refs;
-}
-
-// The shared data beside the repository; a worktree one level further down finds it two
-// levels up from its own tests/data.
-std::string SharedPath(const char* name) {
-    const std::string primary = std::string(QEL_SHARED_DATA_DIR) + "/" + name;
-    if (std::filesystem::exists(primary)) return primary;
-    return std::string(QEL_TEST_DATA_DIR) + "/../../../../shared/data/" + name;
 }
 
 // Element composition without hydrogen and unknown atoms, "C:6,N:1", sorted by symbol.
