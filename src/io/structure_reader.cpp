@@ -61,7 +61,7 @@ public:
         Rec.Index = ++FRecords;
         Rec.FirstLine = FLines + 1;
         Rec.Result = detail::ReadClearTextRecord(Tab, FText.substr(lineStart, end - lineStart),
-                                                    FLines, FCtabg, Rec.Problem, Rec.ProblemLine);
+                                                 FLines, FCtabg, Rec.Problem, Rec.ProblemLine);
         Rec.Good = Rec.Result;
         Rec.AtomsAnnounced = Rec.Good ? Tab.NAtoms : 0;
         FPos = next;
