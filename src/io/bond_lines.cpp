@@ -149,9 +149,10 @@ std::int32_t CollectBondLines(const TCTab& Tab, BondLine (&Lines)[MaxAtoms * Max
         }
         for (std::int32_t k = 1; k <= m; ++k) {
             const std::int32_t j = e.ConnTo[k];
-            if (j == i || j > n || SlotOf(Tab, j, i) == MaxConn ||
-                Tab.AtomRef(j).TypConn[SlotOf(Tab, j, i) + 1] != e.TypConn[k])
-                return CollectPlain(Tab, Lines);  // one-sided, foreign or mistyped
+            if (j == i || j > n) return CollectPlain(Tab, Lines);  // foreign
+            const std::int32_t back = SlotOf(Tab, j, i);
+            if (back == MaxConn || Tab.AtomRef(j).TypConn[back + 1] != e.TypConn[k])
+                return CollectPlain(Tab, Lines);  // one-sided or mistyped
         }
         std::int32_t t = m - 1;
         while (t > 0 && e.ConnTo[t] < e.ConnTo[t + 1]) --t;
