@@ -118,35 +118,34 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
     BondLine local[MaxAtoms * MaxConn];
     const std::int32_t nb = CollectBondLines(Tab, local);
     const std::int32_t n = Tab.AtomsInTable();
-    char coords[64][3][16];
+    char coords[MaxAtoms + 1][3][16];
     CoordinateFields(Tab, local, nb, coords);
     AppendF(out, "%3d%3d  0  0%3d  0  0  0  0  0999 V2000\n", n, nb, Tab.ChiralFlag ? 1 : 0);
-    std::int32_t nChg = 0, nIso = 0, nRad = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& e = Tab.AtomRef(i);
         const std::string sym = CElemSymb(e.AtNum);
         const char* symbol = sym.empty() ? "*" : sym.c_str();
         const std::int32_t nominal = IntAtWeight(e.AtNum);
+        // The mass difference, when its two columns hold it (M  ISO gives every mass).
         std::int32_t d = 0;
-        if (e.AtNum == 0) {
+        if (e.AtNum == 0)
             d = e.AtWeight <= 99 ? e.AtWeight : e.AtWeight - 256;
-            if (d < -9 || d > 99) d = 0;
-            if (e.AtWeight != 0) ++nIso;
-        } else if (e.AtWeight != 0 && e.AtWeight != nominal) {
+        else if (e.AtWeight != 0 && e.AtWeight != nominal)
             d = e.AtWeight - nominal;
-            if (d < -9 || d > 99) d = 0;
-            ++nIso;
-        }
-        if (e.Charge != 0) ++nChg;
-        if (e.Radical != 0) ++nRad;
+        if (d < -9 || d > 99) d = 0;
         AppendF(out, "%s%s%s %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n", coords[i][0],
                 coords[i][1], coords[i][2], symbol, d, CodeFromCharge(e.Charge));
     }
     for (std::int32_t i = 0; i < nb; ++i) {
         AppendF(out, "%3d%3d%3d%3d\n", local[i].A, local[i].B, local[i].Type, local[i].Stereo);
     }
-    // Charges and isotopes again as property lines, eight entries to a line.
-    auto propLines = [&](const char* key, std::int32_t count, auto select) {
+    // Charges, radicals and isotopes again as property lines, eight entries to a line.
+    auto propLines = [&](const char* key, auto select) {
+        std::int32_t count = 0;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            std::int32_t v = 0;
+            count += select(Tab.AtomRef(i), v) ? 1 : 0;
+        }
         std::int32_t done = 0;
         std::int32_t i = 1;
         while (done < count) {
@@ -163,15 +162,15 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
             done += m;
         }
     };
-    propLines("CHG", nChg, [](const CTElem& e, std::int32_t& v) {
+    propLines("CHG", [](const CTElem& e, std::int32_t& v) {
         v = e.Charge;
         return e.Charge != 0;
     });
-    propLines("RAD", nRad, [](const CTElem& e, std::int32_t& v) {
+    propLines("RAD", [](const CTElem& e, std::int32_t& v) {
         v = e.Radical;
         return e.Radical != 0;
     });
-    propLines("ISO", nIso, [](const CTElem& e, std::int32_t& v) {
+    propLines("ISO", [](const CTElem& e, std::int32_t& v) {
         v = e.AtWeight;
         return e.AtWeight != 0 && (e.AtNum == 0 || e.AtWeight != IntAtWeight(e.AtNum));
     });
