@@ -14,4 +14,5 @@
 #include <qel/analysis.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>
+#include <qel/molform.h>
 #include <qel/version.h>

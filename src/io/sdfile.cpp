@@ -124,6 +124,7 @@ struct SDExtras {
     std::int64_t ProblemLine = 0;
     bool SawText = false;  // a non-blank line was read
     std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
+    std::string* Name = nullptr;    // receives the name line once it is read
 };
 
 // Adds What to the names of content that the table does not keep (each name once).
@@ -273,7 +274,10 @@ template <typename Source>
             Note(x, cur.LineNumber(), "record ends at \"$$$$\" before its counts line");
             return false;
         }
-        if (i == 0) name.assign(line);
+        if (i == 0) {
+            name.assign(line);
+            if (x.Name != nullptr) x.Name->assign(line);
+        }
         x.SawText = x.SawText || !StripBlanks(line).empty();
     }
     return true;
@@ -643,6 +647,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Good = false;
     Rec.Problem.clear();
     Rec.ProblemLine = 0;
+    Rec.Name.clear();
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
     Rec.Text.clear();
@@ -657,6 +662,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     x.OnWarning = &FParams.OnWarning;
     x.Record = Rec.Index;
     x.Unkept = FParams.NoteUnkept ? &Rec.Unkept : nullptr;
+    x.Name = &Rec.Name;
     bool threw = false;
     if (!FParams.FoldHydrogens) {
         if (FParams.KeepRecordText) cur.KeepText(&Rec.Text);

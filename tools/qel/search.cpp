@@ -86,7 +86,7 @@ int Run(const Options& opts) {
     }
     StructureReadOptions read;
     read.KeepRecordText = opts.sdf;
-    if (out) read.OnBadRecord = [&](std::int64_t Index, const std::string& Problem) { out->Bad(Index, Problem); };
+    read.Rows = out.get();
     const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
         TCTab& mol = *r.Table;
         if (opts.attrib) mol.CalcAttributes();
