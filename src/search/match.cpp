@@ -37,6 +37,7 @@ class Matcher {
         s.Map.assign(static_cast<std::size_t>(n), -1);
         s.Cursor.assign(static_cast<std::size_t>(n), 0);
         s.Used.assign(static_cast<std::size_t>(FT.N), 0);
+        if (First < 0 && !EveryAtomHasCandidates(g)) return false;
         std::int32_t level = 0;
         while (level < n) {
             if (!Place(g, s, level, First)) {
@@ -54,6 +55,21 @@ class Matcher {
     }
 
   private:
+    // A query atom that fits no structure atom ends the search before any backtracking (which
+    // for pieces placed independently would try every combination of the others first).
+    bool EveryAtomHasCandidates(const PatternGraph& g) {
+        std::int32_t free = 0;
+        for (const TargetAtom& x : FT.Atoms) free += !x.Hidden;
+        if (static_cast<std::int32_t>(g.AtomExpr.size()) > free) return false;
+        for (const std::int32_t expr : g.AtomExpr) {
+            bool any = false;
+            for (std::int32_t c = 0; c < FT.N && !any; ++c)
+                any = !FT.Atoms[c].Hidden && AtomOk(expr, c);
+            if (!any) return false;
+        }
+        return true;
+    }
+
     struct State {
         std::vector<std::int32_t> Map, Cursor;
         std::vector<std::uint8_t> Used;
