@@ -126,10 +126,21 @@ void ReadAtom(Molecule& Mol, std::string_view Rest, std::int64_t no, AtomIds& Id
     if (map.empty()) Bad(no, "atom line ends before its mapping number");
     atom.MapNumber = Int(map, no, "mapping number");
     bool labelled = false;
-    if (type.size() >= 2 && type.front() == '"' && type.back() == '"')
-        type = type.substr(1, type.size() - 2);
-    const std::int32_t z = AtomicNumber(type);
-    if (z > 0) {
+    std::string unquoted;
+    if (type.size() >= 2 && type.front() == '"' && type.back() == '"') {
+        // A quoted type: a doubled quote inside stands for one.
+        const std::string_view inner = type.substr(1, type.size() - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            unquoted.push_back(inner[i]);
+            if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+        }
+        type = unquoted;
+        labelled = true;  // a quoted type is a label, also when it reads as an element
+    }
+    const std::int32_t z = labelled ? 0 : AtomicNumber(type);
+    if (labelled) {
+        if (type.empty()) Bad(no, "atom without a type");
+    } else if (z > 0) {
         atom.Element = static_cast<std::uint8_t>(z);
     } else if (type == "D" || type == "T") {
         atom.Element = 1;
@@ -269,6 +280,33 @@ void AppendReal(std::string& out, double v) {
     out.append(buf, r.ptr);
 }
 
+// A label as the type of a V3000 atom: a plain symbol or list as it is, "!" + list as a NOT
+// list, anything else quoted (a quote inside doubled).
+std::string TypeText(std::string_view Label) {
+    auto plain = [](std::string_view s, bool list) {
+        if (s.empty()) return false;
+        if (list && (s.size() < 3 || s.front() != '[' || s.back() != ']')) return false;
+        if (list) s = s.substr(1, s.size() - 2);
+        for (char c : s) {
+            const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '#' || c == '*' || (list && c == ',');
+            if (!ok) return false;
+        }
+        return true;
+    };
+    const bool named = AtomicNumber(Label) > 0 || Label == "D" || Label == "T" || Label == "NOT";
+    if (!named && (plain(Label, false) || plain(Label, true))) return std::string(Label);
+    if (Label.front() == '!' && plain(Label.substr(1), true))
+        return "NOT " + std::string(Label.substr(1));
+    std::string quoted = "\"";
+    for (char c : Label) {
+        quoted.push_back(c);
+        if (c == '"') quoted.push_back('"');
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
 // Appends one logical line, cut into lines of at most 80 characters ending in '-'.
 void AppendV30(std::string& out, std::string_view text) {
     constexpr std::size_t kRoom = 80 - 7 - 1;
@@ -307,13 +345,7 @@ void AppendV3000(const Molecule& Mol, std::string& Out) {
         } else if (atom.Element != 0) {
             symbol = CElemSymb(atom.Element);
         } else if (!label.empty()) {
-            if (label.front() == '!') {
-                symbol = "NOT " + std::string(label.substr(1));
-            } else if (label.find(' ') != label.npos) {
-                symbol = "\"" + std::string(label) + "\"";
-            } else {
-                symbol = label;
-            }
+            symbol = TypeText(label);
         } else {
             symbol = "*";
         }

@@ -59,6 +59,23 @@ bool IsotopeSymbol(const MolAtom& a) {
            (a.MassNumber == 2 || a.MassNumber == 3);
 }
 
+// An atom list the "M  ALS" line holds: "[A,B,...]" or "![...]", one to sixteen entries of
+// one to three characters each.
+bool IsAtomList(std::string_view Label) {
+    if (!Label.empty() && Label.front() == '!') Label.remove_prefix(1);
+    if (Label.size() < 3 || Label.front() != '[' || Label.back() != ']') return false;
+    Label = Label.substr(1, Label.size() - 2);
+    std::int32_t entries = 0;
+    for (;;) {
+        const std::size_t comma = Label.find(',');
+        const std::string_view e = Label.substr(0, comma);
+        if (e.empty() || e.size() > 3 || e.find_first_of(" \t") != e.npos || ++entries > 16)
+            return false;
+        if (comma == Label.npos) return true;
+        Label.remove_prefix(comma + 1);
+    }
+}
+
 // The symbol of an atom in the atom block; Alias is set when its label needs an "A" line.
 std::string AtomSymbol(const Molecule& Mol, std::int32_t A, bool& Alias, bool& List) {
     const MolAtom& atom = Mol.Atom(A);
@@ -70,12 +87,14 @@ std::string AtomSymbol(const Molecule& Mol, std::int32_t A, bool& Alias, bool& L
         return CElemSymb(atom.Element);
     }
     if (label.empty()) return "*";
-    if (label.size() >= 3 && (label.front() == '[' || label.substr(0, 2) == "![") &&
-        label.back() == ']') {
+    if (IsAtomList(label)) {
         List = true;
         return "L";
     }
-    if (label.size() <= 3 && label.find(' ') == label.npos) return std::string(label);
+    // A label that would read back as an element, or not fit, goes into an alias line.
+    const bool named = AtomicNumber(label) > 0 || label == "D" || label == "T";
+    if (!named && label.size() <= 3 && label.find_first_of(" \t") == label.npos)
+        return std::string(label);
     Alias = true;
     return "R";
 }

@@ -1,5 +1,6 @@
 // Molecules read from molfiles and SD files (V2000 and V3000) and written back.
 #include <gtest/gtest.h>
+#include <qel/elements.h>
 #include <qel/molecule.h>
 #include <qel/molecule_io.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -124,6 +126,146 @@ TEST(MoleculeIO, RealFilesComeBackCharacterForCharacter) {
             }
             EXPECT_FALSE(second.ReadNext(b, rb));
         }
+    }
+}
+
+// Hill formula of a Molecule: atoms plus implicit hydrogens (a plain reference for the test).
+std::string HillFormula(const Molecule& m) {
+    std::map<std::string, int> count;
+    int c = 0, h = 0;
+    for (const MolAtom& a : m.Atoms()) {
+        h += a.ImplicitHydrogens;
+        if (a.Element == 6)
+            ++c;
+        else if (a.Element == 1)
+            ++h;
+        else if (a.Element != 0)
+            ++count[CElemSymb(a.Element)];
+    }
+    std::string out;
+    auto put = [&](const std::string& sym, int n) {
+        if (n == 0) return;
+        out += sym;
+        if (n > 1) out += std::to_string(n);
+    };
+    put("C", c);
+    put("H", h);
+    for (const auto& [sym, n] : count) put(sym, n);
+    return out;
+}
+
+// Records that RDKit wrote in V3000 (tests/data/make_v3000_reference.py), read here: atoms,
+// bonds, formula, charges, isotopes and bond configurations as RDKit gives them; written
+// again as V3000 and read back, the same Molecule.
+TEST(MoleculeIO, ReadsV3000AsRDKitWritesIt) {
+    const std::string text = Slurp(std::string(QEL_TEST_DATA_DIR) + "/io/rdkit_v3000.sdf");
+    std::ifstream tsv(std::string(QEL_TEST_DATA_DIR) + "/v3000_reference.tsv");
+    std::string row;
+    std::getline(tsv, row);
+    MoleculeReader reader(text);
+    Molecule m;
+    SDRecord rec;
+    int records = 0;
+    while (std::getline(tsv, row)) {
+        std::istringstream f(row);
+        int index = 0, atoms = 0, bonds = 0;
+        std::string formula, charges, isotopes, cfg;
+        f >> index >> atoms >> bonds >> formula >> charges >> isotopes >> cfg;
+        ASSERT_TRUE(reader.ReadNext(m, rec));
+        ASSERT_TRUE(rec.Good) << index << ": " << rec.Problem;
+        EXPECT_EQ(m.AtomCount(), atoms) << index;
+        EXPECT_EQ(m.BondCount(), bonds) << index;
+        EXPECT_EQ(HillFormula(m), formula) << index;
+        std::string c, i, b;
+        for (std::int32_t a = 0; a < m.AtomCount(); ++a) {
+            if (m.Atom(a).Charge != 0)
+                c += (c.empty() ? "" : ",") + std::to_string(a + 1) + ":" +
+                     std::to_string(m.Atom(a).Charge);
+            if (m.Atom(a).MassNumber != 0)
+                i += (i.empty() ? "" : ",") + std::to_string(a + 1) + ":" +
+                     std::to_string(m.Atom(a).MassNumber);
+        }
+        for (std::int32_t k = 0; k < m.BondCount(); ++k) {
+            const BondStereo s = m.Bond(k).Stereo;
+            if (s == BondStereo::None) continue;
+            const int code = s == BondStereo::Wedge ? 1 : (s == BondStereo::Hash ? 3 : 2);
+            b += (b.empty() ? "" : ",") + std::to_string(k + 1) + ":" + std::to_string(code);
+        }
+        EXPECT_EQ(c.empty() ? "-" : c, charges) << index;
+        EXPECT_EQ(i.empty() ? "-" : i, isotopes) << index;
+        EXPECT_EQ(b.empty() ? "-" : b, cfg) << index;
+        std::string out;
+        AppendSDRecord(m, out, {MolfileVersion::V3000});
+        Molecule back;
+        std::string error;
+        ASSERT_TRUE(ReadMolfile(out, back, &error)) << error;
+        EXPECT_TRUE(std::equal(m.Atoms().begin(), m.Atoms().end(), back.Atoms().begin(),
+                               back.Atoms().end()));
+        EXPECT_TRUE(std::equal(m.Bonds().begin(), m.Bonds().end(), back.Bonds().begin(),
+                               back.Bonds().end()));
+        ++records;
+    }
+    EXPECT_GT(records, 10);
+    EXPECT_FALSE(reader.ReadNext(m, rec));
+}
+
+// The V3000 details: continued lines, atom numbers with gaps, quoted labels with a doubled
+// quote, NOT lists, blocks passed over, stated hydrogen counts and valences.
+TEST(MoleculeIO, V3000Details) {
+    const char* text =
+        "blocks\n  test              3D\n\n"
+        "  0  0  0     0  0            999 V3000\n"
+        "M  V30 BEGIN CTAB\n"
+        "M  V30 COUNTS 3 2 1 0 1\n"
+        "M  V30 BEGIN ATOM\n"
+        "M  V30 1 C 1.5 -2.25 0.125 0 CHG=-1 MASS=13 CFG=2 -\n"
+        "M  V30 HCOUNT=2\n"
+        "M  V30 2 \"R1 \"\"x\"\"\" 0 0 0 0\n"
+        "M  V30 4 NOT [N,O] 1 1 1 0 RAD=2 VAL=-1\n"
+        "M  V30 END ATOM\n"
+        "M  V30 BEGIN BOND\n"
+        "M  V30 1 2 1 2 CFG=2\n"
+        "M  V30 2 1 1 4 CFG=1\n"
+        "M  V30 END BOND\n"
+        "M  V30 BEGIN SGROUP\n"
+        "M  V30 1 SUP 0 ATOMS=(1 2) LABEL=\"x y\"\n"
+        "M  V30 END SGROUP\n"
+        "M  V30 END CTAB\n"
+        "M  END\n"
+        ">  <ID>  (7)\nabc\n\n$$$$\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        Molecule m;
+        std::string error;
+        std::string input = text;
+        if (pass > 0) {
+            Molecule first;
+            ASSERT_TRUE(ReadMolfile(text, first, &error)) << error;
+            input.clear();
+            AppendSDRecord(first, input,
+                           {pass == 1 ? MolfileVersion::V2000 : MolfileVersion::V3000});
+        }
+        ASSERT_TRUE(ReadMolfile(input, m, &error)) << error << "\n" << input;
+        ASSERT_EQ(m.AtomCount(), 3) << pass;
+        EXPECT_TRUE(m.ChiralFlag);
+        EXPECT_EQ(m.Dimension, 3);
+        const MolAtom& c = m.Atom(0);
+        EXPECT_EQ(c.X, 1.5);
+        EXPECT_EQ(c.Y, -2.25);
+        EXPECT_EQ(c.Z, 0.125);
+        EXPECT_EQ(c.Charge, -1);
+        EXPECT_EQ(c.MassNumber, 13);
+        EXPECT_EQ(c.Stereo, AtomStereo::Even);
+        EXPECT_EQ(c.StatedHydrogens, 2);
+        EXPECT_EQ(m.AtomLabel(1), "R1 \"x\"") << pass;
+        EXPECT_EQ(m.AtomLabel(2), "![N,O]") << pass;
+        EXPECT_EQ(m.Atom(2).Radical, 2);
+        EXPECT_EQ(m.Atom(2).Valence, 15);
+        ASSERT_EQ(m.BondCount(), 2);
+        EXPECT_EQ(m.Bond(0).Stereo, BondStereo::EitherDouble);
+        EXPECT_EQ(m.Bond(1).B, 2);
+        EXPECT_EQ(m.Bond(1).Stereo, BondStereo::Wedge);
+        ASSERT_EQ(m.DataItems().size(), 1u);
+        EXPECT_EQ(m.DataItems()[0].Header, ">  <ID>  (7)");
     }
 }
 
