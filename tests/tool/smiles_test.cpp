@@ -109,6 +109,32 @@ TEST(SmilesTool, ConvertWritesSmilesAndLaysOutCoordinates) {
     EXPECT_NE(r.out.find("\tmiddle\n"), std::string::npos) << r.out;
 }
 
+// A bad SMILES on the first lines is a bad record, not another format: on standard input (the
+// content tells) and in a .smi file whose first line is longer than the head the format is
+// judged by (the name tells).
+TEST(SmilesTool, BadFirstLinesAreBadRecords) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string badFirst = Temp("bad_first.txt");
+    std::ofstream(badFirst) << "C1CC ring\nCC(C branch\nCCO ethanol\n";
+    const std::string longFirst = Temp("long_first.smi");
+    std::ofstream(longFirst) << std::string(100000, 'C') << " long\nCCO ethanol\n";
+    const struct {
+        std::string args;
+        std::string err;  // the first bad record's report
+    } cases[] = {
+        {"info --tsv - < " + badFirst, "record 1 (line 1): column 2: unclosed ring"},
+        {"info --tsv " + longFirst, "record 1 (line 1): "},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = RunTool(c.args);
+        EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_NE(r.out.find("\tethanol\t3\t2\tC2H6O\t"), std::string::npos) << c.args << "\n" << r.out;
+    }
+    std::filesystem::remove(badFirst);
+    std::filesystem::remove(longFirst);
+}
+
 TEST(SmilesTool, LayoutWhereCoordinatesAreMissingOrAsked) {
     if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
     // A molfile whose coordinates are all 0 gets a layout; one with coordinates keeps them

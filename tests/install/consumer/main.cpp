@@ -92,8 +92,10 @@ int main() {
     Expect(any.ReadNext(read, rec) && rec.Good && read.StrucName == "ethanol", "StructureReader");
     qel::SmilesLineReader smiles;
     const qel::SmilesLineResult r = smiles.ReadLine("OCC ethanol", 1, read);
+    qel::TCTab fromSmiles;
+    Expect(qel::ReadSmiles("CCO", fromSmiles), "ReadSmiles");
     Expect(r.Good && qel::WriteSmiles(read, {.Canonical = true}) ==
-                         qel::WriteSmiles(tab, {.Canonical = true}),
+                         qel::WriteSmiles(fromSmiles, {.Canonical = true}),
            "SmilesLineReader, WriteSmiles");
 
     // Formulas: the record functions, the search and the control.
@@ -107,9 +109,9 @@ int main() {
     Expect(copy.CompareTo(form) == 0, "TPersistent, TMolForm::Assign");
     qel::TFormulaRec upper{};
     upper.NumAtoms = 3;
-    upper.AtNum[1] = 6, upper.AtCnt[1] = 4;
-    upper.AtNum[2] = 1, upper.AtCnt[2] = 12;
-    upper.AtNum[3] = 8, upper.AtCnt[3] = 2;
+    upper.AtNum[1] = 6, upper.AtWgt[1] = 12, upper.AtCnt[1] = 4;
+    upper.AtNum[2] = 1, upper.AtWgt[2] = 1, upper.AtCnt[2] = 12;
+    upper.AtNum[3] = 8, upper.AtWgt[3] = 16, upper.AtCnt[3] = 2;
     qel::TFormulaRec lower{};
     qel::TFormulaSearch search;
     search.Init(46.0419, 0.001, lower, upper);
