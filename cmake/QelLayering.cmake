@@ -3,7 +3,8 @@
 #   - the areas below io and analysis include no internal header of either, and analysis
 #     none of io (io calls analysis for layout and aromaticity, never the reverse); mol (the
 #     molecule model, which converts to and from the table) sits above ctab and the areas
-#     below it, none of which includes a mol header;
+#     below it, none of which includes a mol header; stereo sits above mol and analysis and
+#     below io;
 #   - the built core library needs no Cairo: a shared one names none in ldd, a static one
 #     leaves no cairo_ symbol undefined.
 #   cmake -DSOURCE_DIR=<project> -DCORE_LIB=<file> -DDRAW_HEADERS="a.h;b.h" -DCORE_AREAS="..." -P QelLayering.cmake
@@ -27,10 +28,11 @@ if(count LESS 10)
 endif()
 
 # Internal headers ("area/name.h") that the sources of an area must not include.
-set(upper_analysis io)
-set(upper_mol io analysis)
+set(upper_analysis io stereo)
+set(upper_mol io analysis stereo)
+set(upper_stereo io)
 foreach(area platform support elements formula ctab)
-    set(upper_${area} io analysis mol)
+    set(upper_${area} io analysis mol stereo)
 endforeach()
 
 set(faults)
