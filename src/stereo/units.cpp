@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 
 #include "analysis/symmetry.h"
 
@@ -64,24 +66,27 @@ Shape CentreShape(const Molecule& m, std::int32_t a) {
     }
 }
 
-// Breadth-first search from Start that never enters Block; stamps every atom it reaches.
+// Breadth-first searches over the molecule, reusing their buffers.
 class Walker {
   public:
     explicit Walker(std::int32_t n) : FStamp(static_cast<std::size_t>(n), 0), FDist(FStamp) {}
 
-    // True when an atom with Unit[v] (v != Block) is reachable from Start.
-    bool ReachesUnit(const Molecule& m, std::int32_t Start, std::int32_t Block,
-                     const std::vector<char>& Unit) {
+    // Distances of the atoms from Start along paths that never enter Block (INT32_MAX for
+    // atoms not reached).
+    void Distances(const Molecule& m, std::int32_t Start, std::int32_t Block,
+                   std::vector<std::int32_t>& Dist) {
+        Dist.assign(static_cast<std::size_t>(m.AtomCount()), INT32_MAX);
         Begin(Start);
+        Dist[Start] = 0;
         for (std::size_t i = 0; i < FQueue.size(); ++i) {
             const std::int32_t a = FQueue[i];
-            if (Unit[a]) return true;
             for (std::int32_t k = 0; k < m.Degree(a); ++k) {
                 const std::int32_t b = m.Neighbor(a, k);
-                if (b != Block) Visit(b, 0);
+                if (b == Block || FStamp[b] == FRound) continue;
+                Visit(b, 0);
+                Dist[b] = Dist[a] + 1;
             }
         }
-        return false;
     }
 
     // Length of the smallest ring through bond A-B when it is below Limit atoms, else 0.
@@ -152,8 +157,8 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
     const std::int32_t n = Mol.AtomCount();
     SymmetryClasses(Mol, Rank);
     std::vector<char> unit(static_cast<std::size_t>(n), 0);
-    // For each dependent centre, the index of one of its two alike neighbours.
-    std::vector<std::int32_t> pairStart;
+    // For each dependent centre, its two alike neighbours.
+    std::vector<std::array<std::int32_t, 2>> alikePair;
 
     for (std::int32_t a = 0; a < n; ++a) {
         const Shape shape = CentreShape(Mol, a);
@@ -182,15 +187,15 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
                 alikeKey = sorted[i];
             }
         if (alike > 1 || (alike == 1 && alikeKey < 0)) continue;
-        std::int32_t first = -1;
+        std::array<std::int32_t, 2> pair{-1, -1};
         if (alike == 1) {
             c.Dependent = true;
-            for (std::int32_t k = 0; k < deg && first < 0; ++k)
-                if (key[k] == alikeKey) first = c.Neighbors[k];
+            for (std::int32_t k = 0, found = 0; k < deg; ++k)
+                if (key[k] == alikeKey && found < 2) pair[found++] = c.Neighbors[k];
         }
         unit[a] = 1;
         Out.Centres.push_back(c);
-        pairStart.push_back(first);
+        alikePair.push_back(pair);
     }
 
     Walker walk(n);
@@ -212,15 +217,37 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
         Out.DoubleBonds.push_back(d);
     }
 
-    // A dependent centre stays while another unit can be reached through its alike pair
-    // (not through the centre itself); dropping one may drop others, so repeat until stable.
+    // A dependent centre stays while another unit tells its two alike branches apart. Seen
+    // from the alike neighbours P and Q (never passing the centre), an atom nearer to one of
+    // them lies on that branch; an atom as near to both lies on the mirror line between them
+    // and counts only where both branches run into it (C4 of 1,4-dimethylcyclohexane), not
+    // beyond it (a substituent of the far nitrogen of a piperazine). Dropping one dependent
+    // centre can drop others, so this repeats until nothing changes.
+    std::vector<std::int32_t> fromP, fromQ;
+    const auto distinguished = [&](std::int32_t centre, std::int32_t P, std::int32_t Q) {
+        walk.Distances(Mol, P, centre, fromP);
+        walk.Distances(Mol, Q, centre, fromQ);
+        for (std::int32_t v = 0; v < n; ++v) {
+            if (!unit[v] || v == centre || fromP[v] == INT32_MAX) continue;
+            if (fromP[v] != fromQ[v]) return true;
+            bool nearP = false, nearQ = false;
+            for (std::int32_t k = 0; k < Mol.Degree(v); ++k) {
+                const std::int32_t w = Mol.Neighbor(v, k);
+                if (w == centre) continue;
+                nearP = nearP || fromP[w] < fromQ[w];
+                nearQ = nearQ || fromQ[w] < fromP[w];
+            }
+            if (nearP && nearQ) return true;
+        }
+        return false;
+    };
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < Out.Centres.size(); ++i) {
             const TetrahedralStereo& c = Out.Centres[i];
             if (!c.Dependent || !unit[c.Atom]) continue;
             unit[c.Atom] = 0;
-            if (walk.ReachesUnit(Mol, pairStart[i], c.Atom, unit)) {
+            if (distinguished(c.Atom, alikePair[i][0], alikePair[i][1])) {
                 unit[c.Atom] = 1;
             } else {
                 changed = true;

@@ -63,6 +63,12 @@ Molecule Sulfoxide() {
                  {{1, AtomStereo::Clockwise}});
 }
 
+Molecule Charged(Molecule m, std::int32_t atom, std::int8_t charge) {
+    m.Atom(atom).Charge = charge;
+    m.UpdateImplicitHydrogens();
+    return m;
+}
+
 // One configuration from SMILES, from RDKit's 2D drawing with wedges and from its 3D model
 // (with and without the hydrogen atoms): the same units, each specified, the same sense.
 TEST(Stereo, SmilesWedgesAndCoordinatesAgree) {
@@ -162,6 +168,22 @@ TEST(Stereo, StereogenicUnitsFromTheGraph) {
                                                       {9, 10, 2},
                                                       {9, 11}}),
          3, 0, 1},
+        // 1-methyl-4-(butan-2-yl)piperazin-1-ium: the far nitrogen lies on the mirror line of
+        // the charged one's ring branches, so the centre beyond it tells them not apart.
+        {"methyl sec-butyl piperazinium", Charged(Build({7, 6, 6, 6, 7, 6, 6, 6, 6, 6, 6},
+                                                        {{0, 1},
+                                                         {0, 2},
+                                                         {2, 3},
+                                                         {3, 4},
+                                                         {4, 5},
+                                                         {5, 6},
+                                                         {5, 7},
+                                                         {7, 8},
+                                                         {4, 9},
+                                                         {9, 10},
+                                                         {10, 0}}),
+                                                  0, 1),
+         1, 0, 0},
         // Glycerol: the middle carbon has two alike CH2OH groups and no unit beyond them.
         {"glycerol", Build({8, 6, 6, 6, 8, 8}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {2, 5}}), 0, 0, 0},
         {"2-butene", Butene(BondStereo::None), 0, 1, 0},
