@@ -84,7 +84,7 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
     std::cout << agreed << " of " << compared << " records agree (" << skipped
               << " not read into the table)\n"
               << report.str();
-    EXPECT_GE(agreed * 100, compared * 97) << report.str();
+    EXPECT_GE(agreed * 100, compared * 99) << report.str();
 }
 
 }  // namespace
