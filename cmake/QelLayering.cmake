@@ -4,7 +4,7 @@
 #     none of io (io calls analysis for layout and aromaticity, never the reverse); mol (the
 #     molecule model, which converts to and from the table) sits above ctab and the areas
 #     below it, none of which includes a mol header; stereo sits above mol and analysis and
-#     below io;
+#     below io; search, on top, is included by none of them;
 #   - the built core library needs no Cairo: a shared one names none in ldd, a static one
 #     leaves no cairo_ symbol undefined.
 #   cmake -DSOURCE_DIR=<project> -DCORE_LIB=<file> -DDRAW_HEADERS="a.h;b.h" -DCORE_AREAS="..." -P QelLayering.cmake
@@ -28,11 +28,12 @@ if(count LESS 10)
 endif()
 
 # Internal headers ("area/name.h") that the sources of an area must not include.
-set(upper_analysis io stereo)
-set(upper_mol io analysis stereo)
-set(upper_stereo io)
+set(upper_io search)
+set(upper_stereo io search)
+set(upper_analysis io search stereo)
+set(upper_mol io analysis search stereo)
 foreach(area platform support elements formula ctab)
-    set(upper_${area} io analysis mol stereo)
+    set(upper_${area} io analysis mol search stereo)
 endforeach()
 
 set(faults)

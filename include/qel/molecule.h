@@ -59,6 +59,8 @@ enum class BondStereo : std::uint8_t {
 // Atom flags (MolAtom::Flags).
 inline constexpr std::uint8_t kAtomAromatic = 0x01;  // written aromatic (lower-case SMILES)
 inline constexpr std::uint8_t kAtomHasLabel = 0x02;  // a label is kept (Molecule::AtomLabel)
+// The input named the isotope by its symbol (D, T); writers name it so again.
+inline constexpr std::uint8_t kAtomIsotopeSymbol = 0x04;
 
 struct MolAtom {
     double X = 0.0, Y = 0.0, Z = 0.0;  // as printed in the file, in its unit

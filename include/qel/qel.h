@@ -12,6 +12,8 @@
 #include <qel/io.h>
 #include <qel/smiles.h>
 #include <qel/analysis.h>
+#include <qel/search.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>
+#include <qel/molform.h>
 #include <qel/version.h>
