@@ -38,7 +38,8 @@ Shape CentreShape(const Molecule& m, std::int32_t a) {
         ++doubles;
         terminalDouble += m.Degree(nb) == 1;
     }
-    if (hydrogens > 1) return {};
+    // Three or four neighbours: a hydrogen or lone pair takes the fourth place, never two.
+    if (hydrogens > 1 || deg < 3 || deg > 4) return {};
     const std::int32_t conn = deg + at.ImplicitHydrogens;
     const std::int32_t q = at.Charge;
     switch (at.Element) {
@@ -52,14 +53,14 @@ Shape CentreShape(const Molecule& m, std::int32_t a) {
             return {q == 1 && doubles == 0 && conn == 4, false};
         case 15:
         case 33:
-            if (q == 0 && doubles == 0 && conn == 3) return {true, true};
+            if (q == 0 && doubles == 0 && conn == 3) return {deg == 3, true};
             return {conn == 4 && ((q == 1 && doubles == 0) ||
                                   (q == 0 && doubles == 1 && terminalDouble == 1)),
                     false};
         case 16:
         case 34:
-            return {conn == 3 && ((q == 0 && doubles == 1 && terminalDouble == 1) ||
-                                  (q == 1 && doubles == 0)),
+            return {deg == 3 && ((q == 0 && doubles == 1 && terminalDouble == 1) ||
+                                 (q == 1 && doubles == 0)),
                     true};
         default:
             return {};

@@ -1,17 +1,18 @@
-// Helpers of the stereo tests: molecules built by hand, fixtures read through the structure
+// Helpers of the stereo tests: molecules built by hand, fixtures read through the molfile
 // reader, and a summary of perceived configurations that does not depend on atom numbering.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <qel/ctab.h>
-#include <qel/io.h>
 #include <qel/molecule.h>
+#include <qel/molecule_io.h>
 #include <qel/stereo.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -41,15 +42,14 @@ inline qel::Molecule Build(
     return m;
 }
 
-// tests/data/stereo/<Name>.mol through the structure reader and the table.
+// tests/data/stereo/<Name>.mol through the molfile reader.
 inline qel::Molecule ReadFixture(const std::string& Name) {
-    qel::StructureReader reader =
-        qel::StructureReader::Open(std::string(QEL_TEST_DATA_DIR) + "/stereo/" + Name + ".mol");
-    qel::TCTab tab;
-    qel::SDRecord rec;
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/stereo/" + Name + ".mol";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     qel::Molecule m;
-    EXPECT_TRUE(reader.ReadNext(tab, rec) && rec.Good) << Name << ": " << rec.Problem;
-    qel::FromCTab(tab, m);
+    std::string error;
+    EXPECT_TRUE(qel::ReadMolfile(text, m, &error)) << path << ": " << error;
     return m;
 }
 

@@ -2,9 +2,8 @@
 // tests/data/make_stereo_reference.py): per record, the tetrahedral centres and double bonds
 // found and how many of each have a configuration. Skips when the data are absent.
 #include <gtest/gtest.h>
-#include <qel/ctab.h>
-#include <qel/io.h>
 #include <qel/molecule.h>
+#include <qel/molecule_io.h>
 #include <qel/stereo.h>
 
 #include <array>
@@ -42,26 +41,24 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
     if (!std::filesystem::exists(shared + "/real")) GTEST_SKIP() << "no real data at " << shared;
     const auto ref = LoadReference();
     ASSERT_FALSE(ref.empty());
-    int compared = 0, agreed = 0, skipped = 0;
+    int compared = 0, agreed = 0;
     std::ostringstream report;
     std::string current;
-    std::optional<qel::StructureReader> reader;
+    std::ifstream file;
+    std::optional<qel::MoleculeReader> reader;
+    qel::Molecule mol;
     for (const auto& [key, want] : ref) {
         if (key.first != current) {
             current = key.first;
-            reader.emplace(qel::StructureReader::Open(shared + "/" + current));
+            reader.reset();
+            file = std::ifstream(shared + "/" + current, std::ios::binary);
+            reader.emplace(file);
         }
-        qel::TCTab tab;
         qel::SDRecord rec;
-        while (reader->ReadNext(tab, rec) && rec.Index < key.second) {
+        while (reader->ReadNext(mol, rec) && rec.Index < key.second) {
         }
         ASSERT_EQ(rec.Index, key.second) << current;
-        if (!rec.Good) {  // beyond the table's 63 atoms
-            ++skipped;
-            continue;
-        }
-        qel::Molecule mol;
-        qel::FromCTab(tab, mol);
+        ASSERT_TRUE(rec.Good) << current << " " << key.second << ": " << rec.Problem;
         const qel::StereoPerception p = qel::PerceiveStereo(mol);
         Counts got{};
         for (const auto& c : p.Centres) {
@@ -81,9 +78,7 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
                    << want[2] << "/" << want[3] << "\n";
         }
     }
-    std::cout << agreed << " of " << compared << " records agree (" << skipped
-              << " not read into the table)\n"
-              << report.str();
+    std::cout << agreed << " of " << compared << " records agree\n" << report.str();
     EXPECT_GE(agreed * 100, compared * 99) << report.str();
 }
 

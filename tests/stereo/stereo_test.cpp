@@ -208,6 +208,8 @@ TEST(Stereo, StereogenicUnitsFromTheGraph) {
          Build({15, 8, 8, 8, 6, 8, 6, 6},
                {{0, 1, 2}, {0, 2}, {0, 3}, {3, 4}, {0, 5}, {5, 6}, {6, 7}}),
          0, 0, 0},
+        // Methylethylphosphine: a hydrogen and a lone pair would share the fourth place.
+        {"methylethylphosphine", Build({15, 6, 6, 6}, {{0, 1}, {0, 2}, {2, 3}}), 0, 0, 0},
         {"methylethylamine (inverts)", Build({7, 6, 6, 6}, {{0, 1}, {0, 2}, {2, 3}}), 0, 0, 0},
         {"empty", Molecule{}, 0, 0, 0},
     };
