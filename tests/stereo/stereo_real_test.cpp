@@ -1,6 +1,7 @@
 // Stereo units of the real SD files against RDKit's (tests/data/stereo_reference.tsv, made by
 // tests/data/make_stereo_reference.py): per record, the tetrahedral centres and double bonds
-// found and how many of each have a configuration. Skips when the data are absent.
+// found and how many of each have a configuration; and the MDL parities of the 3D records
+// against their coordinates. Skips when the data are absent.
 #include <gtest/gtest.h>
 #include <qel/molecule.h>
 #include <qel/molecule_io.h>
@@ -41,7 +42,7 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
     if (!std::filesystem::exists(shared + "/real")) GTEST_SKIP() << "no real data at " << shared;
     const auto ref = LoadReference();
     ASSERT_FALSE(ref.empty());
-    int compared = 0, agreed = 0;
+    int compared = 0, agreed = 0, parities = 0, paritiesAgreed = 0;
     std::ostringstream report;
     std::string current;
     std::ifstream file;
@@ -69,6 +70,22 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
             got[2] += d.State == qel::StereoState::Specified;
             ++got[3];
         }
+        // Where the file also gives a parity, it must say what the coordinates say.
+        qel::Molecule bare = mol;
+        bare.Dimension = 0;
+        const qel::StereoPerception fromParity = qel::PerceiveStereo(bare);
+        for (std::size_t i = 0; i < p.Centres.size(); ++i) {
+            const qel::AtomStereo s = mol.Atom(p.Centres[i].Atom).Stereo;
+            if (mol.Dimension == 0 || (s != qel::AtomStereo::Odd && s != qel::AtomStereo::Even))
+                continue;
+            ++parities;
+            if (p.Centres[i].State == qel::StereoState::Specified &&
+                fromParity.Centres[i].Clockwise == p.Centres[i].Clockwise)
+                ++paritiesAgreed;
+            else
+                report << current << " " << key.second << ": parity of atom "
+                       << p.Centres[i].Atom + 1 << " against the coordinates\n";
+        }
         ++compared;
         if (got == want) {
             ++agreed;
@@ -78,8 +95,12 @@ TEST(StereoReal, UnitsAndConfigurationsAgreeWithRDKit) {
                    << want[2] << "/" << want[3] << "\n";
         }
     }
-    std::cout << agreed << " of " << compared << " records agree\n" << report.str();
+    std::cout << agreed << " of " << compared << " records agree; " << paritiesAgreed << " of "
+              << parities << " parities agree with the coordinates\n"
+              << report.str();
     EXPECT_GE(agreed * 100, compared * 99) << report.str();
+    EXPECT_GT(parities, 0);
+    EXPECT_EQ(paritiesAgreed, parities);
 }
 
 }  // namespace
