@@ -25,7 +25,7 @@ Vec Cross(Vec a, Vec b) {
 double Det(Vec a, Vec b, Vec c) { return Dot(a, Cross(b, c)); }
 Vec Position(const MolAtom& a) { return {a.X, a.Y, a.Z}; }
 
-// Volumes of unit-length bonds below this are taken as flat: no configuration.
+// Volumes below this (for bonds of unit length) are taken as flat: no configuration.
 constexpr double kFlat = 1e-3;
 
 // True when the permutation that takes From to To (the same four entries) is odd.
@@ -44,12 +44,13 @@ bool OddPermutation(std::array<std::int32_t, 4> From, const std::array<std::int3
 }
 
 // Seen from P0 towards the centre, P1, P2, P3 run clockwise when the volume is positive.
-// Returns 0 for a flat arrangement, else +1 or -1.
+// The points are relative to the centre; the flatness test scales with their mean distance
+// from it, so it does not depend on their order. Returns 0 for a flat arrangement, else +1
+// or -1.
 int Handedness(Vec p0, Vec p1, Vec p2, Vec p3) {
-    const Vec a = p1 - p0, b = p2 - p0, c = p3 - p0;
-    const double scale = Norm(a) * Norm(b) * Norm(c);
-    const double v = Det(a, b, c);
-    if (!(scale > 0) || !(std::fabs(v) > kFlat * scale)) return 0;
+    const double mean = (Norm(p0) + Norm(p1) + Norm(p2) + Norm(p3)) / 4;
+    const double v = Det(p1 - p0, p2 - p0, p3 - p0);
+    if (!(mean > 0) || !(std::fabs(v) > kFlat * mean * mean * mean)) return 0;
     return v > 0 ? 1 : -1;
 }
 
@@ -152,8 +153,9 @@ int DirectionMark(const Molecule& m, std::int32_t End, std::int32_t Other, std::
     return 0;
 }
 
-// The side of End's reference neighbour, as the part of its bond perpendicular to the double
-// bond; another substituent (reversed) when the reference lies on the axis.
+// The side of End's reference neighbour: the part of its bond perpendicular to the double
+// bond, with the reversed part of the other substituent's bond added. False when neither
+// leaves the axis, or when both substituents are drawn on one side (no answer).
 bool Perpendicular(const Molecule& m, std::int32_t End, std::int32_t Other, std::int32_t Ref,
                    Vec& Out) {
     const Vec e = Position(m.Atom(End));
@@ -161,16 +163,20 @@ bool Perpendicular(const Molecule& m, std::int32_t End, std::int32_t Other, std:
     const double len = Norm(axis);
     if (!(len > 0)) return false;
     const Vec unit = (1.0 / len) * axis;
+    int found = 0;
     for (std::int32_t k = 0; k < m.Degree(End); ++k) {
         const std::int32_t nb = m.Neighbor(End, k);
         if (nb == Other) continue;
         const Vec d = Position(m.Atom(nb)) - e;
-        const Vec perp = d - Dot(d, unit) * unit;
+        Vec perp = d - Dot(d, unit) * unit;
         if (!(Norm(perp) > 0.05 * Norm(d))) continue;
-        Out = nb == Ref ? perp : -1.0 * perp;
-        return true;
+        perp = (1.0 / Norm(perp)) * perp;
+        if (nb != Ref) perp = -1.0 * perp;
+        if (found > 0 && !(Dot(Out, perp) > 0)) return false;
+        Out = found > 0 ? Vec{Out.X + perp.X, Out.Y + perp.Y, Out.Z + perp.Z} : perp;
+        ++found;
     }
-    return false;
+    return found > 0;
 }
 
 void Configure(const Molecule& m, DoubleBondStereo& d) {

@@ -290,6 +290,47 @@ TEST(Stereo, AtomOrderDoesNotChangeTheConfiguration) {
     }
 }
 
+// Random molecules with random drawings (2D and 3D), wedges, hashes and wavy bonds: the
+// perception takes anything, and its result does not depend on the atom numbering or the
+// order of the bonds.
+TEST(Stereo, RandomDrawingsDoNotDependOnNumbering) {
+    std::mt19937 rng(2424);
+    const std::uint8_t elements[] = {6, 6, 6, 6, 6, 7, 7, 8, 15, 16, 1, 9};
+    const BondStereo marks[] = {BondStereo::None, BondStereo::None, BondStereo::Wedge,
+                                BondStereo::Hash, BondStereo::Either};
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    for (int round = 0; round < 400; ++round) {
+        Molecule m;
+        const int n = std::uniform_int_distribution<int>(1, 24)(rng);
+        m.Dimension = round % 3 == 0 ? 3 : 2;
+        for (int i = 0; i < n; ++i) {
+            qel::MolAtom a;
+            a.Element = elements[rng() % std::size(elements)];
+            a.Charge = (a.Element == 7 && rng() % 3 == 0) ? 1 : 0;
+            a.X = coord(rng);
+            a.Y = coord(rng);
+            a.Z = m.Dimension == 3 ? coord(rng) : 0.0;
+            m.AddAtom(a);
+        }
+        const int extra = n > 3 ? static_cast<int>(rng() % 4) : 0;
+        for (int i = 1; i < n + extra; ++i) {
+            const auto a = static_cast<std::int32_t>(i < n ? i : rng() % n);
+            const auto b = static_cast<std::int32_t>(i < n ? rng() % i : rng() % n);
+            if (a == b || m.FindBond(a, b) >= 0) continue;
+            const std::uint8_t order = rng() % 5 == 0 ? 2 : 1;
+            m.AddBond(a, b, order, order == 1 ? marks[rng() % std::size(marks)] : BondStereo::None);
+        }
+        m.UpdateImplicitHydrogens();
+        const Summary want = Summarise(m);
+        for (int shuffle = 0; shuffle < 3; ++shuffle) {
+            std::vector<std::int32_t> perm(static_cast<std::size_t>(n));
+            std::iota(perm.begin(), perm.end(), 0);
+            std::shuffle(perm.begin(), perm.end(), rng);
+            EXPECT_EQ(Summarise(Shuffle(m, perm, rng), Inverse(perm)), want) << "round " << round;
+        }
+    }
+}
+
 TEST(Stereo, SymmetryClasses) {
     // 1,4-dimethylcyclohexane: methyls, ring CH, ring CH2 form three classes.
     const auto r = qel::SymmetryClasses(Dimethylcyclohexane(AtomStereo::None));
