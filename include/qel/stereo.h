@@ -1,0 +1,80 @@
+// Stereochemistry of a Molecule: which atoms and double bonds can be stereogenic, and the
+// configuration the input gives each of them, in one normalised form for writers and the
+// depiction.
+//
+// Stereogenic units are found from the graph alone (symmetry classes of the atoms):
+//   - tetrahedral centres: C, Si, Ge with four single bonds; N+ (an ammonium N-H included,
+//     as peers count it), P+, As+ with four; B- with four; P and As with three single bonds
+//     and a lone pair, or with four bonds of which one is a double bond to a terminal atom
+//     (phosphine oxides, phosphates); S and Se with a lone pair (sulfoxides, sulfinates,
+//     sulfonium ions). At most one hydrogen. Around P, As, S and Se, terminal O and S
+//     neighbours count as alike whatever their bond order or charge (P=O and P-O- are one
+//     group drawn two ways). The four neighbours (hydrogen and lone pair included) must fall
+//     into four classes; or into three with one pair of alike neighbours whose branches
+//     another stereogenic unit tells apart (ring cis/trans as in 1,4-dimethylcyclohexane,
+//     and pseudo-asymmetric centres as C3 of 2,3,4-trihydroxyglutaric acid).
+//   - double bonds between C or N atoms (N with a lone pair counts one substituent), neither
+//     end in a second double bond, with two different substituents at a carbon end, outside
+//     rings of fewer than 8 atoms.
+//
+// The configuration is read, in this order, from: a wavy bond starting at the atom (or at an
+// end of the double bond), MDL parity 3 or a double bond marked "cis or trans unknown"
+// ("either"); SMILES "@"/"@@" and "/"/"\"; 3D coordinates (signed volume, torsion); 2D
+// coordinates with the wedges and hashes whose narrow end is at the centre (a double bond
+// from its drawing); the MDL parity as the last resort.
+#pragma once
+
+#include <qel/molecule.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+enum class StereoState : std::uint8_t {
+    Unspecified = 0,  // stereogenic, but the input gives no configuration
+    Specified = 1,
+    Either = 2,  // the input says the configuration is unknown or a mixture
+};
+
+// Stands for the implicit hydrogen or the lone pair in TetrahedralStereo::Neighbors.
+inline constexpr std::int32_t kNoAtom = -1;
+
+struct TetrahedralStereo {
+    std::int32_t Atom = -1;
+    // The atom's neighbours in the order of its neighbour list; the last entry is kNoAtom
+    // when the atom has three neighbours (an implicit hydrogen or a lone pair).
+    std::array<std::int32_t, 4> Neighbors{kNoAtom, kNoAtom, kNoAtom, kNoAtom};
+    StereoState State = StereoState::Unspecified;
+    // Specified only: seen from Neighbors[0] towards the atom, Neighbors[1], [2], [3] run
+    // clockwise.
+    bool Clockwise = false;
+    // Stereogenic only through another unit (two alike neighbours): ring cis/trans or a
+    // pseudo-asymmetric centre.
+    bool Dependent = false;
+};
+
+struct DoubleBondStereo {
+    std::int32_t Bond = -1;
+    std::array<std::int32_t, 2> Atoms{-1, -1};  // the bond's atoms A and B
+    // One neighbour of each end (the first in its list other than the partner).
+    std::array<std::int32_t, 2> Refs{-1, -1};
+    StereoState State = StereoState::Unspecified;
+    bool Trans = false;  // Specified only: Refs on opposite sides
+};
+
+struct StereoPerception {
+    std::vector<TetrahedralStereo> Centres;     // in atom order
+    std::vector<DoubleBondStereo> DoubleBonds;  // in bond order
+};
+
+// Finds the stereogenic centres and double bonds of Mol and their configurations.
+// Mol's implicit hydrogen counts are used as they are (Molecule::UpdateImplicitHydrogens).
+void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);
+StereoPerception PerceiveStereo(const Molecule& Mol);
+
+// Symmetry classes of Mol's atoms (equal numbers for atoms the refinement cannot tell apart).
+std::vector<std::int32_t> SymmetryClasses(const Molecule& Mol);
+
+}  // namespace qel
