@@ -236,8 +236,9 @@ py::list MassSearch(double mz, const py::object& elements, const py::object& tol
         row["error_mda"] = c.ErrorMDa;
         row["rdbe"] = c.Rdbe;
         row["neutral_mass"] = c.NeutralMass;
-        if (verbose) row["rules_failed"] = FormulaRuleNames(c.Failed);
-        if (withPattern) row["pattern_score"] = c.PatternScore;
+        row["rules_failed"] = FormulaRuleNames(c.Failed);
+        row["pattern_score"] =
+            withPattern ? py::object(py::float_(c.PatternScore)) : py::object(py::none());
         rows.append(row);
     }
     return rows;

@@ -16,7 +16,9 @@ def test_caffeine_ranks_first_with_every_column():
     rows = qel.mass_search(195.0877, ion="[M+H]+", ppm=5, elements="C0-30 H0-60 N0-5 O0-10")
     best = rows[0]
     assert best["formula"] == "C8H10N4O2"
-    assert set(best) == {"formula", "ion", "mz", "error_ppm", "error_mda", "rdbe", "neutral_mass"}
+    assert list(best) == ["formula", "ion", "mz", "error_ppm", "error_mda", "rdbe", "neutral_mass",
+                          "rules_failed", "pattern_score"]
+    assert best["rules_failed"] == "" and best["pattern_score"] is None
     assert best["mz"] == pytest.approx(195.087652, abs=1e-6)
     assert best["error_ppm"] == pytest.approx((195.0877 - best["mz"]) / best["mz"] * 1e6)
     assert best["rdbe"] == 6.0
@@ -58,7 +60,7 @@ def test_isotope_pattern():
 
 @pytest.mark.parametrize("kwargs", [
     dict(ion="[M+H]"), dict(ppm=0), dict(ppm=-1), dict(mda=float("nan")), dict(elements="C0-300"),
-    dict(elements=42), dict(pattern=[(0, 1)]), dict(pattern="abc;1 2"), dict(check=True),
+    dict(elements=42), dict(pattern=[(0, 1)]), dict(pattern="195.0877:abc"), dict(check=True),
 ])
 def test_mass_search_refuses(kwargs):
     with pytest.raises((ValueError, TypeError)):

@@ -22,16 +22,20 @@ TEST(MassSearchTool, OutputAndExitCodes) {
         const char* contains;  // in standard output (exit 0) or standard error
     } cases[] = {
         {"mass-search 195.0877 --ion '[M+H]+' --ppm 5 --elements CHNO --tsv", 0,
-         "formula\tion\tmz\terror_ppm\terror_mda\trdbe\nC8H10N4O2\t[M+H]+\t195.08765\t0.24\t0."
-         "048\t6.0\n"},
+         "formula\tion\tmz\terror_ppm\terror_mda\trdbe\trules_failed\tpattern_score\n"
+         "C8H10N4O2\t[M+H]+\t195.08765\t0.25\t0.048\t6.0\t\t\n"},
         {"mass-search 195.0877 --ion '[M+H]+' --elements CHNO --json --limit 1", 0,
          "{\"formula\":\"C8H10N4O2\",\"ion\":\"[M+H]+\",\"mz\":195.08765"},
+        {"mass-search 195.0877 --ion '[M+H]+' --elements CHNO --json --limit 1", 0,
+         "\"rules_failed\":\"\",\"pattern_score\":null}"},
         {"mass-search 203.0526 --ion '[M+Na]+' --mda 1 --elements C0-20H0-40O0-10 --tsv --limit 1",
          0, "\nC6H12O6\t[M+Na]+\t"},
-        {"mass-search 194.0804 --elements C10H12NO3 --odd-electron --tsv", 0, "C10H12NO3\tM\t"},
+        // The radical of the nominal search's example passes only on request.
+        {"mass-search 194.0817 --elements C10H12NO3 --tsv", 0, "pattern_score\n"},
+        {"mass-search 194.0817 --elements C10H12NO3 --odd-electron --tsv", 0, "\nC10H12NO3\tM\t"},
         {"mass-search 195.0877 --ion '[M+H]+' --elements C0-20H0-40N0-6O0-6 --verbose --ppm 20 "
          "--tsv",
-         0, "\trules_failed\n"},
+         0, "\nC10H12NO3\t[M+H]+\t195.08899\t-6.64\t-1.295\t5.5\telectron-parity\t\n"},
         {"mass-search 195.0877 --ion '[M+H]+' --elements CHNO --tsv "
          "--pattern '195.0877:100;196.0907:10.6;197.0925:1.0'",
          0, "\tpattern_score\nC8H10N4O2\t"},
@@ -48,7 +52,8 @@ TEST(MassSearchTool, OutputAndExitCodes) {
         {"mass-search 195.0877 --elements C0-300", 2, "0..255"},
         {"mass-search 195.0877 --check", 2, "--check"},
         {"mass-search 195.0877 --skip-rule nonsense", 2, "--skip-rule"},
-        {"mass-search 195.0877 --pattern 'abc;1 2'", 1, "--pattern line 1"},
+        {"mass-search 195.0877 --pattern '195.0877:abc'", 1,
+         "--pattern line 1: expected the intensity"},
         {"mass-search 195.0877 --pattern '195.08 -3'", 1, "must not be negative"},
         {"mass-search 1 --ion '[M+Cl]-'", 2, "no positive neutral mass"},
     };
@@ -68,7 +73,7 @@ TEST(IsotopesTool, PrintsAndDraws) {
         const char* contains;
     } cases[] = {
         {"isotopes C17H24ClNO3 --tsv", 0,
-         "mz\trelative_abundance\n325.14392\t100.0000\n326.14727\t19.8"},
+         "mz\trelative_abundance\n325.14447\t100.0000\n326.14775\t19.1464\n327.14213\t34.3102\n"},
         {"isotopes C8H10N4O2 --ion '[M+H]+' --tsv --min 0.01", 0, "195.08765\t100.0000\n"},
         {"isotopes 'C8H11N4O2+' --json --min 0.5", 0, "{\"mz\":195.08765"},
         {"isotopes C17H24ClNO3 --resolution 1000000 --tsv", 0, "\n327.14"},

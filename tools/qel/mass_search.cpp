@@ -187,9 +187,8 @@ int RunAccurate(const Options& opts, double mz) {
     }
     const bool withPattern = !p.MeasuredPattern.empty();
     const OutputMode mode = ChosenMode(opts.output);
-    std::vector<std::string> keys = {"formula", "ion", "mz", "error_ppm", "error_mda", "rdbe"};
-    if (opts.verbose) keys.push_back("rules_failed");
-    if (withPattern) keys.push_back("pattern_score");
+    const std::vector<std::string> keys = {"formula",   "ion",  "mz",           "error_ppm",
+                                           "error_mda", "rdbe", "rules_failed", "pattern_score"};
     const std::vector<int> widths = {20, 10, 12, 9, 9, 6, 16, 13};
     auto line = [&](const std::vector<std::string>& cells) {
         for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -214,16 +213,17 @@ int RunAccurate(const Options& opts, double mz) {
                                           {"error_mda", c.ErrorMDa},
                                           {"rdbe", c.Rdbe},
                                           {"neutral_mass", c.NeutralMass}};
-            if (opts.verbose) row["rules_failed"] = FormulaRuleNames(c.Failed);
-            if (withPattern) row["pattern_score"] = c.PatternScore;
+            row["rules_failed"] = FormulaRuleNames(c.Failed);
+            row["pattern_score"] = withPattern ? nlohmann::ordered_json(c.PatternScore) : nullptr;
             std::cout << JsonLine(row) << '\n';
             continue;
         }
         std::vector<std::string> cells = {
             c.Hill,          p.Ion.Name, Fixed(c.Mz, 5), Fixed(c.ErrorPpm, 2), Fixed(c.ErrorMDa, 3),
             Fixed(c.Rdbe, 1)};
-        if (opts.verbose) cells.push_back(c.Failed == 0 ? "-" : FormulaRuleNames(c.Failed));
-        if (withPattern) cells.push_back(Fixed(c.PatternScore, 4));
+        const std::string none = mode == OutputMode::Tsv ? "" : "-";
+        cells.push_back(c.Failed == 0 ? none : FormulaRuleNames(c.Failed));
+        cells.push_back(withPattern ? Fixed(c.PatternScore, 4) : none);
         line(cells);
     }
     if (r.Status != TMassSearchStatus::Complete) {
