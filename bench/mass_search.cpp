@@ -47,8 +47,9 @@ BENCHMARK(BM_MassSearch500At5ppmNoRules)->Unit(benchmark::kMillisecond);
 // Every formula of the space weighed and tested against the window, with no bound pruned.
 void BM_PlainEnumeration(benchmark::State& state) {
     const qel::TMassSearchParams p = Params(false);
-    const double low = qel::NeutralMassOfMz(p.Ion, 500.0 * (1 - 5e-6));
-    const double high = qel::NeutralMassOfMz(p.Ion, 500.0 * (1 + 5e-6));
+    // The window of the search: m/z within 5 ppm of the ion's own m/z.
+    const double low = qel::NeutralMassOfMz(p.Ion, 500.0 / (1 + 5e-6));
+    const double high = qel::NeutralMassOfMz(p.Ion, 500.0 / (1 - 5e-6));
     const double c = qel::ExactAtWeight(6), h = qel::ExactAtWeight(1), n = qel::ExactAtWeight(7),
                  o = qel::ExactAtWeight(8), s = qel::ExactAtWeight(16), ph = qel::ExactAtWeight(15);
     std::uint64_t found = 0;
