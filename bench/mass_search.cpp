@@ -50,8 +50,9 @@ void BM_PlainEnumeration(benchmark::State& state) {
     // The window of the search: m/z within 5 ppm of the ion's own m/z.
     const double low = qel::NeutralMassOfMz(p.Ion, 500.0 / (1 + 5e-6));
     const double high = qel::NeutralMassOfMz(p.Ion, 500.0 / (1 - 5e-6));
-    const double c = qel::ExactAtWeight(6), h = qel::ExactAtWeight(1), n = qel::ExactAtWeight(7),
-                 o = qel::ExactAtWeight(8), s = qel::ExactAtWeight(16), ph = qel::ExactAtWeight(15);
+    // The monoisotopic masses of the isotope table, as the search weighs them.
+    auto mono = [](int z) { return qel::IsotopeMass(z, qel::IntAtWeight(z)); };
+    const double c = mono(6), h = mono(1), n = mono(7), o = mono(8), s = mono(16), ph = mono(15);
     std::uint64_t found = 0;
     for (auto _ : state) {
         found = 0;
