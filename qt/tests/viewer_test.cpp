@@ -1,14 +1,13 @@
 // qel-view on the offscreen platform: reading files (bad records kept), stepping, the query,
 // export and the search by mass.
+#include <qel/mass_spec.h>
+
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <fstream>
 #include <vector>
-
-#include <qel/mass_spec.h>
 
 #include "find_mass_dialog.h"
 #include "main_window.h"
@@ -230,7 +229,8 @@ private slots:
         d->setPpm(5);
         d->setElements(QStringLiteral("CHNO"));
         const QStringList found = d->search();
-        QVERIFY2(!found.isEmpty() && found.front() == QStringLiteral("C8H10N4O2"), qPrintable(found.join(' ')));
+        QVERIFY2(!found.isEmpty() && found.front() == QStringLiteral("C8H10N4O2"),
+                 qPrintable(found.join(' ')));
         d->setIon(QStringLiteral("[M+H"));
         QVERIFY(d->search().isEmpty());
         QVERIFY2(d->status().contains(QStringLiteral("ion type")), qPrintable(d->status()));
