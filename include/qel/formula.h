@@ -104,6 +104,8 @@ public:
     bool Wrapped() const noexcept { return FWrapped; }
     // True when the last Find ran out of TFormulaSearchParams::MaxSteps.
     bool Stopped() const noexcept { return FStopped; }
+    // The combinations (plain) or branches and combinations (pruned) the last Find visited.
+    std::uint64_t StepsTaken() const noexcept { return FStepsTaken; }
     std::int32_t Counter(std::int32_t Index) const noexcept { return FCounters[Index]; }
     double TargetMass() const noexcept { return FTargetMass; }
     double Tolerance() const noexcept { return FTolerance; }
@@ -121,6 +123,7 @@ private:
     TFormulaSearchParams FParams{};
     bool FWrapped = false;
     bool FStopped = false;
+    std::uint64_t FStepsTaken = 0;
 };
 
 // Collects the formulas that fit, one Find after another, from the current position until the

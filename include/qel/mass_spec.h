@@ -182,7 +182,7 @@ bool ParsePeakList(std::string_view Text, std::vector<TIsotopePeak>& Peaks,
 struct TMassSearchParams {
     double Mz = 0.0;
     TIonType Ion;                         // default: the neutral molecule
-    double Ppm = 5.0;                     // tolerance in ppm of Mz ...
+    double Ppm = 5.0;                     // tolerance in ppm of the ion m/z ...
     double MDa = 0.0;                     // ... or, when above 0, in mDa
     std::vector<TElementRange> Elements;  // empty: C, H, N, O, P, S with open ranges
     TFormulaRules Rules;
@@ -207,8 +207,8 @@ struct TMassCandidate {
     std::string Hill;            // its Hill formula
     double NeutralMass = 0.0;    // monoisotopic mass of M
     double Mz = 0.0;             // m/z of the ion
-    double ErrorPpm = 0.0;       // (ion m/z - measured m/z) / measured m/z x 1e6
-    double ErrorMDa = 0.0;       // (ion m/z - measured m/z) x 1000
+    double ErrorPpm = 0.0;       // (measured m/z - ion m/z) / ion m/z x 1e6
+    double ErrorMDa = 0.0;       // (measured m/z - ion m/z) x 1000
     double Rdbe = 0.0;           // of M
     std::uint32_t Failed = 0;    // the rules it breaks (only with KeepRejected)
     double PatternScore = -1.0;  // -1 without a measured pattern
@@ -234,6 +234,29 @@ struct TMassSearchResult {
     std::uint64_t Examined = 0;  // formulas within the mass window that the rules were asked about
     double LowMz = 0.0, HighMz = 0.0;  // the window searched
 };
+
+// The plain search by mass (TFormulaSearch: nominal or exact mass within Tolerance, optional
+// hydrogen-and-halogen check) run to its end in its visiting order, under the same overall
+// bounds as the accurate search: Steps counts the combinations and branches it visits.
+struct TPlainSearchParams {
+    double Mass = 0.0;
+    double Tolerance = 0.005;
+    bool Nominal = true;
+    bool Check = false;
+    std::vector<TElementRange> Elements;
+    std::size_t Limit = 0;  // stop, complete, after this many formulas (0: all)
+    std::uint64_t MaxSteps = 2'000'000'000;
+    std::size_t MaxCandidates = 100'000;
+    double MaxSeconds = 60.0;
+    std::function<bool()> Cancelled;
+};
+struct TPlainSearchResult {
+    std::vector<TFormulaRec> Formulas;
+    TMassSearchStatus Status = TMassSearchStatus::Complete;
+    std::string Message;
+    std::uint64_t Steps = 0;
+};
+TPlainSearchResult PlainMassSearch(const TPlainSearchParams& Params);
 
 // All formulas within the ranges whose ion fits Mz within the tolerance, ranked. The elements
 // are enumerated heaviest first with each count bounded by what the lighter ones can still

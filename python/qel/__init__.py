@@ -19,7 +19,8 @@ from the content)::
 Formulas, elements and CAS numbers::
 
     qel.Formula("C17H24ClNO3").hill, .weight, .exact_mass, .counts
-    qel.mass_search(46.0419, {"C": (0, 10), "H": (0, 20), "O": (0, 5)})
+    qel.mass_search(195.0877, ion="[M+H]+", ppm=5, elements="C0-30 H0-60 N0-5 O0-10")
+    qel.isotope_pattern("C17H24ClNO3")
     qel.element("Fe").weight
     qel.cas_check("7732-18-5")
 
@@ -39,6 +40,7 @@ from ._qel import (
     ReadWarning,
     cas_check,
     element,
+    isotope_pattern,
     mass_search,
     read,
 )
@@ -53,6 +55,7 @@ __all__ = [
     "Reader",
     "cas_check",
     "element",
+    "isotope_pattern",
     "mass_search",
     "read",
 ]

@@ -1,16 +1,16 @@
 // The extension module qel._qel: error types, elements, CAS numbers, formulas and the search
 // by mass here; molecules and reading in py_molecule.cpp and py_reader.cpp.
+#include <pybind11/stl.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/mass_spec.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <pybind11/stl.h>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
-#include <qel/molform.h>
 
 #include "common.h"
 
@@ -39,10 +39,12 @@ ElementInfo Info(std::int32_t z) {
 ElementInfo Element(const py::object& key) {
     if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
         const long long z = key.cast<long long>();
-        if (z < 1 || z > NumElements) throw py::value_error("no element with atomic number " + std::to_string(z));
+        if (z < 1 || z > NumElements)
+            throw py::value_error("no element with atomic number " + std::to_string(z));
         return Info(static_cast<std::int32_t>(z));
     }
-    if (!py::isinstance<py::str>(key)) throw py::type_error("element takes a symbol, a name or an atomic number");
+    if (!py::isinstance<py::str>(key))
+        throw py::type_error("element takes a symbol, a name or an atomic number");
     const std::string text = key.cast<std::string>();
     if (const std::int32_t z = AtomicNumber(text); z != 0) return Info(z);
     const std::string low = Lower(text);
@@ -62,72 +64,212 @@ bool CasCheck(const py::object& value) {
     return ConvertStrToCASNr(value.cast<std::string>(), n);
 }
 
-// One candidate of the search by mass: "C", "D", "13C" or "[13C]".
-void Candidate(const std::string& key, std::int32_t& z, std::int32_t& mass) {
-    std::string s = key;
-    if (s.size() > 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
-    std::size_t p = 0;
-    while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
-    const std::string symbol = s.substr(p);
-    z = symbol == "D" ? 1 : AtomicNumber(symbol);
-    if (z == 0) throw py::value_error("unknown element symbol '" + key + "'");
-    mass = symbol == "D" ? 2 : IntAtWeight(z);
-    if (p > 0) {
-        if (p > 3) throw py::value_error("mass number of '" + key + "' outside 1..255");
-        mass = std::stoi(s.substr(0, p));
-        if (mass < 1 || mass > 255) throw py::value_error("mass number of '" + key + "' outside 1..255");
+// The element ranges of a search: the text grammar of the library ("C0-30 H0-60 N0-5") or a
+// dict label -> (min, max) with the labels it reads ("C", "13C", "[13C]", "D").
+std::vector<TElementRange> Ranges(const py::object& elements) {
+    std::vector<TElementRange> out;
+    if (elements.is_none()) return out;
+    if (py::isinstance<py::str>(elements)) {
+        const std::string text = elements.cast<std::string>();
+        TElementRangeError error;
+        if (!ParseElementRanges(text, out, &error)) {
+            throw py::value_error("elements '" + text + "' at position " +
+                                  std::to_string(error.Position) + ": " + error.Message);
+        }
+        return out;
     }
-}
-
-std::vector<std::string> MassSearch(double mass, const py::dict& elements, double tolerance,
-                                    std::size_t limit, bool nominal, bool check,
-                                    std::uint64_t max_steps) {
-    if (!std::isfinite(mass) || mass <= 0) throw py::value_error("mass must be a positive number");
-    if (!std::isfinite(tolerance) || tolerance < 0) throw py::value_error("tolerance must be 0 or more");
-    if (elements.size() == 0) throw py::value_error("give at least one element with its count range");
-    if (elements.size() > static_cast<std::size_t>(MaxFormulaEntries))
+    if (!py::isinstance<py::dict>(elements)) {
+        throw py::type_error("elements takes a str such as 'C0-30 H0-60' or a dict {'C': (0, 30)}");
+    }
+    const py::dict dict = elements.cast<py::dict>();
+    if (dict.size() == 0) throw py::value_error("give at least one element with its count range");
+    if (dict.size() > static_cast<std::size_t>(MaxFormulaEntries))
         throw py::value_error("at most 20 elements");
-    TFormulaRec lo, hi;
-    for (const auto& [key, range] : elements) {
-        std::int32_t z = 0, m = 0;
-        Candidate(py::str(key).cast<std::string>(), z, m);
+    for (const auto& [key, range] : dict) {
+        const std::string label = py::str(key).cast<std::string>();
+        TElementRange r;
+        if (!ParseElementLabel(label, r.AtNum, r.MassNum)) {
+            throw py::value_error("unknown element or isotope '" + label + "'");
+        }
         long long mn = 0, mx = 0;
         try {
             const auto pair = range.cast<std::pair<long long, long long>>();
             mn = pair.first;
             mx = pair.second;
         } catch (const py::cast_error&) {
-            throw py::value_error("the range of '" + py::str(key).cast<std::string>() +
-                                  "' must be a pair (min, max)");
+            throw py::value_error("the range of '" + label + "' must be a pair (min, max)");
         }
         if (mn < 0 || mx > 255 || mn > mx)
             throw py::value_error("counts must satisfy 0 <= min <= max <= 255");
-        const std::int32_t i = ++lo.NumAtoms;
-        ++hi.NumAtoms;
-        lo.AtNum[i] = hi.AtNum[i] = static_cast<std::uint8_t>(z);
-        lo.AtWgt[i] = hi.AtWgt[i] = static_cast<std::uint8_t>(m);
-        lo.AtCnt[i] = static_cast<std::uint8_t>(mn);
-        hi.AtCnt[i] = static_cast<std::uint8_t>(mx);
+        r.Min = static_cast<std::int32_t>(mn);
+        r.Max = static_cast<std::int32_t>(mx);
+        out.push_back(r);
     }
-    std::vector<std::string> out;
-    bool stopped = false;
+    return out;
+}
+
+std::vector<TIsotopePeak> Peaks(const py::object& pattern) {
+    std::vector<TIsotopePeak> out;
+    if (pattern.is_none()) return out;
+    if (py::isinstance<py::str>(pattern)) {
+        TPeakListError error;
+        if (!ParsePeakList(pattern.cast<std::string>(), out, &error)) {
+            throw py::value_error("pattern line " + std::to_string(error.Line) + ": " +
+                                  error.Message);
+        }
+        return out;
+    }
+    for (const py::handle item : pattern) {
+        const auto pair = item.cast<std::pair<double, double>>();
+        if (!(pair.first > 0) || !std::isfinite(pair.first) || !(pair.second >= 0) ||
+            !std::isfinite(pair.second)) {
+            throw py::value_error(
+                "pattern peaks need a positive m/z and an intensity of 0 or more");
+        }
+        out.push_back({pair.first, pair.second});
+    }
+    if (out.empty()) throw py::value_error("the pattern holds no peaks");
+    return out;
+}
+
+// Asks Python about pending signals (Ctrl-C) with the GIL taken back for the moment.
+struct SignalCheck {
+    bool Interrupted = false;
+    bool operator()() {
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) Interrupted = true;
+        return Interrupted;
+    }
+};
+
+[[noreturn]] void Raise(TMassSearchStatus status, const std::string& message) {
+    if (status == TMassSearchStatus::BadInput) throw py::value_error(message);
+    throw std::runtime_error(message);
+}
+
+py::list MassSearch(double mz, const py::object& elements, const py::object& tolerance,
+                    std::size_t limit, const std::string& ion, const py::object& ppm,
+                    const py::object& mda, bool nominal, bool check, std::uint64_t max_steps,
+                    bool rules, bool odd_electron, bool extended_ratios, bool verbose,
+                    const py::object& pattern, double resolution, double timeout,
+                    std::size_t max_candidates) {
+    if (!std::isfinite(mz) || mz <= 0) throw py::value_error("mass must be a positive number");
+    const std::vector<TElementRange> ranges = Ranges(elements);
+    auto positive = [](const py::object& v, const char* name) {
+        const double x = v.cast<double>();
+        if (!std::isfinite(x) || x <= 0)
+            throw py::value_error(std::string(name) + " must be a positive number");
+        return x;
+    };
+    SignalCheck signals;
+    py::list rows;
+    if (nominal || check) {
+        if (!nominal && tolerance.is_none()) {
+            throw py::value_error(
+                "check belongs to the plain search: give nominal=True or tolerance=");
+        }
+        TPlainSearchParams p;
+        p.Mass = mz;
+        p.Nominal = nominal;
+        if (!tolerance.is_none()) p.Tolerance = positive(tolerance, "tolerance");
+        p.Check = check;
+        p.Elements = ranges;
+        if (p.Elements.empty()) ParseElementRanges("C0-30 H0-60 N0-5 O0-10", p.Elements);
+        p.Limit = limit;
+        p.MaxSteps = max_steps;
+        p.MaxCandidates = max_candidates;
+        p.MaxSeconds = timeout;
+        p.Cancelled = std::ref(signals);
+        TPlainSearchResult r;
+        {
+            py::gil_scoped_release nogil;
+            r = PlainMassSearch(p);
+        }
+        if (signals.Interrupted) throw py::error_already_set();
+        if (r.Status != TMassSearchStatus::Complete) Raise(r.Status, r.Message);
+        for (const TFormulaRec& f : r.Formulas) {
+            py::dict row;
+            row["formula"] = HillFormula(f);
+            row["nominal_mass"] = NominalFormulaWeight(f);
+            row["exact_mass"] = MonoisotopicMass(f);
+            rows.append(row);
+        }
+        return rows;
+    }
+    TMassSearchParams p;
+    p.Mz = mz;
+    std::string why;
+    if (!ParseIonType(ion, p.Ion, &why)) throw py::value_error(why);
+    if (!mda.is_none()) {
+        p.MDa = positive(mda, "mda");
+    } else if (!tolerance.is_none()) {
+        p.MDa = 1e3 * positive(tolerance, "tolerance");
+    } else if (!ppm.is_none()) {
+        p.Ppm = positive(ppm, "ppm");
+    }
+    p.Elements = ranges;
+    if (!rules) p.Rules.Enabled = 0;
+    p.Rules.AllowOddElectron = odd_electron;
+    p.Rules.ExtendedRatios = extended_ratios;
+    p.KeepRejected = verbose;
+    p.MeasuredPattern = Peaks(pattern);
+    p.PatternResolution = resolution;
+    p.MaxSteps = max_steps;
+    p.MaxCandidates = max_candidates;
+    p.MaxSeconds = timeout;
+    p.Cancelled = std::ref(signals);
+    TMassSearchResult r;
     {
         py::gil_scoped_release nogil;
-        TMolForm form;
-        form.SetSearchParams({.Prune = true, .MaxSteps = max_steps});
-        form.InitFindFormula(mass, tolerance, lo, hi);
-        while (limit == 0 || out.size() < limit) {
-            if (!form.FindFormulaIntern(nominal, check)) {
-                stopped = form.SearchStopped();
-                break;
-            }
-            out.push_back(HillFormula(form.GetFormula()));
-            if (form.SearchWrapped()) break;
-        }
+        r = qel::MassSearch(p);
     }
-    if (stopped)
-        throw std::runtime_error("the search stopped after max_steps=" + std::to_string(max_steps) +
-                                 " steps without finishing; narrow the ranges or raise max_steps");
+    if (signals.Interrupted) throw py::error_already_set();
+    if (r.Status != TMassSearchStatus::Complete) Raise(r.Status, r.Message);
+    const bool withPattern = !p.MeasuredPattern.empty();
+    for (const TMassCandidate& c : r.Candidates) {
+        if (limit != 0 && rows.size() == limit) break;
+        py::dict row;
+        row["formula"] = c.Hill;
+        row["ion"] = p.Ion.Name;
+        row["mz"] = c.Mz;
+        row["error_ppm"] = c.ErrorPpm;
+        row["error_mda"] = c.ErrorMDa;
+        row["rdbe"] = c.Rdbe;
+        row["neutral_mass"] = c.NeutralMass;
+        row["rules_failed"] = FormulaRuleNames(c.Failed);
+        row["pattern_score"] =
+            withPattern ? py::object(py::float_(c.PatternScore)) : py::object(py::none());
+        rows.append(row);
+    }
+    return rows;
+}
+
+py::list IsotopePatternOf(const std::string& formula, const std::string& ion, double resolution,
+                          double min_abundance) {
+    TFormulaRec m;
+    std::int32_t charge = 0;
+    FormulaParseError error;
+    if (!ParseFormula(formula, m, charge, &error)) {
+        throw py::value_error("cannot read formula '" + formula + "' at position " +
+                              std::to_string(error.Position) + ": " + error.Message);
+    }
+    TFormulaRec atoms = m;
+    if (!ion.empty()) {
+        TIonType type;
+        std::string why;
+        if (charge != 0) throw py::value_error("give the charge either in the formula or as ion=");
+        if (!ParseIonType(ion, type, &why)) throw py::value_error(why);
+        if (!IonFormula(m, type, atoms)) throw py::value_error("the ion has no valid formula");
+        charge = type.Charge;
+    }
+    if (!(resolution >= 0) || !(min_abundance >= 0 && min_abundance <= 1)) {
+        throw py::value_error("resolution must be 0 or more and min_abundance within 0..1");
+    }
+    const auto peaks = IsotopePattern(
+        atoms, {.Resolution = resolution, .Charge = charge, .MinAbundance = min_abundance});
+    if (peaks.empty()) throw py::value_error("no isotope pattern for '" + formula + "'");
+    py::list out;
+    for (const TIsotopePeak& peak : peaks) out.append(py::make_tuple(peak.Mz, peak.Abundance));
     return out;
 }
 
@@ -161,14 +303,17 @@ py::dict Counts(const Formula& f) {
     bool carbon = false;
     for (std::int32_t i = 1; i <= f.Rec.NumAtoms; ++i) {
         const std::int32_t z = f.Rec.AtNum[i], m = f.Rec.AtWgt[i];
-        auto it = std::find_if(items.begin(), items.end(), [&](const Item& e) { return e.Z == z && e.Mass == m; });
+        auto it = std::find_if(items.begin(), items.end(),
+                               [&](const Item& e) { return e.Z == z && e.Mass == m; });
         if (it != items.end()) {
             it->Count += f.Rec.AtCnt[i];
             continue;
         }
         std::string label = CElemSymb(z);
-        if (z == 1 && m == 2) label = "D";
-        else if (m != IntAtWeight(z)) label = "[" + std::to_string(m) + label + "]";
+        if (z == 1 && m == 2)
+            label = "D";
+        else if (m != IntAtWeight(z))
+            label = "[" + std::to_string(m) + label + "]";
         carbon = carbon || z == 6;
         items.push_back({label, z, m, f.Rec.AtCnt[i]});
     }
@@ -254,17 +399,25 @@ The whole text must be a formula: anything else raises ValueError naming the pos
         .def(py::init(&MakeFormula), py::arg("text"))
         .def_property_readonly("hill", &HillText,
                                "The formula in Hill order, e.g. 'C17H24ClNO3' (with its charge).")
-        .def_property_readonly("weight", [](const Formula& f) { return LabelledFormulaWeight(f.Rec); },
-                               "Chemical weight in g/mol (isotope masses for labelled atoms).")
-        .def_property_readonly("exact_mass", [](const Formula& f) { return MonoisotopicMass(f.Rec); },
-                               "Monoisotopic mass of the formula as written (isotope labels honoured).")
-        .def_property_readonly("counts", &Counts, "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
-        .def_property_readonly("charge", [](const Formula& f) { return f.Charge; }, "The charge written at the end.")
-        .def("__repr__", [](const Formula& f) { return "qel.Formula(" + py::repr(py::str(f.Source)).cast<std::string>() + ")"; })
+        .def_property_readonly(
+            "weight", [](const Formula& f) { return LabelledFormulaWeight(f.Rec); },
+            "Chemical weight in g/mol (isotope masses for labelled atoms).")
+        .def_property_readonly(
+            "exact_mass", [](const Formula& f) { return MonoisotopicMass(f.Rec); },
+            "Monoisotopic mass of the formula as written (isotope labels honoured).")
+        .def_property_readonly("counts", &Counts,
+                               "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
+        .def_property_readonly(
+            "charge", [](const Formula& f) { return f.Charge; }, "The charge written at the end.")
+        .def("__repr__",
+             [](const Formula& f) {
+                 return "qel.Formula(" + py::repr(py::str(f.Source)).cast<std::string>() + ")";
+             })
         .def("__str__", &HillText)
-        .def("__eq__", [](const Formula& a, const Formula& b) {
-            return HillFormula(a.Rec) == HillFormula(b.Rec) && a.Charge == b.Charge;
-        })
+        .def("__eq__",
+             [](const Formula& a, const Formula& b) {
+                 return HillFormula(a.Rec) == HillFormula(b.Rec) && a.Charge == b.Charge;
+             })
         .def("__hash__", [](const Formula& f) {
             return py::hash(py::str(HillFormula(f.Rec) + ChargeText(f.Charge)));
         });
@@ -285,10 +438,13 @@ PYBIND11_MODULE(_qel, m) {
         .def_readonly("symbol", &ElementInfo::Symbol)
         .def_readonly("name", &ElementInfo::Name, "Name in lower case.")
         .def_readonly("atomic_number", &ElementInfo::AtomicNumber)
-        .def_readonly("nominal_mass", &ElementInfo::NominalMass, "Mass number of the principal isotope.")
+        .def_readonly("nominal_mass", &ElementInfo::NominalMass,
+                      "Mass number of the principal isotope.")
         .def_readonly("exact_mass", &ElementInfo::ExactMass, "Exact mass of the principal isotope.")
-        .def_readonly("weight", &ElementInfo::Weight, "Standard atomic weight (0.0 where none is defined).")
-        .def("__repr__", [](const ElementInfo& e) { return "<qel.Element " + e.Symbol + " " + e.Name + ">"; });
+        .def_readonly("weight", &ElementInfo::Weight,
+                      "Standard atomic weight (0.0 where none is defined).")
+        .def("__repr__",
+             [](const ElementInfo& e) { return "<qel.Element " + e.Symbol + " " + e.Name + ">"; });
 
     m.def("element", &Element, py::arg("key"), R"doc(
 The data of one element: qel.element("Fe"), qel.element("iron") or qel.element(26).
@@ -297,19 +453,39 @@ to case. Raises ValueError for an unknown element.)doc");
     m.def("cas_check", &CasCheck, py::arg("number"), R"doc(
 True when a CAS registry number is well formed and its check digit is right:
 cas_check("7732-18-5") is True. An int is taken as the digits without hyphens.)doc");
-    m.def("mass_search", &MassSearch, py::arg("mass"), py::arg("elements"),
-          py::arg("tolerance") = 0.005, py::arg("limit") = 20, py::kw_only(),
+    m.def("mass_search", &MassSearch, py::arg("mz"), py::arg("elements") = py::none(),
+          py::arg("tolerance") = py::none(), py::arg("limit") = 0, py::kw_only(),
+          py::arg("ion") = "M", py::arg("ppm") = py::none(), py::arg("mda") = py::none(),
           py::arg("nominal") = false, py::arg("check") = false,
-          py::arg("max_steps") = 200'000'000ULL, R"doc(
-Formulas whose mass fits, as Hill formulas in the order the search finds them.
+          py::arg("max_steps") = 2'000'000'000ULL, py::arg("rules") = true,
+          py::arg("odd_electron") = false, py::arg("extended_ratios") = false,
+          py::arg("verbose") = false, py::arg("pattern") = py::none(), py::arg("resolution") = 0.0,
+          py::arg("timeout") = 60.0, py::arg("max_candidates") = 100'000, R"doc(
+Formulas that explain a measured m/z, best first, as a list of dicts (pandas.DataFrame(rows)).
 
-elements: dict symbol -> (min, max) counts, e.g. {"C": (0, 10), "H": (0, 20), "O": (0, 5)};
-isotopes as "13C", "[13C]" or "D". The exact mass must lie within mass +- tolerance
-(nominal=True compares whole mass numbers instead). check=True leaves out formulas with
-more hydrogens and halogens than 2C+N+2. At most limit formulas (0: all). The search runs
-without the GIL; RuntimeError when it needs more than max_steps steps.
+    qel.mass_search(195.0877, ion="[M+H]+", ppm=5, elements="C0-30 H0-60 N0-5 O0-10")
+    # [{'formula': 'C8H10N4O2', 'ion': '[M+H]+', 'mz': 195.08765..., 'error_ppm': 0.24...,
+    #   'error_mda': 0.047..., 'rdbe': 6.0, 'neutral_mass': 194.08037...}, ...]
 
-    qel.mass_search(46.0419, {"C": (0, 10), "H": (0, 20), "O": (0, 5)})  # ['C2H6O']
+elements: the library's range text ("C0-30 H0-60", "CHNOS", "13C0-2") or a dict
+{"C": (0, 30), "13C": (0, 2), "D": (0, 4)}; default C, H, N, O, P, S. ion: "M" (neutral, the
+default), "[M+H]+", "[M+Na]+", "[M-H]-", "[M+2H]2+", ... Tolerance: ppm (default 5), or mda, or
+tolerance in Da. Chemical rules on by default (rules=False drops them; odd_electron=True
+accepts radical ions; verbose=True keeps rejected formulas with 'rules_failed'). pattern: a
+measured isotope pattern, [(mz, intensity), ...] or text, adds 'pattern_score' and re-ranks.
+At most limit rows (0: all). nominal=True (with check=) runs the plain search by whole mass
+numbers in its visiting order, rows with 'formula', 'nominal_mass' and 'exact_mass'.
+
+The search runs without the GIL and answers Ctrl-C (KeyboardInterrupt) within a second; it
+raises RuntimeError when it runs past max_steps, max_candidates or timeout seconds.
+)doc");
+    m.def("isotope_pattern", &IsotopePatternOf, py::arg("formula"), py::kw_only(),
+          py::arg("ion") = "", py::arg("resolution") = 0.0, py::arg("min_abundance") = 1e-4, R"doc(
+The isotope pattern of a formula as [(mz, relative_abundance), ...], the highest peak 1.0:
+one peak per nominal mass, or with resolution=R the peaks that R resolves (merged within m/R).
+ion="[M+H]+" gives the pattern of that ion; a charge in the formula ("C8H11N4O2+") counts too.
+
+    qel.isotope_pattern("C17H24ClNO3")[:3]
 )doc");
 
     BindFormula(m);

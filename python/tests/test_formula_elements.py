@@ -65,14 +65,16 @@ def test_formula_equality():
 
 
 def test_mass_search():
-    assert qel.mass_search(46.0419, {"C": (0, 10), "H": (0, 20), "O": (0, 5)},
-                           tolerance=0.005, limit=20) == ["C2H6O"]
-    nominal = qel.mass_search(28, {"C": (0, 2), "H": (0, 4), "N": (0, 2), "O": (0, 1)}, nominal=True)
+    rows = qel.mass_search(46.0419, {"C": (0, 10), "H": (0, 20), "O": (0, 5)},
+                           tolerance=0.005, limit=20)
+    assert [r["formula"] for r in rows] == ["C2H6O"]
+    nominal = [r["formula"] for r in
+               qel.mass_search(28, {"C": (0, 2), "H": (0, 4), "N": (0, 2), "O": (0, 1)}, nominal=True)]
     assert {"CO", "N2", "C2H4"} <= set(nominal)
     assert all(qel.Formula(f).weight == pytest.approx(28, abs=0.2) for f in nominal)
     assert len(qel.mass_search(28, {"C": (0, 2), "H": (0, 4), "N": (0, 2), "O": (0, 1)},
                                nominal=True, limit=1)) == 1
-    assert qel.mass_search(20, {"D": (0, 2), "O": (0, 1)}, nominal=True) == ["D2O"]
+    assert [r["formula"] for r in qel.mass_search(20, {"D": (0, 2), "O": (0, 1)}, nominal=True)] == ["D2O"]
 
 
 @pytest.mark.parametrize("mass, elements", [
@@ -85,7 +87,7 @@ def test_mass_search_refuses_bad_arguments(mass, elements):
 
 
 def test_mass_search_gives_up_after_max_steps():
-    with pytest.raises(RuntimeError, match="max_steps"):
+    with pytest.raises(RuntimeError, match="steps"):
         qel.mass_search(500.0, {"C": (0, 60), "H": (0, 120), "N": (0, 20), "O": (0, 20)},
                         tolerance=1e-9, limit=0, max_steps=1000)
 

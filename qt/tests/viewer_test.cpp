@@ -1,11 +1,13 @@
 // qel-view on the offscreen platform: reading files (bad records kept), stepping, the query,
 // export and the search by mass.
+#include <qel/mass_spec.h>
+
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <fstream>
+#include <vector>
 
 #include "find_mass_dialog.h"
 #include "main_window.h"
@@ -209,12 +211,35 @@ private slots:
         MainWindow w;
         FindMassDialog* d = w.findMassDialog();
         d->setTarget(46.0419);
-        d->setTolerance(0.005);
+        d->setIon(QStringLiteral("M"));
+        d->setPpm(5);
         d->setElements(QStringLiteral("C0-10, H0-22, O0-5"));
         d->setExact(true);
         const QStringList found = d->search();
         QVERIFY2(found.contains(QStringLiteral("C2H6O")), qPrintable(found.join(' ')));
         QCOMPARE(d->results(), found);
+    }
+
+    // The dialog runs the library's accurate-mass search: ion type, ppm, ranked by error.
+    void findByMassRanksCaffeineFirst() {
+        MainWindow w;
+        FindMassDialog* d = w.findMassDialog();
+        d->setTarget(195.0877);
+        d->setIon(QStringLiteral("[M+H]+"));
+        d->setPpm(5);
+        d->setElements(QStringLiteral("CHNO"));
+        const QStringList found = d->search();
+        QVERIFY2(!found.isEmpty() && found.front() == QStringLiteral("C8H10N4O2"),
+                 qPrintable(found.join(' ')));
+        d->setIon(QStringLiteral("[M+H"));
+        QVERIFY(d->search().isEmpty());
+        QVERIFY2(d->status().contains(QStringLiteral("ion type")), qPrintable(d->status()));
+        d->setIon(QStringLiteral("M"));
+        d->setElements(QStringLiteral("H C N O F Na Mg Al Si P S Cl K Ca Fe Cu Zn Br I Se"));
+        d->setTarget(5000.5);
+        d->setRules(false);
+        d->search();
+        QVERIFY2(d->status().contains(QStringLiteral("stopped")), qPrintable(d->status()));
     }
 
     void elementRanges_data() {
@@ -227,18 +252,17 @@ private slots:
         QTest::newRow("reversed") << "C5-2" << false << 0;
         QTest::newRow("over a byte") << "C0-300" << false << 0;
         QTest::newRow("empty") << "  " << false << 0;
-        QTest::newRow("no count") << "C" << false << 0;
+        QTest::newRow("no count: the mass bounds it") << "C" << true << 1;
     }
     void elementRanges() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(int, entries);
-        TFormulaRec lo;
-        TFormulaRec hi;
-        std::string error;
-        QCOMPARE(ParseElementRanges(text.toStdString(), lo, hi, error), ok);
-        QCOMPARE(error.empty(), ok);
-        if (ok) QCOMPARE(lo.NumAtoms, entries);
+        std::vector<qel::TElementRange> ranges;
+        qel::TElementRangeError error;
+        QCOMPARE(qel::ParseElementRanges(text.toStdString(), ranges, &error), ok);
+        QCOMPARE(error.Message.empty(), ok);
+        if (ok) QCOMPARE(static_cast<int>(ranges.size()), entries);
     }
 };
 

@@ -1,6 +1,10 @@
 #include "find_mass_dialog.h"
 
+#include <qel/formula.h>
+#include <qel/mass_spec.h>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -8,89 +12,52 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
-
-#include <qel/elements.h>
-#include <qel/molform.h>
+#include <string>
+#include <vector>
 
 namespace qel::view {
 
 namespace {
 // Enough for any sensible search; a wider one stops with a message instead of freezing.
-constexpr std::uint64_t kMaxSteps = 20'000'000;
+constexpr std::uint64_t kMaxSteps = 200'000'000;
 constexpr std::size_t kMaxResults = 2000;
+constexpr double kMaxSeconds = 10.0;
 }  // namespace
-
-bool ParseElementRanges(const std::string& Text, TFormulaRec& Lower, TFormulaRec& Upper,
-                        std::string& Error) {
-    Lower = {};
-    Upper = {};
-    static const QRegularExpression part(QStringLiteral("^([A-Za-z][a-z]?)(\\d{1,3})(?:-(\\d{1,3}))?$"));
-    const QStringList parts =
-        QString::fromStdString(Text).split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) {
-        Error = "no elements given";
-        return false;
-    }
-    for (const QString& p : parts) {
-        const auto m = part.match(p);
-        if (!m.hasMatch()) {
-            Error = "cannot read '" + p.toStdString() + "' (write e.g. C0-10)";
-            return false;
-        }
-        const std::int32_t z = AtomicNumber(m.captured(1).toStdString());
-        if (z < 1 || z > 103) {
-            Error = "unknown element '" + m.captured(1).toStdString() + "'";
-            return false;
-        }
-        int lo = m.captured(2).toInt();
-        int hi = lo;
-        if (m.captured(3).isEmpty()) lo = 0;
-        else hi = m.captured(3).toInt();
-        if (lo > hi || hi > 255) {
-            Error = "bad range in '" + p.toStdString() + "' (0..255, low to high)";
-            return false;
-        }
-        if (Lower.NumAtoms >= MaxFormulaEntries) {
-            Error = "at most 20 elements";
-            return false;
-        }
-        const std::int32_t i = ++Lower.NumAtoms;
-        Upper.NumAtoms = i;
-        Lower.AtNum[i] = Upper.AtNum[i] = static_cast<std::uint8_t>(z);
-        Lower.AtWgt[i] = Upper.AtWgt[i] = static_cast<std::uint8_t>(IntAtWeight(z));
-        Lower.AtCnt[i] = static_cast<std::uint8_t>(lo);
-        Upper.AtCnt[i] = static_cast<std::uint8_t>(hi);
-    }
-    return true;
-}
 
 FindMassDialog::FindMassDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Find formulas by mass"));
     FTarget = new QDoubleSpinBox;
-    FTarget->setRange(0, 10000);
-    FTarget->setDecimals(4);
-    FTarget->setValue(46.0419);
-    FTolerance = new QDoubleSpinBox;
-    FTolerance->setRange(0, 100);
-    FTolerance->setDecimals(4);
-    FTolerance->setSingleStep(0.001);
-    FTolerance->setValue(0.005);
+    FTarget->setRange(0, 100000);
+    FTarget->setDecimals(5);
+    FTarget->setValue(195.0877);
+    FIon = new QComboBox;
+    FIon->setEditable(true);
+    for (const std::string& name : CommonIonTypes()) FIon->addItem(QString::fromStdString(name));
+    FIon->setCurrentText(QStringLiteral("[M+H]+"));
+    FIon->setToolTip(tr("M for a neutral mass, or an ion such as [M+H]+, [M-H]-, [M+2H]2+"));
+    FPpm = new QDoubleSpinBox;
+    FPpm->setRange(0.01, 1000);
+    FPpm->setDecimals(2);
+    FPpm->setValue(5);
+    FPpm->setSuffix(tr(" ppm"));
     FElements = new QLineEdit(QStringLiteral("C0-30 H0-60 N0-5 O0-10"));
-    FElements->setToolTip(tr("Element ranges, e.g. C0-10 H0-22 O0-5"));
-    FExact = new QCheckBox(tr("Exact (monoisotopic) mass; off: nominal mass"));
+    FElements->setToolTip(
+        tr("Element ranges: C0-30 H0-60, C30 (0 to 30), CHNOS (the mass decides), 13C0-2"));
+    FExact = new QCheckBox(tr("Accurate mass; off: nominal mass (plain search, no ion)"));
     FExact->setChecked(true);
-    FCheck = new QCheckBox(tr("Only formulas that can form a molecule (valence check)"));
-    FCheck->setChecked(true);
+    FRules = new QCheckBox(tr("Apply the chemical rules (counts, RDBE, electron parity, ratios)"));
+    FRules->setChecked(true);
     FList = new QListWidget;
     FStatus = new QLabel;
+    FStatus->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(tr("Target mass"), FTarget);
-    form->addRow(tr("Tolerance"), FTolerance);
+    form->addRow(tr("Measured m/z"), FTarget);
+    form->addRow(tr("Ion type"), FIon);
+    form->addRow(tr("Tolerance"), FPpm);
     form->addRow(tr("Elements"), FElements);
     form->addRow(FExact);
-    form->addRow(FCheck);
+    form->addRow(FRules);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     QPushButton* find = buttons->addButton(tr("Find"), QDialogButtonBox::ActionRole);
     find->setDefault(true);
@@ -101,13 +68,16 @@ FindMassDialog::FindMassDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(FList, 1);
     layout->addWidget(FStatus);
     layout->addWidget(buttons);
-    resize(420, 480);
+    resize(460, 520);
 }
 
-void FindMassDialog::setTarget(double mass) { FTarget->setValue(mass); }
-void FindMassDialog::setTolerance(double tol) { FTolerance->setValue(tol); }
+void FindMassDialog::setTarget(double mz) { FTarget->setValue(mz); }
+void FindMassDialog::setPpm(double ppm) { FPpm->setValue(ppm); }
+void FindMassDialog::setIon(const QString& ion) { FIon->setCurrentText(ion); }
 void FindMassDialog::setElements(const QString& ranges) { FElements->setText(ranges); }
 void FindMassDialog::setExact(bool exact) { FExact->setChecked(exact); }
+void FindMassDialog::setRules(bool on) { FRules->setChecked(on); }
+QString FindMassDialog::status() const { return FStatus->text(); }
 
 QStringList FindMassDialog::results() const {
     QStringList out;
@@ -117,39 +87,68 @@ QStringList FindMassDialog::results() const {
 
 QStringList FindMassDialog::search() {
     FList->clear();
-    TFormulaRec lo;
-    TFormulaRec hi;
-    std::string error;
-    if (!ParseElementRanges(FElements->text().toStdString(), lo, hi, error)) {
-        FStatus->setText(tr("Elements: %1").arg(QString::fromStdString(error)));
+    std::vector<TElementRange> ranges;
+    TElementRangeError rangeError;
+    if (!ParseElementRanges(FElements->text().toStdString(), ranges, &rangeError)) {
+        FStatus->setText(tr("Elements, at character %1: %2")
+                             .arg(rangeError.Position + 1)
+                             .arg(QString::fromStdString(rangeError.Message)));
         return {};
     }
-    TMolForm form;
-    form.SetSearchParams(TFormulaSearchParams{.Prune = true, .MaxSteps = kMaxSteps});
-    const bool exact = FExact->isChecked();
-    if (!form.InitFindFormula(FTarget->value(), FTolerance->value(), lo, hi)) {
-        FStatus->setText(tr("The search cannot start with these bounds."));
-        return {};
-    }
-    const auto found = FindAllFormulas(form, !exact, FCheck->isChecked(), kMaxResults);
     QStringList names;
-    for (const TFormulaRec& f : found) {
-        TMolForm one;
-        one.SetFormula(f);
-        const QString hill = QString::fromStdString(HillFormula(f));
-        const double mass = exact ? one.ExactMolWgt() : one.NominalMolWgt();
-        auto* item = new QListWidgetItem(QStringLiteral("%1\t%2  (%3%4)")
-                                             .arg(hill)
-                                             .arg(mass, 0, 'f', exact ? 4 : 0)
-                                             .arg(mass - FTarget->value() >= 0 ? "+" : "")
-                                             .arg(mass - FTarget->value(), 0, 'f', 4));
+    auto add = [&](const QString& hill, const QString& text) {
+        auto* item = new QListWidgetItem(text);
         item->setData(Qt::UserRole, hill);
         FList->addItem(item);
         names << hill;
+    };
+    TMassSearchStatus status = TMassSearchStatus::Complete;
+    std::string message;
+    if (!FExact->isChecked()) {
+        TPlainSearchParams p;
+        p.Mass = FTarget->value();
+        p.Nominal = true;
+        p.Check = FRules->isChecked();
+        p.Elements = ranges;
+        p.MaxSteps = kMaxSteps;
+        p.MaxCandidates = kMaxResults;
+        p.MaxSeconds = kMaxSeconds;
+        const TPlainSearchResult r = PlainMassSearch(p);
+        for (const TFormulaRec& f : r.Formulas) {
+            const QString hill = QString::fromStdString(HillFormula(f));
+            add(hill, QStringLiteral("%1\t%2").arg(hill).arg(NominalFormulaWeight(f)));
+        }
+        status = r.Status;
+        message = r.Message;
+    } else {
+        TMassSearchParams p;
+        p.Mz = FTarget->value();
+        p.Ppm = FPpm->value();
+        std::string why;
+        if (!ParseIonType(FIon->currentText().trimmed().toStdString(), p.Ion, &why)) {
+            FStatus->setText(QString::fromStdString(why));
+            return {};
+        }
+        p.Elements = ranges;
+        if (!FRules->isChecked()) p.Rules.Enabled = 0;
+        p.MaxSteps = kMaxSteps;
+        p.MaxCandidates = kMaxResults;
+        p.MaxSeconds = kMaxSeconds;
+        const TMassSearchResult r = MassSearch(p);
+        for (const TMassCandidate& c : r.Candidates) {
+            const QString hill = QString::fromStdString(c.Hill);
+            add(hill, QStringLiteral("%1\tm/z %2  %3 ppm  RDBE %4")
+                          .arg(hill)
+                          .arg(c.Mz, 0, 'f', 5)
+                          .arg(c.ErrorPpm, 0, 'f', 2)
+                          .arg(c.Rdbe, 0, 'f', 1));
+        }
+        status = r.Status;
+        message = r.Message;
     }
-    QString msg = tr("%n formula(s)", nullptr, static_cast<int>(found.size()));
-    if (form.SearchStopped()) msg += tr(" - search stopped early: narrow the element ranges");
-    else if (found.size() >= kMaxResults) msg += tr(" (first %1 shown)").arg(kMaxResults);
+    QString msg = tr("%n formula(s)", nullptr, static_cast<int>(names.size()));
+    if (status != TMassSearchStatus::Complete)
+        msg += QStringLiteral(" - ") + QString::fromStdString(message);
     FStatus->setText(msg);
     return names;
 }

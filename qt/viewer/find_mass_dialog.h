@@ -1,15 +1,13 @@
-// Edit > Find by mass: formulas whose mass fits a target within a tolerance, from element ranges.
+// Edit > Find by mass: the formulas that explain a measured m/z, through the library's
+// accurate-mass search (ion type, tolerance in ppm, element ranges in the library's grammar,
+// chemical rules), ranked by mass error; or the plain nominal-mass search on request.
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
 
-#include <string>
-#include <vector>
-
-#include <qel/formula.h>
-
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -17,30 +15,30 @@ class QListWidget;
 
 namespace qel::view {
 
-// Element ranges as typed: "C0-10, H0-22 O0-5" (a bare count "N3" means 0..3). False with
-// Error set on a bad part; at most 20 elements.
-bool ParseElementRanges(const std::string& Text, TFormulaRec& Lower, TFormulaRec& Upper,
-                        std::string& Error);
-
 class FindMassDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FindMassDialog(QWidget* parent = nullptr);
 
-    void setTarget(double mass);
-    void setTolerance(double tol);
+    void setTarget(double mz);
+    void setPpm(double ppm);
+    void setIon(const QString& ion);
     void setElements(const QString& ranges);
+    // Off: the plain search by whole mass numbers, in its visiting order.
     void setExact(bool exact);
-    // Runs the search and fills the list; the formulas found, in Hill order.
+    void setRules(bool on);
+    // Runs the search and fills the list; the formulas found in Hill form, best first.
     QStringList search();
     QStringList results() const;
+    QString status() const;
 
-private:
+  private:
     QDoubleSpinBox* FTarget;
-    QDoubleSpinBox* FTolerance;
+    QComboBox* FIon;
+    QDoubleSpinBox* FPpm;
     QLineEdit* FElements;
     QCheckBox* FExact;
-    QCheckBox* FCheck;
+    QCheckBox* FRules;
     QListWidget* FList;
     QLabel* FStatus;
 };

@@ -6,14 +6,14 @@
 // and skips a branch when the lightest and the heaviest completion of its prefix both miss
 // the mass window; at the last candidate it solves for the counts that can fit. Each fit is
 // decided by the same sum in the same order, so both find the same formulas.
+#include <qel/elements.h>
+#include <qel/formula.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
 
 namespace qel {
 
@@ -24,9 +24,10 @@ using TCounts = Array1<std::int32_t, MaxFormulaEntries>;
 
 struct SearchSpace {
     std::int32_t n = 0;
-    std::array<double, MaxFormulaEntries + 1> w{};          // weight per candidate, index 1..n
-    std::array<std::int32_t, MaxFormulaEntries + 1> mn{};   // lowest count (the maximum when min > max)
-    std::array<std::int32_t, MaxFormulaEntries + 1> mx{};   // highest count
+    std::array<double, MaxFormulaEntries + 1> w{};  // weight per candidate, index 1..n
+    std::array<std::int32_t, MaxFormulaEntries + 1>
+        mn{};  // lowest count (the maximum when min > max)
+    std::array<std::int32_t, MaxFormulaEntries + 1> mx{};  // highest count
     std::array<std::int32_t, MaxFormulaEntries + 1> atNum{};
     bool nominal = false;
     double target = 0.0;  // rounded in nominal mode
@@ -110,7 +111,7 @@ struct SearchSpace {
 enum class Outcome { Found, NotFound, Stopped };
 
 class PrunedSearch {
-public:
+  public:
     PrunedSearch(const SearchSpace& space, bool check, std::uint64_t maxSteps)
         : FS(space), FCheck(check), FStepsLeft(maxSteps), FLimited(maxSteps != 0) {
         const double halfWidth = FS.nominal ? 0.5 : FS.tol;
@@ -135,7 +136,7 @@ public:
         return r;
     }
 
-private:
+  private:
     // Highest count c <= limit with base + w c <= bound (-1 when none >= 0 exists).
     static std::int32_t CapFromAbove(double base, double w, double bound, std::int32_t limit) {
         if (w <= 0.0) return base <= bound ? limit : -1;
@@ -148,15 +149,18 @@ private:
     // False when the step budget is spent; the position then rests on count c of
     // candidate i with the later candidates at the start of their ranges.
     bool TakeStep(std::int32_t i, std::int32_t c, bool tight) {
-        if (!FLimited) return true;
-        if (FStepsLeft > 0) {
-            --FStepsLeft;
+        if (!FLimited || FStepsLeft > 0) {
+            if (FLimited) --FStepsLeft;
+            ++FTaken;
             return true;
         }
         const std::int32_t first = tight ? FStart[i] : FS.mx[static_cast<std::size_t>(i)];
         const bool stillTight = tight && c == first;
         // Stopping on the start position would make no progress: go on until a step leaves it.
-        if (stillTight) return true;
+        if (stillTight) {
+            ++FTaken;
+            return true;
+        }
         FCur[i] = c;
         for (std::int32_t j = i + 1; j <= FS.n; ++j) {
             FCur[j] = stillTight ? FStart[j] : FS.mx[static_cast<std::size_t>(j)];
@@ -206,7 +210,11 @@ private:
     TCounts FStart{};
     TCounts FCur{};
     std::uint64_t FStepsLeft = 0;
+    std::uint64_t FTaken = 0;
     bool FLimited = false;
+
+  public:
+    std::uint64_t Taken() const noexcept { return FTaken; }
 };
 
 }  // namespace
@@ -255,13 +263,16 @@ bool TFormulaSearch::Find(bool Nominal, bool Check, TFormulaRec& Found) {
     bool found = false;
     bool wrapped = false;
     bool stopped = false;
+    FStepsTaken = 0;
     const std::uint64_t maxSteps = FParams.MaxSteps;
     if (space.Hopeless()) {
         wrapped = true;
     } else if (FParams.Prune) {
         PrunedSearch search(space, Check, maxSteps);
         TCounts at{};
-        switch (search.Run(FCounters, at)) {
+        const Outcome outcome = search.Run(FCounters, at);
+        FStepsTaken = search.Taken();
+        switch (outcome) {
             case Outcome::Found:
                 found = true;
                 take(at);
@@ -279,16 +290,18 @@ bool TFormulaSearch::Find(bool Nominal, bool Check, TFormulaRec& Found) {
     } else {
         std::uint64_t steps = 0;
         do {
-            if (maxSteps != 0 && steps++ == maxSteps) {
+            if (maxSteps != 0 && steps == maxSteps) {
                 stopped = true;
                 break;
             }
+            ++steps;
             if (space.Accepts(FCounters, Check)) {
                 found = true;
                 take(FCounters);
             }
             wrapped = space.Step(FCounters);
         } while (!found && !wrapped);
+        FStepsTaken = steps;
     }
     if (wrapped) {
         for (std::int32_t i = 1; i <= n; ++i) FCounters[i] = space.mx[static_cast<std::size_t>(i)];

@@ -62,7 +62,7 @@ class Enumerator {
         const double slack = 1e-9 * std::max(1.0, high);
         FLowS = low - slack;
         FHighS = high + slack;
-        FNextCheck = kCheckEvery;
+        FNextCheck = FP.MaxSteps != 0 ? std::min(kCheckEvery, FP.MaxSteps) : kCheckEvery;
         Descend(0, 0.0);
     }
 
@@ -86,6 +86,7 @@ class Enumerator {
     // The bounds on the work, asked every kCheckEvery steps.
     void CheckBounds() {
         FNextCheck = FR.Steps + kCheckEvery;
+        if (FP.MaxSteps != 0) FNextCheck = std::min(FNextCheck, FP.MaxSteps);
         if (FP.MaxSteps != 0 && FR.Steps >= FP.MaxSteps) {
             Stop(TMassSearchStatus::StepLimit,
                  "the search stopped after " + std::to_string(FR.Steps) +
@@ -229,6 +230,74 @@ bool IonFormula(const TFormulaRec& M, const TIonType& Ion, TFormulaRec& Out) {
     return true;
 }
 
+TPlainSearchResult PlainMassSearch(const TPlainSearchParams& Params) {
+    TPlainSearchResult result;
+    TFormulaRec lo, hi;
+    std::string why;
+    if (Params.Elements.empty() || !ElementRangesToBounds(Params.Elements, lo, hi, &why)) {
+        result.Status = TMassSearchStatus::BadInput;
+        result.Message = Params.Elements.empty() ? "no element given" : why;
+        return result;
+    }
+    if (!std::isfinite(Params.Mass) || Params.Mass <= 0.0 ||
+        (!Params.Nominal && !(Params.Tolerance > 0.0 && std::isfinite(Params.Tolerance)))) {
+        result.Status = TMassSearchStatus::BadInput;
+        result.Message = "the mass and the tolerance must be positive numbers";
+        return result;
+    }
+    // Each Find gets a slice of steps, so that the bounds are asked between slices.
+    constexpr std::uint64_t kSlice = 1u << 20;
+    const auto start = Clock::now();
+    auto asked = start;
+    TFormulaSearch search;
+    search.Init(Params.Mass, Params.Tolerance, lo, hi);
+    auto stop = [&](TMassSearchStatus status, std::string message) {
+        result.Status = status;
+        result.Message = std::move(message);
+        return result;
+    };
+    TFormulaRec found;
+    while (Params.Limit == 0 || result.Formulas.size() < Params.Limit) {
+        std::uint64_t slice = kSlice;
+        if (Params.MaxSteps != 0) {
+            if (result.Steps >= Params.MaxSteps) {
+                return stop(TMassSearchStatus::StepLimit,
+                            "the search stopped after " + std::to_string(result.Steps) +
+                                " steps without finishing; narrow the element ranges or raise the "
+                                "step limit");
+            }
+            slice = std::min(slice, Params.MaxSteps - result.Steps);
+        }
+        search.SetParams({.Prune = true, .MaxSteps = slice});
+        const bool hit = search.Find(Params.Nominal, Params.Check, found);
+        result.Steps += search.StepsTaken();
+        if (hit) {
+            result.Formulas.push_back(found);
+            if (search.Wrapped()) break;
+            if (Params.MaxCandidates != 0 && result.Formulas.size() >= Params.MaxCandidates) {
+                return stop(TMassSearchStatus::CandidateLimit,
+                            "the search stopped at " + std::to_string(result.Formulas.size()) +
+                                " formulas; narrow the element ranges or raise the limit");
+            }
+        } else if (!search.Stopped()) {
+            break;  // wrapped: all visited
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (Params.MaxSeconds > 0.0 && seconds >= Params.MaxSeconds) {
+            return stop(
+                TMassSearchStatus::TimeLimit,
+                "the search stopped after " + std::to_string(seconds) +
+                    " s without finishing; narrow the element ranges or raise the time limit");
+        }
+        if (Params.Cancelled && Clock::now() - asked >= std::chrono::milliseconds(50)) {
+            asked = Clock::now();
+            if (Params.Cancelled())
+                return stop(TMassSearchStatus::Cancelled, "the search was cancelled");
+        }
+    }
+    return result;
+}
+
 TMassSearchResult MassSearch(const TMassSearchParams& Params) {
     TMassSearchResult result;
     auto bad = [&](std::string why) {
@@ -244,9 +313,15 @@ TMassSearchResult MassSearch(const TMassSearchParams& Params) {
     }
     if (Params.Ion.Multimer < 1 || std::abs(Params.Ion.Charge) > 9)
         return bad("malformed ion type");
-    const double tol = useMDa ? Params.MDa * 1e-3 : Params.Ppm * 1e-6 * Params.Mz;
-    result.LowMz = Params.Mz - tol;
-    result.HighMz = Params.Mz + tol;
+    // The ion m/z t fits when |Mz - t| <= tolerance, in ppm of t.
+    if (useMDa) {
+        result.LowMz = Params.Mz - Params.MDa * 1e-3;
+        result.HighMz = Params.Mz + Params.MDa * 1e-3;
+    } else {
+        if (Params.Ppm >= 1e6) return bad("the tolerance must stay below 1e6 ppm");
+        result.LowMz = Params.Mz / (1.0 + Params.Ppm * 1e-6);
+        result.HighMz = Params.Mz / (1.0 - Params.Ppm * 1e-6);
+    }
     double low = NeutralMassOfMz(Params.Ion, result.LowMz);
     double high = NeutralMassOfMz(Params.Ion, result.HighMz);
     if (low > high) std::swap(low, high);
@@ -268,8 +343,8 @@ TMassSearchResult MassSearch(const TMassSearchParams& Params) {
     for (TMassCandidate& c : result.Candidates) {
         c.Hill = HillFormula(c.Formula);
         c.Mz = IonMz(Params.Ion, c.NeutralMass);
-        c.ErrorMDa = (c.Mz - Params.Mz) * 1e3;
-        c.ErrorPpm = (c.Mz - Params.Mz) / Params.Mz * 1e6;
+        c.ErrorMDa = (Params.Mz - c.Mz) * 1e3;
+        c.ErrorPpm = (Params.Mz - c.Mz) / c.Mz * 1e6;
         c.Rdbe = Rdbe(c.Formula);
         c.Score = -std::fabs(c.ErrorPpm);
         if (withPattern) {

@@ -33,17 +33,19 @@ TEST(FormulaTool, OutputAndExitCodes) {
         {"formula", 2, ""},
         {"formula 'H2 C300'", 1, ""},
         {"formula --control-syntax 'H2 C300'", 1, ""},  // the control would drop C300
-        {"formula --no-groups H2O", 2, ""},              // --no-groups needs --control-syntax
-        {"mass-search 46 --elements C0-10,H0-22,O0-5 --check", 0, "C2H6O\t46\nCH2O2\t46\n"},
-        {"mass-search 46.0419 --exact --tol 0.05 --elements C0-10,H0-22,O0-5 --check --limit 1",
-         0, "C2H6O\t46.041865\n"},
-        {"mass-search 12 --elements C1-3,H0-4", 0, "C\t12\n"},  // the last combination fits
-        {"mass-search 20 --elements D0-10 --json", 0, "\"formula\":\"D10\""},
+        {"formula --no-groups H2O", 2, ""},             // --no-groups needs --control-syntax
+        {"mass-search 46 --nominal --elements C0-10,H0-22,O0-5 --check", 0,
+         "C2H6O\t46\nCH2O2\t46\n"},
+        {"mass-search 46.0419 --exact --tol 0.05 --elements C0-10,H0-22,O0-5 --check --limit 1", 0,
+         "C2H6O\t46.041865\n"},
+        {"mass-search 12 --nominal --elements C1-3,H0-4", 0,
+         "C\t12\n"},  // the last combination fits
+        {"mass-search 20 --nominal --elements D0-10 --json", 0, "\"formula\":\"D10\""},
         {"mass-search 46 --elements Lr0-3", 2, ""},
         {"mass-search 46 --elements C0-300", 2, ""},
         {"mass-search 46 --elements C5-2", 2, ""},
         {"mass-search 46 --elements Xx0-3", 2, ""},
-        {"mass-search 46 --elements C0", 2, ""},
+        {"mass-search 46 --elements C0-", 2, ""},
         {"mass-search abc", 2, ""},
         {"mass-search 46 --exact --tol 0", 2, ""},
         // A wide exact search that cannot finish within its step budget says so.
@@ -135,7 +137,7 @@ TEST(FormulaTool, InfoFormulasReadBack) {
 
 TEST(FormulaTool, AllMinimaFitEndsAfterOneLine) {
     if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
-    const ToolResult r = RunTool("mass-search 12 --elements C1-3,H0-4");
+    const ToolResult r = RunTool("mass-search 12 --nominal --elements C1-3,H0-4");
     EXPECT_EQ(r.out, "formula\tnominal_mass\nC\t12\n");
 }
 

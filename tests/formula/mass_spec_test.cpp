@@ -318,7 +318,8 @@ TEST(MassSearch, SameFormulasAsPlainEnumeration) {
         for (const TMassCandidate& c : r.Candidates) {
             got.insert(c.Hill);
             EXPECT_LE(std::fabs(c.ErrorPpm), p.Ppm + 1e-9);
-            EXPECT_NEAR(c.ErrorMDa, (c.Mz - p.Mz) * 1e3, 1e-9);
+            EXPECT_NEAR(c.ErrorMDa, (p.Mz - c.Mz) * 1e3, 1e-9);
+            EXPECT_NEAR(c.ErrorPpm, (p.Mz - c.Mz) / c.Mz * 1e6, 1e-9);
         }
         EXPECT_EQ(got.size(), r.Candidates.size()) << "each formula once";
         EXPECT_EQ(got, PlainSearch(ranges, p.Ion, r.LowMz, r.HighMz)) << p.Mz << " " << p.Ion.Name;
@@ -455,6 +456,51 @@ TEST(MassSearch, BoundsEndTheSearchWithAReason) {
     noTol.Ppm = 0;
     EXPECT_EQ(MassSearch(noTol).Status, TMassSearchStatus::BadInput);
     EXPECT_EQ(MassSearch(Query(1.0, "[M+Cl]-", "CH")).Status, TMassSearchStatus::BadInput);
+}
+
+// The plain search run to its end: the same formulas in the same order as the loop over
+// TFormulaSearch, and the same bounds as the accurate search.
+TEST(PlainMassSearch, SameAsFormulaSearchAndBounded) {
+    for (const bool nominal : {true, false}) {
+        TPlainSearchParams p;
+        p.Mass = 180.0634;
+        p.Tolerance = 0.01;
+        p.Nominal = nominal;
+        p.Check = true;
+        ASSERT_TRUE(ParseElementRanges("C0-12 H0-24 N0-4 O0-8 13C0-1", p.Elements));
+        const TPlainSearchResult r = PlainMassSearch(p);
+        ASSERT_EQ(r.Status, TMassSearchStatus::Complete) << r.Message;
+        TFormulaRec lo, hi;
+        ASSERT_TRUE(ElementRangesToBounds(p.Elements, lo, hi));
+        TFormulaSearch search;
+        search.Init(p.Mass, p.Tolerance, lo, hi);
+        const auto want = FindAllFormulas(search, nominal, true);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(r.Formulas, want);
+    }
+    TPlainSearchParams wide;
+    wide.Mass = 500;
+    ASSERT_TRUE(
+        ParseElementRanges("H C N O F Na Mg Al Si P S Cl K Ca Fe Cu Zn Br I Se", wide.Elements));
+    wide.MaxCandidates = 1000;
+    TPlainSearchResult r = PlainMassSearch(wide);
+    EXPECT_EQ(r.Status, TMassSearchStatus::CandidateLimit);
+    EXPECT_EQ(r.Formulas.size(), 1000u);
+    wide.MaxCandidates = 0;
+    wide.Mass = 5000;
+    wide.MaxSteps = 3'000'000;
+    r = PlainMassSearch(wide);
+    EXPECT_EQ(r.Status, TMassSearchStatus::StepLimit) << r.Message;
+    EXPECT_GE(r.Steps, wide.MaxSteps);
+    EXPECT_LE(r.Steps, wide.MaxSteps + 1000);
+    wide.MaxSteps = 0;
+    wide.MaxSeconds = 0.05;
+    EXPECT_EQ(PlainMassSearch(wide).Status, TMassSearchStatus::TimeLimit);
+    wide.MaxSeconds = 0;
+    wide.Cancelled = [] { return true; };
+    EXPECT_EQ(PlainMassSearch(wide).Status, TMassSearchStatus::Cancelled);
+    wide.Elements.clear();
+    EXPECT_EQ(PlainMassSearch(wide).Status, TMassSearchStatus::BadInput);
 }
 
 }  // namespace
