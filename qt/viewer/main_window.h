@@ -1,16 +1,15 @@
 // The viewer's main window: the record list beside the structure and its formula.
 #pragma once
 
+#include <qel/ctab.h>
+#include <qel/qt.h>
+
 #include <QMainWindow>
 #include <QString>
-
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/qt.h>
 
 #include "record_source.h"
 
@@ -26,14 +25,15 @@ class FindMassDialog;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Starts reading a file in the background; false (with a message box unless quiet) when it
     // cannot be opened at all.
     bool openFile(const QString& path);
-    // Loads a molfile as the substructure query and marks the records that contain it.
+    // Takes a structure file, else SMILES or SMARTS text, as the substructure query and marks
+    // the records that contain it (bond orders compared, aromatic rings in any Kekule form).
     bool loadQuery(const QString& path);
     bool loading() const noexcept { return FScanning; }
     QString lastError() const { return FLastError; }
@@ -61,7 +61,7 @@ public:
     // Errors go to message boxes unless quiet (tests, batch use).
     void setQuiet(bool quiet) noexcept { FQuiet = quiet; }
 
-private:
+  private:
     void buildMenus();
     void startScan();
     void stopScan();
@@ -82,7 +82,7 @@ private:
 
     QString FPath;
     StructureFormat FFormat = StructureFormat::Unknown;  // of the file shown
-    std::shared_ptr<const TCTab> FQuery;
+    std::shared_ptr<const qel::Query> FQuery;
     QString FQueryName;
     std::thread FWorker;
     std::atomic<bool> FCancel{false};

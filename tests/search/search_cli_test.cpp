@@ -1,0 +1,80 @@
+// qel search with structure, SMILES and SMARTS queries, the table's search one flag away, and
+// queries refused with their column and exit code 2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tool_runner.h"
+
+namespace {
+
+using qel::test::RunTool;
+
+// An SD file of three records from SMILES: benzene, cyclohexane, acetic acid.
+std::string SmilesFile() {
+    const auto path = std::filesystem::temp_directory_path() / "qel_search_cli.smi";
+    std::ofstream(path) << "c1ccccc1 benzene\nC1CCCCC1 cyclohexane\nCC(=O)O acetic acid\n";
+    return path.string();
+}
+
+// The record numbers of a TSV answer, space-separated.
+std::string Records(const std::string& Out) {
+    std::string got, line;
+    std::size_t pos = Out.find('\n');
+    while (pos != std::string::npos && pos + 1 < Out.size()) {
+        const std::size_t end = Out.find('\n', pos + 1);
+        line = Out.substr(pos + 1, end - pos - 1);
+        got += (got.empty() ? "" : " ") + line.substr(0, line.find('\t'));
+        pos = end;
+    }
+    return got;
+}
+
+TEST(SearchCli, TextQueriesAndTheTableSearch) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string file = SmilesFile();
+    const struct {
+        const char* args;
+        const char* records;
+    } cases[] = {
+        {"'C1CCCCC1'", "2"},               // bond orders compared
+        {"--any-bond 'C1CCCCC1'", "1 2"},  // the table's search: a ring of six carbons
+        {"'C1=CC=CC=C1'", "1"},            // any Kekule form of an aromatic ring
+        {"'OC=O'", "3"},
+        {"--smarts '[CX3](=O)[OX2H1]'", "3"},
+        {"--smarts '[c,C;R]'", "1 2"},
+        {"--smarts '[N]'", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool("search -q " + std::string(c.args) + " " + file);
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        EXPECT_EQ(Records(r.out), c.records) << c.args;
+    }
+    const auto map = RunTool("search -q --map --smarts 'O=CO' " + file);
+    EXPECT_EQ(map.out, "record\tname\tmap\terror\n3\tacetic acid\t3,2,4\t\n");
+}
+
+TEST(SearchCli, BadQueriesExitWithTwo) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string file = SmilesFile();
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--smarts 'C('", "column 3"},
+        {"--smarts '[C;Q]'", "column 4"},
+        {"--smarts 'C>>C'", "reaction SMARTS is not supported"},
+        {"--smarts C --attrib", "--smarts takes none of"},
+        {"'no/such/file.mol'", "is no file, nor SMILES"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool("search -q " + std::string(c.args) + " " + file);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+}  // namespace
