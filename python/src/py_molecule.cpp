@@ -1,10 +1,11 @@
 // qel.Molecule and qel.Atom.
+#include <sstream>
+
 #include <pybind11/stl.h>
+
 #include <qel/io.h>
 #include <qel/search.h>
 #include <qel/smiles.h>
-
-#include <sstream>
 
 #include "common.h"
 #include "molecule.h"
@@ -71,8 +72,7 @@ Molecule FromSmiles(const std::string& smiles, const std::string& name) {
     SmilesReadParams params;
     params.OnWarning = [&warnings](std::string_view w) { warnings.emplace_back(w); };
     if (!ReadSmiles(smiles, *tab, &err, params)) {
-        const std::string reason =
-            "column " + std::to_string(err.Position + 1) + ": " + err.Message;
+        const std::string reason = "column " + std::to_string(err.Position + 1) + ": " + err.Message;
         RaiseReadError("from_smiles: " + reason, 1, 0, reason);
     }
     for (const std::string& w : warnings) Warn("from_smiles: " + w);
@@ -86,8 +86,7 @@ Molecule FromSmiles(const std::string& smiles, const std::string& name) {
 Query ToQuery(const py::handle& q) {
     if (py::isinstance<Query>(q)) return q.cast<Query>();
     if (py::isinstance<Molecule>(q)) return Query::FromStructure(q.cast<const Molecule&>().Table());
-    if (!py::isinstance<py::str>(q))
-        throw py::type_error("query must be a qel.Molecule, a qel.Query or a str");
+    if (!py::isinstance<py::str>(q)) throw py::type_error("query must be a qel.Molecule, a qel.Query or a str");
     const std::string text = q.cast<std::string>();
     TCTab tab;
     if (ReadSmiles(text, tab)) return Query::FromStructure(tab);
@@ -101,20 +100,16 @@ Query ToQuery(const py::handle& q) {
 // The match of a query in a molecule: 0-based atoms in query order (None for a hydrogen left
 // out of a structure query), or None. bonds=False, or aromatic=False given, run the table's
 // own search (elements and connections; bond types as drawn with bonds=True).
-py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds,
-                     const py::object& aromatic) {
+py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, const py::object& aromatic) {
     const bool classic = !bonds || (!aromatic.is_none() && !aromatic.cast<bool>());
-    std::vector<std::int32_t> atoms;
     if (classic) {
         if (!py::isinstance<Molecule>(query))
             throw py::value_error("bonds=False and aromatic=False take a qel.Molecule query");
-        auto m = mol.Match(query.cast<const Molecule&>(), bonds,
-                           !aromatic.is_none() && aromatic.cast<bool>());
+        auto m = mol.Match(query.cast<const Molecule&>(), bonds, !aromatic.is_none() && aromatic.cast<bool>());
         if (!m) return py::none();
         return py::tuple(py::cast(*m));
     }
-    const Query q = ToQuery(query);
-    atoms = q.FirstMatch(SearchTarget(mol.Table()));
+    const std::vector<std::int32_t> atoms = ToQuery(query).FirstMatch(SearchTarget(mol.Table()));
     if (atoms.empty()) return py::none();
     py::tuple out(atoms.size());
     for (std::size_t k = 0; k < atoms.size(); ++k)
@@ -144,41 +139,32 @@ void BindMolecule(py::module_& m) {
     py::class_<Query>(m, "Query", R"doc(
 A substructure query, made once and matched against many molecules with
 Molecule.has_substructure and Molecule.substructure_match.)doc")
-        .def_static(
-            "from_smarts",
-            [](const std::string& text) {
-                try {
-                    return Query::FromSmarts(text);
-                } catch (const QueryError& e) {
-                    throw py::value_error(std::string("SMARTS '") + text + "': " + e.what());
-                }
-            },
-            py::arg("smarts"),
-            "A SMARTS pattern; ValueError naming the column for syntax that is "
-            "wrong or not supported.")
-        .def_static(
-            "from_molecule", [](const Molecule& mol) { return Query::FromStructure(mol.Table()); },
-            py::arg("mol"),
-            "The molecule as a query: elements, bond orders, aromatic rings "
-            "in any Kekule form, charges and isotopes where set.")
+        .def_static("from_smarts", [](const std::string& text) {
+            try {
+                return Query::FromSmarts(text);
+            } catch (const QueryError& e) {
+                throw py::value_error(std::string("SMARTS '") + text + "': " + e.what());
+            }
+        }, py::arg("smarts"), "A SMARTS pattern; ValueError naming the column for syntax that is "
+                              "wrong or not supported.")
+        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(mol.Table()); },
+                    py::arg("mol"), "The molecule as a query: elements, bond orders, aromatic rings "
+                                    "in any Kekule form, charges and isotopes where set.")
         .def_property_readonly("smarts", &Query::Text, "The SMARTS text ('' for a molecule query).")
         .def_property_readonly("num_atoms", &Query::AtomCount)
         .def("__repr__", [](const Query& q) {
-            return q.Text().empty()
-                       ? std::string("<qel.Query from a molecule>")
-                       : "<qel.Query " + py::repr(py::str(q.Text())).cast<std::string>() + ">";
+            return q.Text().empty() ? std::string("<qel.Query from a molecule>")
+                                    : "<qel.Query " + py::repr(py::str(q.Text())).cast<std::string>() + ">";
         });
 
-    py::class_<AtomView>(m, "Atom",
-                         "One atom of a molecule (a snapshot; changing it changes nothing).")
+    py::class_<AtomView>(m, "Atom", "One atom of a molecule (a snapshot; changing it changes nothing).")
         .def_readonly("symbol", &AtomView::Symbol, "Element symbol, '' for an unknown element.")
         .def_readonly("atomic_number", &AtomView::AtomicNumber, "1..103; 0 for an unknown element.")
         .def_readonly("charge", &AtomView::Charge, "Formal charge.")
         .def_readonly("mass_number", &AtomView::MassNumber,
                       "Mass number of the atom's isotope (the principal isotope unless labelled).")
-        .def_readonly("x", &AtomView::X,
-                      "Coordinates of the table (the reader scales a drawing "
-                      "to whole numbers spanning 800 by 600 units).")
+        .def_readonly("x", &AtomView::X, "Coordinates of the table (the reader scales a drawing "
+                                         "to whole numbers spanning 800 by 600 units).")
         .def_readonly("y", &AtomView::Y)
         .def_readonly("z", &AtomView::Z)
         .def("__repr__", [](const AtomView& a) {
@@ -200,14 +186,12 @@ Raises qel.ReadError when the text is not a readable molfile.)doc")
 The molecule of a SMILES string, laid out in 2D (aromatic rings are stored as a Kekule
 structure; stereo marks are dropped with a qel.ReadWarning). Raises qel.ReadError naming
 the column when the string cannot be read.)doc")
-        .def_property_readonly(
-            "name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
-            "The first line of the molfile.")
+        .def_property_readonly("name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
+                               "The first line of the molfile.")
         .def_property_readonly("num_atoms", &Molecule::NumAtoms, "Number of atoms (explicit ones).")
         .def_property_readonly("num_bonds", &Molecule::NumBonds, "Number of bonds.")
-        .def_property_readonly(
-            "formula", &Molecule::Formula,
-            "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
+        .def_property_readonly("formula", &Molecule::Formula,
+                               "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
         .def_property_readonly("weight", &Molecule::Weight, "Chemical (average) weight in g/mol.")
         .def_property_readonly("props", &Props,
                                "The record's SD data items as a dict name -> value text (the "
@@ -222,25 +206,17 @@ the column when the string cannot be read.)doc")
         .def_property_readonly("offset", &Molecule::Offset,
                                "Byte offset of the record in its SD file (a unique, ordered key; "
                                "0 for other inputs).")
-        .def(
-            "rings",
-            [](const Molecule& mol) {
-                bool overflow = false;
-                auto rings = mol.Rings(overflow);
-                if (overflow) Warn("more than 100 smallest rings: the list stops at the 100th");
-                return rings;
-            },
-            "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
-            "in ring order.")
-        .def(
-            "has_substructure",
-            [](const Molecule& mol, const py::object& query, bool bonds,
-               const py::object& aromatic) {
-                return !FindMatch(mol, query, bonds, aromatic).is_none();
-            },
-            py::arg("query"), py::kw_only(), py::arg("bonds") = true,
-            py::arg("aromatic") = py::none(),
-            R"doc(
+        .def("rings", [](const Molecule& mol) {
+            bool overflow = false;
+            auto rings = mol.Rings(overflow);
+            if (overflow) Warn("more than 100 smallest rings: the list stops at the 100th");
+            return rings;
+        }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
+           "in ring order.")
+        .def("has_substructure", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
+            return !FindMatch(mol, query, bonds, aromatic).is_none();
+        }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
+           R"doc(
 True when query occurs in this molecule. query is a qel.Molecule, a qel.Query, or a str:
 SMILES when it reads as SMILES, else SMARTS (ValueError naming the column when neither).
 By default bond orders are compared and aromatic rings match in any Kekule form (aromaticity
@@ -248,86 +224,65 @@ is perceived on both sides); a charge or isotope set on a query atom must match.
 bonds=False runs the connection table's own search (elements and connections only; with
 aromatic=True aromatic bonds match aromatic bonds); bonds=True, aromatic=False compares bond
 types as drawn. Those two take a qel.Molecule query.)doc")
-        .def(
-            "substructure_match",
-            [](const Molecule& mol, const py::object& query, bool bonds,
-               const py::object& aromatic) { return FindMatch(mol, query, bonds, aromatic); },
-            py::arg("query"), py::kw_only(), py::arg("bonds") = true,
-            py::arg("aromatic") = py::none(),
-            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
-            "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
-            "the query does not occur. Options as for has_substructure.")
-        .def(
-            "fragments",
-            [](const Molecule& mol) {
-                py::dict out;
-                for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
-                return out;
-            },
-            "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
-        .def(
-            "to_png",
-            [](const Molecule& mol, std::int32_t width, std::int32_t height,
-               const std::string& style) {
-                CheckSize(width, height);
-                const Look look = ParseLook(style);
-                std::vector<std::uint8_t> png;
-                {
-                    py::gil_scoped_release nogil;
-                    png = mol.Png(width, height, look);
-                }
-                return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
-            },
-            py::arg("width") = 300, py::arg("height") = 300, py::kw_only(),
-            py::arg("style") = "publication",
-            R"doc(
+        .def("substructure_match", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
+            return FindMatch(mol, query, bonds, aromatic);
+        }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
+           "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
+           "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
+           "the query does not occur. Options as for has_substructure.")
+        .def("fragments", [](const Molecule& mol) {
+            py::dict out;
+            for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
+            return out;
+        }, "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
+        .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
+            CheckSize(width, height);
+            const Look look = ParseLook(style);
+            std::vector<std::uint8_t> png;
+            {
+                py::gil_scoped_release nogil;
+                png = mol.Png(width, height, look);
+            }
+            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
+           R"doc(
 The structure drawn as PNG bytes. style="publication" (default): y axis up as in the
 file, element colours, charges and hydrogen counts as raised and lowered text, explicit
 hydrogens folded into their atoms' labels, bonds scaled to the picture. style="classic":
 the display control's own look (y axis down, black, hetero atoms labelled). A structure
 whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc")
-        .def(
-            "to_svg",
-            [](const Molecule& mol, std::int32_t width, std::int32_t height,
-               const std::string& style) {
-                CheckSize(width, height);
-                const Look look = ParseLook(style);
-                std::string svg;
-                {
-                    py::gil_scoped_release nogil;
-                    svg = mol.Svg(width, height, look);
-                }
-                return Text(svg);
-            },
-            py::arg("width") = 300, py::arg("height") = 300, py::kw_only(),
-            py::arg("style") = "publication",
-            "The structure drawn as SVG text; style as for to_png.")
-        .def("_repr_png_",
-             [](const Molecule& mol) {
-                 const auto png = mol.Png(300, 300, Look::Publication);
-                 return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
-             })
-        .def("_repr_svg_",
-             [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
-        .def(
-            "to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
-            "The molecule as molfile text (V2000).")
-        .def(
-            "to_smiles",
-            [](const Molecule& mol, bool canonical) {
-                return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
-            },
-            py::kw_only(), py::arg("canonical") = true,
-            "The molecule as SMILES; canonical=True gives the same string for the same molecule "
-            "whatever its atom order and Kekule structure.")
+        .def("to_svg", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
+            CheckSize(width, height);
+            const Look look = ParseLook(style);
+            std::string svg;
+            {
+                py::gil_scoped_release nogil;
+                svg = mol.Svg(width, height, look);
+            }
+            return Text(svg);
+        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
+           "The structure drawn as SVG text; style as for to_png.")
+        .def("_repr_png_", [](const Molecule& mol) {
+            const auto png = mol.Png(300, 300, Look::Publication);
+            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+        })
+        .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
+        .def("to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
+             "The molecule as molfile text (V2000).")
+        .def("to_smiles", [](const Molecule& mol, bool canonical) {
+            return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
+        }, py::kw_only(), py::arg("canonical") = true,
+           "The molecule as SMILES; canonical=True gives the same string for the same molecule "
+           "whatever its atom order and Kekule structure.")
         .def("__repr__", &Repr)
-        .def(py::pickle([](const Molecule& mol) { return py::bytes(mol.Serialise()); },
-                        [](const py::bytes& image) {
-                            Molecule mol;
-                            if (!Molecule::Deserialise(image.cast<std::string>(), mol))
-                                throw py::value_error("not a pickled qel.Molecule of this version");
-                            return mol;
-                        }));
+        .def(py::pickle(
+            [](const Molecule& mol) { return py::bytes(mol.Serialise()); },
+            [](const py::bytes& image) {
+                Molecule mol;
+                if (!Molecule::Deserialise(image.cast<std::string>(), mol))
+                    throw py::value_error("not a pickled qel.Molecule of this version");
+                return mol;
+            }));
 }
 
 }  // namespace qel::python

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <fstream>
 
 #include "find_mass_dialog.h"
@@ -36,7 +37,7 @@ void Open(MainWindow& w, const QString& path) {
 
 class ViewerTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void opensRealFileAndStepsRecords() {
         const QString path = QStringLiteral(QEL_SHARED_DATA_DIR "/real/cdk2.sdf");
         if (!QFileInfo::exists(path)) QSKIP("cdk2.sdf not present");
@@ -79,8 +80,7 @@ class ViewerTest : public QObject {
         QVERIFY(c.DepictOptions().YAxisUp);  // the file's y axis points up on the screen
         const QPointF pos((a.Coords[1] * c.DrawScale() + c.DrawOffsetX()) / r,
                           (-a.Coords[2] * c.DrawScale() + c.DrawOffsetY()) / r);
-        QMouseEvent move(QEvent::MouseMove, pos, g.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pos, g.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&g, &move);
         QVERIFY2(w.statusText().startsWith(QStringLiteral("Atom 1: ")), qPrintable(w.statusText()));
 
@@ -106,9 +106,8 @@ class ViewerTest : public QObject {
         QTemporaryDir dir;
         std::string bad = kEthanol;
         bad.replace(bad.find("    1.5000"), 10, "    1.5x00");
-        const QString path =
-            Write(dir, "mixed.sdf",
-                  std::string(kEthanol) + "$$$$\n" + bad + "$$$$\n" + kEthanol + "$$$$\n");
+        const QString path = Write(dir, "mixed.sdf", std::string(kEthanol) + "$$$$\n" + bad + "$$$$\n" +
+                                                         kEthanol + "$$$$\n");
         MainWindow w;
         w.setQuiet(true);
         Open(w, path);
@@ -131,8 +130,7 @@ class ViewerTest : public QObject {
         QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 3);
 
         // Clear-text tables open too; each record is read again from where the list found it.
-        const std::string ethane =
-            "/CONTAB 5 2\n Ethane\n1 6 12 0 0 0 0 0\n1 2 1\n2 6 12 0 0 1 0 0\n1 1 1\n";
+        const std::string ethane = "/CONTAB 5 2\n Ethane\n1 6 12 0 0 0 0 0\n1 2 1\n2 6 12 0 0 1 0 0\n1 1 1\n";
         std::string wrong = ethane;
         wrong.replace(wrong.find("1 6 12"), 6, "1 262 12");
         std::string propane = ethane;
@@ -140,13 +138,11 @@ class ViewerTest : public QObject {
         Open(w, Write(dir, "tables.txt", "Clear-text tables.\n" + ethane + wrong + propane));
         QCOMPARE(w.recordCount(), 3);
         QVERIFY(w.record(0)->good && !w.record(1)->good && w.record(2)->good);
-        QVERIFY2(w.record(1)->problem.contains(QStringLiteral("262")),
-                 qPrintable(w.record(1)->problem));
+        QVERIFY2(w.record(1)->problem.contains(QStringLiteral("262")), qPrintable(w.record(1)->problem));
         QCOMPARE(w.record(2)->formula, QStringLiteral("C2H6"));
         w.showRecord(2);
-        QCOMPARE(
-            QString::fromStdString(w.graphWidget()->chemGraph().Structure().StrucName).trimmed(),
-            QStringLiteral("Other"));
+        QCOMPARE(QString::fromStdString(w.graphWidget()->chemGraph().Structure().StrucName).trimmed(),
+                 QStringLiteral("Other"));
         QCOMPARE(w.graphWidget()->chemGraph().Structure().NAtoms, 2);
     }
 
@@ -156,9 +152,8 @@ class ViewerTest : public QObject {
         w.setQuiet(true);
         QVERIFY(!w.openFile(dir.filePath("missing.sdf")));
         QVERIFY(!w.lastError().isEmpty());
-        const std::pair<std::string, bool> inputs[] = {{std::string(), true},
-                                                       {std::string("\n  \r\n\t\n"), true},
-                                                       {std::string("\x01\x02 junk\n"), false}};
+        const std::pair<std::string, bool> inputs[] = {
+            {std::string(), true}, {std::string("\n  \r\n\t\n"), true}, {std::string("\x01\x02 junk\n"), false}};
         for (const auto& [text, blank] : inputs) {
             Open(w, Write(dir, "junk.sdf", text));
             QCOMPARE(w.recordCount(), 0);
@@ -171,16 +166,13 @@ class ViewerTest : public QObject {
     void queryMarksRecordsAndHighlightsAtoms() {
         QTemporaryDir dir;
         std::string methane = kEthanol;  // a two-atom query: C-O
-        methane =
-            "q\n  t\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
-            "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0\n"
-            "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0\n"
-            "  1  2  1  0\nM  END\n";
+        methane = "q\n  t\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                  "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0\n"
+                  "    1.5000    0.0000    0.0000 O   0  0  0  0  0  0\n"
+                  "  1  2  1  0\nM  END\n";
         std::string propane = kEthanol;
-        propane.replace(propane.find("    2.2500    1.3000    0.0000 O"), 32,
-                        "    2.2500    1.3000    0.0000 C");
-        const QString file =
-            Write(dir, "two.sdf", std::string(kEthanol) + "$$$$\n" + propane + "$$$$\n");
+        propane.replace(propane.find("    2.2500    1.3000    0.0000 O"), 32, "    2.2500    1.3000    0.0000 C");
+        const QString file = Write(dir, "two.sdf", std::string(kEthanol) + "$$$$\n" + propane + "$$$$\n");
         MainWindow w;
         w.setQuiet(true);
         Open(w, file);

@@ -1,8 +1,5 @@
 #include "main_window.h"
 
-#include <qel/elements.h>
-#include <qel/graphics.h>
-
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFileDialog>
@@ -22,8 +19,12 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
 #include <chrono>
 #include <fstream>
+
+#include <qel/elements.h>
+#include <qel/graphics.h>
 
 #include "find_mass_dialog.h"
 
@@ -31,7 +32,7 @@ namespace qel::view {
 
 // The records read so far; rows are appended as the background reader delivers them.
 class RecordModel : public QAbstractTableModel {
-  public:
+public:
     using QAbstractTableModel::QAbstractTableModel;
     enum Column { ColNumber, ColName, ColFormula, ColWeight, ColQuery, ColumnCount };
 
@@ -44,37 +45,26 @@ class RecordModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
         static const char* names[] = {"#", "Name", "Formula", "Weight", "Query"};
-        return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section])
-                                                     : QVariant();
+        return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount()) return {};
         const RecordInfo& r = FRows[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole) {
             switch (index.column()) {
-                case ColNumber:
-                    return QVariant::fromValue<qlonglong>(r.index);
-                case ColName:
-                    return r.name;
-                case ColFormula:
-                    return r.good ? r.formula : QStringLiteral("bad: ") + r.problem;
-                case ColWeight:
-                    return r.good ? QString::number(r.weight, 'f', 2) : QString();
-                case ColQuery:
-                    return r.match == 1 ? QStringLiteral("\u2713") : QString();
-                default:
-                    return {};
+            case ColNumber: return QVariant::fromValue<qlonglong>(r.index);
+            case ColName: return r.name;
+            case ColFormula: return r.good ? r.formula : QStringLiteral("bad: ") + r.problem;
+            case ColWeight: return r.good ? QString::number(r.weight, 'f', 2) : QString();
+            case ColQuery: return r.match == 1 ? QStringLiteral("\u2713") : QString();
+            default: return {};
             }
         }
         if (role == Qt::ForegroundRole && !r.good) return QColor(180, 0, 0);
         if (role == Qt::BackgroundRole && r.match == 1) return QColor(215, 235, 255);
         if (role == Qt::ToolTipRole && !r.good)
-            return tr("Record %1 (line %2) could not be read: %3")
-                .arg(r.index)
-                .arg(r.line)
-                .arg(r.problem);
-        if (role == Qt::TextAlignmentRole &&
-            (index.column() == ColNumber || index.column() == ColWeight))
+            return tr("Record %1 (line %2) could not be read: %3").arg(r.index).arg(r.line).arg(r.problem);
+        if (role == Qt::TextAlignmentRole && (index.column() == ColNumber || index.column() == ColWeight))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
@@ -94,7 +84,7 @@ class RecordModel : public QAbstractTableModel {
         return row >= 0 && row < rowCount() ? &FRows[static_cast<std::size_t>(row)] : nullptr;
     }
 
-  private:
+private:
     std::vector<RecordInfo> FRows;
 };
 
@@ -193,9 +183,8 @@ MainWindow::~MainWindow() { stopScan(); }
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] {
-        const QString p = QFileDialog::getOpenFileName(
-            this, tr("Open structure file"), QString(),
-            tr("Structure files (*.sdf *.sd *.mol *.txt);;All files (*)"));
+        const QString p = QFileDialog::getOpenFileName(this, tr("Open structure file"), QString(),
+                                                       tr("Structure files (*.sdf *.sd *.mol *.txt);;All files (*)"));
         if (!p.isEmpty()) openFile(p);
     });
     file->addAction(tr("Load substructure &query..."), QKeySequence(tr("Ctrl+Q")), this, [this] {
@@ -203,17 +192,15 @@ void MainWindow::buildMenus() {
                                                        tr("Molfiles (*.mol *.sdf);;All files (*)"));
         if (!p.isEmpty()) loadQuery(p);
     });
-    file->addAction(
-        tr("Substructure query as &text..."), QKeySequence(tr("Ctrl+Shift+Q")), this, [this] {
-            bool ok = false;
-            const QString t =
-                QInputDialog::getText(this, tr("Substructure query"), tr("SMILES or SMARTS:"),
-                                      QLineEdit::Normal, QString(), &ok);
-            if (ok && !t.trimmed().isEmpty()) loadQuery(t.trimmed());
-        });
+    file->addAction(tr("Substructure query as &text..."), QKeySequence(tr("Ctrl+Shift+Q")), this, [this] {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, tr("Substructure query"), tr("SMILES or SMARTS:"),
+                                                QLineEdit::Normal, QString(), &ok);
+        if (ok && !t.trimmed().isEmpty()) loadQuery(t.trimmed());
+    });
     file->addAction(tr("&Export picture..."), QKeySequence(tr("Ctrl+E")), this, [this] {
-        const QString p = QFileDialog::getSaveFileName(
-            this, tr("Export structure"), QString(), tr("PNG image (*.png);;SVG drawing (*.svg)"));
+        const QString p = QFileDialog::getSaveFileName(this, tr("Export structure"), QString(),
+                                                       tr("PNG image (*.png);;SVG drawing (*.svg)"));
         if (!p.isEmpty()) exportPicture(p);
     });
     file->addSeparator();
@@ -229,12 +216,9 @@ void MainWindow::buildMenus() {
     hydrogens->setChecked(true);
     connect(hydrogens, &QAction::toggled, this, [this](bool on) { setShowHydrogens(on); });
     QMenu* go = menuBar()->addMenu(tr("&Go"));
-    go->addAction(tr("&Next record"), QKeySequence(Qt::Key_PageDown), this,
-                  &MainWindow::nextRecord);
-    go->addAction(tr("&Previous record"), QKeySequence(Qt::Key_PageUp), this,
-                  &MainWindow::previousRecord);
-    go->addAction(tr("&First record"), QKeySequence(Qt::CTRL | Qt::Key_Home), this,
-                  [this] { showRecord(0); });
+    go->addAction(tr("&Next record"), QKeySequence(Qt::Key_PageDown), this, &MainWindow::nextRecord);
+    go->addAction(tr("&Previous record"), QKeySequence(Qt::Key_PageUp), this, &MainWindow::previousRecord);
+    go->addAction(tr("&First record"), QKeySequence(Qt::CTRL | Qt::Key_Home), this, [this] { showRecord(0); });
     go->addAction(tr("&Last record"), QKeySequence(Qt::CTRL | Qt::Key_End), this,
                   [this] { showRecord(recordCount() - 1); });
 }
@@ -284,9 +268,7 @@ bool MainWindow::loadQuery(const QString& path) {
         FModel->clear();
         FCurrent = -1;
         startScan();
-        if (keep >= 0)
-            QMetaObject::invokeMethod(
-                this, [this, keep] { showRecord(keep); }, Qt::QueuedConnection);
+        if (keep >= 0) QMetaObject::invokeMethod(this, [this, keep] { showRecord(keep); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -322,16 +304,14 @@ void MainWindow::startScan() {
                     FFormat = format;
                     FModel->append(std::move(rows));
                     if (FCurrent < 0 && FModel->rowCount() > FStartRow) showRecord(FStartRow);
-                    if (done && FCurrent < 0 && FModel->rowCount() > 0)
-                        showRecord(FModel->rowCount() - 1);
+                    if (done && FCurrent < 0 && FModel->rowCount() > 0) showRecord(FModel->rowCount() - 1);
                     if (total > 0) FProgress->setValue(static_cast<int>(1000.0 * bytes / total));
                     if (done) {
                         FScanning = false;
                         FProgress->setVisible(false);
                         statusBar()->clearMessage();  // "Reading ..." gives way to the count
                         refreshRecordLabel();
-                        if (!error.empty())
-                            fail(tr("%1: %2").arg(FPath, QString::fromStdString(error)));
+                        if (!error.empty()) fail(tr("%1: %2").arg(FPath, QString::fromStdString(error)));
                         updateStatus();
                     }
                 },
@@ -347,8 +327,7 @@ void MainWindow::startScan() {
                 if (FCancel) return false;
                 if (query) info.match = info.good && ContainsQuery(tab, *query) ? 1 : 0;
                 batch.push_back(std::move(info));
-                if (batch.size() >= 4000 ||
-                    std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150))
+                if (batch.size() >= 4000 || std::chrono::steady_clock::now() - last > std::chrono::milliseconds(150))
                     flush(false, {}, bytes);
                 return true;
             },
@@ -370,22 +349,16 @@ void MainWindow::showRecord(int row) {
     std::string error;
     TCTab tab;
     const bool ok = ReadRecordAt(FPath.toStdString(), r->offset, FFormat, tab, error);
-    if (ok)
-        FGraph->chemGraph().Structure().CopyFrom(tab);
-    else
-        FGraph->chemGraph().Structure().Clear();
-    FRecordProblem =
-        ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
+    if (ok) FGraph->chemGraph().Structure().CopyFrom(tab);
+    else FGraph->chemGraph().Structure().Clear();
+    FRecordProblem = ok ? QString() : (r->problem.isEmpty() ? QString::fromStdString(error) : r->problem);
     TFormulaRec f;
-    if (ok && tab.CalcMolecularFormula(f))
-        FFormula->setFormula(f);
-    else
-        FFormula->molForm().Clear();
+    if (ok && tab.CalcMolecularFormula(f)) FFormula->setFormula(f);
+    else FFormula->molForm().Clear();
     FFormula->update();
     std::vector<int> matched;
     QList<int> marks;
-    if (ok && FQuery && ContainsQuery(tab, *FQuery, &matched))
-        marks = QList<int>(matched.begin(), matched.end());
+    if (ok && FQuery && ContainsQuery(tab, *FQuery, &matched)) marks = QList<int>(matched.begin(), matched.end());
     FGraph->setMatchHighlight(marks);
     FTitle->setText(r->name.isEmpty() ? tr("(no name)") : r->name);
     refreshRecordLabel();
@@ -396,10 +369,8 @@ QString MainWindow::statusText() const { return FStatus->text(); }
 
 void MainWindow::refreshRecordLabel() {
     const RecordInfo* r = FModel->at(FCurrent);
-    FRecordLabel->setText(
-        r == nullptr
-            ? QString()
-            : tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(FScanning ? "+" : ""));
+    FRecordLabel->setText(r == nullptr ? QString()
+                                       : tr("record %1 of %2%3").arg(r->index).arg(recordCount()).arg(FScanning ? "+" : ""));
 }
 
 void MainWindow::setShowHydrogens(bool on) {
@@ -435,19 +406,16 @@ void MainWindow::updateStatus() {
         msg = tr("Atom %1: %2").arg(FHoverAtom).arg(QString::fromStdString(CElemSymb(e.AtNum)));
         if (e.Charge != 0)
             msg += tr(", charge %1%2").arg(e.Charge > 0 ? "+" : "").arg(int(e.Charge));
-        if (e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum))
-            msg += tr(", mass %1").arg(e.AtWeight);
+        if (e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum)) msg += tr(", mass %1").arg(e.AtWeight);
         const auto join = [](const QList<int>& atoms) {
             QStringList s;
             for (const int a : atoms) s << QString::number(a);
             return s.join(QLatin1Char('-'));
         };
         if (!FHoverRing.isEmpty())
-            msg +=
-                tr("  |  in a %1-membered ring: %2").arg(FHoverRing.size()).arg(join(FHoverRing));
+            msg += tr("  |  in a %1-membered ring: %2").arg(FHoverRing.size()).arg(join(FHoverRing));
         else if (!FHoverChain.isEmpty())
-            msg +=
-                tr("  |  chain of %1 atom(s): %2").arg(FHoverChain.size()).arg(join(FHoverChain));
+            msg += tr("  |  chain of %1 atom(s): %2").arg(FHoverChain.size()).arg(join(FHoverChain));
     } else if (!FHoverRing.isEmpty()) {
         msg = tr("%1-membered ring").arg(FHoverRing.size());
     } else if (FScanning) {

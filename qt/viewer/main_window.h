@@ -1,15 +1,16 @@
 // The viewer's main window: the record list beside the structure and its formula.
 #pragma once
 
-#include <qel/ctab.h>
-#include <qel/qt.h>
-
 #include <QMainWindow>
 #include <QString>
+
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <qel/ctab.h>
+#include <qel/qt.h>
 
 #include "record_source.h"
 
@@ -25,7 +26,7 @@ class FindMassDialog;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -61,7 +62,7 @@ class MainWindow : public QMainWindow {
     // Errors go to message boxes unless quiet (tests, batch use).
     void setQuiet(bool quiet) noexcept { FQuiet = quiet; }
 
-  private:
+private:
     void buildMenus();
     void startScan();
     void stopScan();

@@ -1,13 +1,13 @@
 // The viewer's one place that reads structure files, through StructureReader.
 #include "record_source.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <qel/analysis.h>
 #include <qel/formula.h>
 #include <qel/io.h>
 #include <qel/smiles.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace qel::view {
 
@@ -34,8 +34,7 @@ void Summarise(const TCTab& tab, const SDRecord& rec, std::int64_t start, Record
 }  // namespace
 
 std::string ReadRecords(std::istream& In, const RecordVisitor& Visit,
-                        const std::function<void(std::int64_t)>& Progress,
-                        StructureFormat* Format) {
+                        const std::function<void(std::int64_t)>& Progress, StructureFormat* Format) {
     if (!In) return "cannot read the file";
     StructureReader reader(In);
     if (Format != nullptr) *Format = reader.Format();
@@ -80,9 +79,8 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat 
     SDRecord rec;
     TCTab tab;
     if (!reader.ReadNext(tab, rec)) {
-        Error = reader.Format() == StructureFormat::Unknown
-                    ? "not a structure file of a known kind"
-                    : "the record is gone (the file changed?)";
+        Error = reader.Format() == StructureFormat::Unknown ? "not a structure file of a known kind"
+                                                            : "the record is gone (the file changed?)";
         return false;
     }
     Tab.CopyFrom(tab);

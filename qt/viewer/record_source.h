@@ -2,11 +2,8 @@
 // to a callback, and the summary the record list shows.
 #pragma once
 
-#include <qel/ctab.h>
-#include <qel/io.h>
-#include <qel/search.h>
-
 #include <QString>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <qel/ctab.h>
+#include <qel/io.h>
+#include <qel/search.h>
 
 namespace qel::view {
 
@@ -23,11 +24,11 @@ struct RecordInfo {
     std::int64_t offset = 0;  // byte offset where reading the record again starts
     std::int64_t line = 0;    // its first line
     QString name;
-    QString formula;  // Hill order
+    QString formula;          // Hill order
     double weight = 0;
     bool good = false;
-    QString problem;  // why a bad record is bad, with its line
-    int match = -1;   // query: -1 none loaded, 0 no, 1 contains it
+    QString problem;          // why a bad record is bad, with its line
+    int match = -1;           // query: -1 none loaded, 0 no, 1 contains it
 };
 
 // One record as read: the table, its summary. Return false to stop reading.
@@ -48,8 +49,7 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat 
                   std::string& Error);
 
 // Whether Structure contains Query; the structure atoms it matched go to Atoms (1-based).
-bool ContainsQuery(const TCTab& Structure, const qel::Query& Query,
-                   std::vector<int>* Atoms = nullptr);
+bool ContainsQuery(const TCTab& Structure, const qel::Query& Query, std::vector<int>* Atoms = nullptr);
 
 // The query a text names: a structure file when one has that path, else SMILES, else SMARTS.
 // Null with Error set when it is none of them.
