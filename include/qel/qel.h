@@ -15,4 +15,5 @@
 #include <qel/search.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>
+#include <qel/molform.h>
 #include <qel/version.h>

@@ -5,6 +5,7 @@
 // record holds that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -26,17 +27,26 @@ struct Options {
     bool grid = false;  // write the reader's grid, not the input's units
 };
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// The output format an output name tells: "mol", "sdf" or "smi" by its extension (any case),
+// "sdf" for standard output, empty for any other name.
+std::string FormatFromName(const std::string& name) {
+    if (name == "-") return "sdf";
+    if (StructureFormatFromName(name) == StructureFormat::Smiles) return "smi";
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ext == ".mol") return "mol";
+    if (ext == ".sdf" || ext == ".sd") return "sdf";
+    return {};
 }
 
 int Run(const Options& opts) {
-    std::string format = opts.format;
-    if (format.empty()) format = (EndsWith(opts.output, ".mol") || EndsWith(opts.output, ".MOL"))
-                                     ? "mol"
-                                     : "sdf";
-    if (opts.format.empty() && StructureFormatFromName(opts.output) == StructureFormat::Smiles)
-        format = "smi";
+    const std::string format = opts.format.empty() ? FormatFromName(opts.output) : opts.format;
+    if (format.empty()) {
+        // Nothing is written in a format the name does not ask for.
+        Error("cannot tell the output format of '" + opts.output +
+              "' (.mol, .sdf, .sd, .smi or .smiles): rename it or give --format sdf, mol or smi");
+        return ExitUsage;
+    }
     std::unique_ptr<std::ofstream> file;
     std::ostream* out = &std::cout;
     if (opts.output != "-") {
@@ -107,8 +117,8 @@ Subcommand Setup(CLI::App& app) {
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
     cmd->add_option("output,-o,--output", opts->output,
-                    "Output file (.mol: molfile, .smi or .smiles: SMILES file, otherwise SD "
-                    "file), or - for standard output")
+                    "Output file (.sdf or .sd: SD file, .mol: molfile, .smi or .smiles: SMILES "
+                    "file; other names need --format), or - for standard output (SD file)")
         ->required();
     cmd->add_option("-f,--format,--to", opts->format, "Output format: sdf, mol or smi")
         ->check(CLI::IsMember({"sdf", "mol", "smi"}));

@@ -132,10 +132,7 @@ int Run(Options opts) {
     }
     StructureReadOptions read;
     read.KeepRecordText = opts.sdf;
-    if (out)
-        read.OnBadRecord = [&](std::int64_t Index, const std::string& Problem) {
-            out->Bad(Index, Problem);
-        };
+    read.Rows = out.get();
     std::vector<std::int32_t> atoms;
     const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
         TCTab& mol = *r.Table;
