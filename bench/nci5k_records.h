@@ -20,6 +20,8 @@ inline const Records& Nci5kRecords() {
     static const Records records = [] {
         Records out;
         std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
+        if (!in)  // a worktree one level further down
+            in.open(std::string(QEL_SHARED_DATA_DIR) + "/../../shared/data/bench/nci5k.sdf", std::ios::binary);
         if (!in) return out;
         SDFileReader reader(in);
         SDRecord rec;
