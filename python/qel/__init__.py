@@ -17,6 +17,7 @@ from the content)::
     acid = qel.Query.from_smarts("[CX3](=O)[OX2H1]")
     mol.substructure_match(acid)                # 0-based atoms in query order, or None
     mol.has_substructure(query, bonds=False)    # the connection table's own search
+    mol.fingerprint(), qel.similarity(mol_a, mol_b)   # ECFP4, 2048 bits; Tanimoto
 
 Formulas, elements and CAS numbers::
 
@@ -44,6 +45,7 @@ from ._qel import (
     element,
     mass_search,
     read,
+    similarity,
 )
 
 __all__ = [
@@ -59,6 +61,7 @@ __all__ = [
     "element",
     "mass_search",
     "read",
+    "similarity",
 ]
 
 for _name in __all__:

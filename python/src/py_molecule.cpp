@@ -117,6 +117,26 @@ py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, c
     return out;
 }
 
+// A fingerprint as bytes: bit i is bit i % 8 of byte i / 8 (the FPS order).
+py::bytes FingerprintBytes(const Fingerprint& fp) {
+    std::string out(static_cast<std::size_t>((fp.Bits + 7) / 8), '\0');
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = static_cast<char>((fp.Words[k / 8] >> (8 * (k % 8))) & 0xff);
+    return py::bytes(out);
+}
+
+Fingerprint ToFingerprint(const py::handle& x) {
+    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(x.cast<const Molecule&>().Table()));
+    if (!py::isinstance<py::bytes>(x)) throw py::type_error("similarity takes qel.Molecule or fingerprint bytes");
+    const std::string b = x.cast<std::string>();
+    Fingerprint fp;
+    fp.Bits = static_cast<std::int32_t>(b.size() * 8);
+    fp.Words.assign((b.size() + 7) / 8, 0);
+    for (std::size_t k = 0; k < b.size(); ++k)
+        fp.Words[k / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(b[k])) << (8 * (k % 8));
+    return fp;
+}
+
 py::dict Props(const Molecule& mol) {
     py::dict out;
     for (const SDDataItem& item : mol.Items()) {
@@ -136,6 +156,15 @@ std::string Repr(const Molecule& mol) {
 }  // namespace
 
 void BindMolecule(py::module_& m) {
+    m.def("similarity", [](const py::object& a, const py::object& b) {
+        try {
+            return Tanimoto(ToFingerprint(a), ToFingerprint(b));
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(e.what());
+        }
+    }, py::arg("a"), py::arg("b"), "Tanimoto similarity of two molecules (their ECFP4 fingerprints "
+                                   "of 2048 bits) or of two fingerprints given as bytes of one size.");
+
     py::class_<Query>(m, "Query", R"doc(
 A substructure query, made once and matched against many molecules with
 Molecule.has_substructure and Molecule.substructure_match.)doc")
@@ -230,6 +259,13 @@ types as drawn. Those two take a qel.Molecule query.)doc")
            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
            "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
            "the query does not occur. Options as for has_substructure.")
+        .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits) {
+            if (radius < 0 || radius > 8) throw py::value_error("radius must lie in 0..8");
+            if (bits < 8 || bits > 65536 || bits % 8 != 0) throw py::value_error("bits must be a multiple of 8 in 8..65536");
+            return FingerprintBytes(CircularFingerprint(SearchTarget(mol.Table()), {radius, bits}));
+        }, py::kw_only(), py::arg("radius") = 2, py::arg("bits") = 2048,
+           "Circular fingerprint (ECFP4 with radius=2) folded to bits, as bytes: bit i is bit i % 8 "
+           "of byte i // 8, the order of FPS files.")
         .def("fragments", [](const Molecule& mol) {
             py::dict out;
             for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;

@@ -2,8 +2,10 @@
 // queries refused with their column and exit code 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tool_runner.h"
@@ -75,6 +77,38 @@ TEST(SearchCli, BadQueriesExitWithTwo) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args;
     }
+}
+
+TEST(SimilarCli, FingerprintFileAndStructureFileRankAlike) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string smi = (dir / "qel_similar.smi").string(),
+                      fps = (dir / "qel_similar.fps").string();
+    std::ofstream(smi) << "Cc1ccccc1 toluene\nCCCCCC hexane\nOc1ccccc1 phenol\nCc1ccccc1C xylene\n";
+    const auto made = RunTool("fingerprint " + smi + " -o " + fps);
+    ASSERT_EQ(made.code, 0) << made.err;
+    std::ifstream in(fps);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("#FPS1\n#num_bits=2048\n#type=qel-ECFP4/1 radius=2 bits=2048\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(std::string(512, '0').substr(0, 8)), std::string::npos);
+    EXPECT_NE(text.find("\ttoluene\n"), std::string::npos);
+
+    const auto a = RunTool("similar 'Cc1ccccc1' " + smi + " --top 3");
+    const auto b = RunTool("similar 'Cc1ccccc1' " + fps + " --top 3");
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(a.out.substr(0, a.out.find('\n', 30)),
+              "rank\trecord\tname\tsimilarity\n1\t1\ttoluene\t1.0000");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 4);  // header and three
+    const auto some = RunTool("similar 'Cc1ccccc1' " + fps + " --min 0.99");
+    EXPECT_EQ(some.out, "rank\trecord\tname\tsimilarity\n1\t1\ttoluene\t1.0000\n");
+
+    std::ofstream(fps) << "#FPS1\n#num_bits=2048\nzz\tbroken\n";
+    const auto bad = RunTool("similar 'Cc1ccccc1' " + fps);
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("line 3: not a fingerprint of 2048 bits"), std::string::npos) << bad.err;
 }
 
 }  // namespace
