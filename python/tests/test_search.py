@@ -52,3 +52,19 @@ def test_smarts_errors_name_the_column(text, column):
         qel.Query.from_smarts(text)
     with pytest.raises(ValueError, match="column"):
         qel.Molecule.from_smiles("CC").has_substructure(text)
+
+
+def test_fingerprints_and_similarity():
+    a = qel.Molecule.from_smiles("c1ccccc1O")
+    b = qel.Molecule.from_smiles("OC1=CC=CC=C1")   # the same molecule, a Kekule form
+    c = qel.Molecule.from_smiles("CCCCCC")
+    fp = a.fingerprint()
+    assert isinstance(fp, bytes) and len(fp) == 256 and any(fp)
+    assert fp == b.fingerprint()
+    assert qel.similarity(a, b) == 1.0 and qel.similarity(fp, b.fingerprint()) == 1.0
+    assert 0.0 <= qel.similarity(a, c) < 0.5
+    assert len(a.fingerprint(bits=1024)) == 128
+    with pytest.raises(ValueError):
+        qel.similarity(fp, a.fingerprint(bits=1024))
+    with pytest.raises(ValueError):
+        a.fingerprint(bits=1001)

@@ -1,6 +1,7 @@
 // FPS fingerprint files: hex lines with ids after a header of "#key=value" lines.
 #include <qel/search.h>
 
+#include <bit>
 #include <charconv>
 #include <istream>
 
@@ -33,11 +34,12 @@ bool ParseFingerprintHex(std::string_view Hex, std::int32_t Bits, Fingerprint& F
                                              : -1;
         if (v < 0) return false;
         const std::size_t low = (k / 2) * 8 + (k % 2 == 0 ? 4 : 0);  // high digit first
-        for (std::size_t b = 0; b < 4; ++b)
-            if ((v >> b) & 1) {
-                if (low + b >= static_cast<std::size_t>(Bits)) return false;  // beyond the size
-                Fp.Words[(low + b) / 64] |= 1ULL << ((low + b) % 64);
-            }
+        if (v == 0) continue;
+        if (low + static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(v))) >
+            static_cast<std::size_t>(Bits))
+            return false;  // a bit beyond the size
+        Fp.Words[low / 64] |= static_cast<std::uint64_t>(v)
+                              << (low % 64);  // a nibble never straddles words
     }
     return true;
 }
