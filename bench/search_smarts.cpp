@@ -37,10 +37,7 @@ void BM_Filter100(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
     state.counters["patterns"] = static_cast<double>(patterns.size());
-    state.counters["per_record_us"] = benchmark::Counter(
-        static_cast<double>(records.size()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["per_record_us"] = state.counters["per_record_us"] * 1e6;
+    state.counters["records"] = static_cast<double>(records.size());
 }
 BENCHMARK(BM_Filter100)->Unit(benchmark::kMillisecond);
 
