@@ -3,14 +3,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <qel/ctab.h>
+#include <qel/io.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/io.h>
 
 namespace qel::bench {
 
@@ -20,6 +19,9 @@ inline const Records& Nci5kRecords() {
     static const Records records = [] {
         Records out;
         std::ifstream in(std::string(QEL_SHARED_DATA_DIR) + "/bench/nci5k.sdf", std::ios::binary);
+        if (!in)  // a worktree one level further down
+            in.open(std::string(QEL_EXAMPLES_DIR) + "/../../../shared/data/bench/nci5k.sdf",
+                    std::ios::binary);
         if (!in) return out;
         SDFileReader reader(in);
         SDRecord rec;

@@ -5,10 +5,12 @@
 #include <qel/ctab.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -69,6 +71,64 @@ class Query {
 
   private:
     std::shared_ptr<const detail::QueryPattern> FPattern;
+};
+
+}  // namespace qel
+
+namespace qel {
+
+// Circular fingerprints (ECFP, Rogers and Hahn): each heavy atom starts from a hash of its
+// invariants (heavy neighbours, heavy-atom valence, atomic number, mass number, charge,
+// hydrogens, ring membership), then takes in its neighbours' identifiers with the bond orders
+// (aromatic bonds as their own order) once per radius step; every identifier met is folded
+// into Bits bits.
+struct FingerprintParams {
+    std::int32_t Radius = 2;   // ECFP4
+    std::int32_t Bits = 2048;  // 1..65536
+};
+
+struct Fingerprint {
+    std::int32_t Bits = 0;
+    std::vector<std::uint64_t> Words;                             // bit i: Words[i / 64] bit i % 64
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Counts;  // folded bit, times met (sorted)
+    std::int32_t Count() const noexcept;                          // bits set
+};
+
+Fingerprint CircularFingerprint(const SearchTarget& Target, const FingerprintParams& Params = {});
+// Tanimoto similarity of two fingerprints of the same size: shared bits over bits in either;
+// 0 for two empty ones. Throws std::invalid_argument for sizes that differ.
+double Tanimoto(const Fingerprint& A, const Fingerprint& B);
+
+}  // namespace qel
+
+namespace qel {
+
+// The FPS text format of fingerprint files: "#FPS1", header lines "#num_bits=N",
+// "#type=...", then one line per fingerprint: hex digits (bit i is bit i % 8 of byte i / 8,
+// bytes in order), a tab and the record's id.
+std::string FingerprintHex(const Fingerprint& Fp);
+// False for text that is not a fingerprint of Bits bits.
+bool ParseFingerprintHex(std::string_view Hex, std::int32_t Bits, Fingerprint& Fp);
+
+class FpsReader {
+  public:
+    explicit FpsReader(std::istream& In);
+    // The next fingerprint and its id; false at the end or at a bad line (Error() then tells).
+    bool Next(Fingerprint& Fp, std::string& Id);
+    std::int32_t Bits() const noexcept { return FBits; }
+    // The radius a qel-ECFP type line names (-1: no such line).
+    std::int32_t Radius() const noexcept { return FRadius; }
+    const std::string& Type() const noexcept { return FType; }
+    const std::string& Error() const noexcept { return FError; }  // empty unless a line was bad
+    std::int64_t Line() const noexcept { return FLine; }
+
+  private:
+    std::istream& FIn;
+    std::int32_t FBits = 2048;
+    std::int32_t FRadius = -1;
+    std::string FType, FError;
+    std::int64_t FLine = 0;
+    bool FHeader = true;
 };
 
 }  // namespace qel

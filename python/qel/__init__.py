@@ -13,8 +13,11 @@ from the content)::
 
     qel.read("file.sdf", errors="raise")        # qel.ReadError at the first bad record
     qel.read("file.sdf", fold_hydrogens=True)   # explicit hydrogens folded into their atoms
-    query = qel.Molecule.from_molblock(text)
-    mol.has_substructure(query, aromatic=True), mol.substructure_match(query, bonds=True)
+    mol.has_substructure("c1ccncc1")           # SMILES or SMARTS text, a Molecule, a Query
+    acid = qel.Query.from_smarts("[CX3](=O)[OX2H1]")
+    mol.substructure_match(acid)                # 0-based atoms in query order, or None
+    mol.has_substructure(query, bonds=False)    # the connection table's own search
+    mol.fingerprint(), qel.similarity(mol_a, mol_b)   # ECFP4, 2048 bits; Tanimoto
 
 Formulas, elements and CAS numbers::
 
@@ -35,6 +38,7 @@ from ._qel import (
     Element,
     Formula,
     Molecule,
+    Query,
     ReadError,
     Reader,
     ReadWarning,
@@ -43,6 +47,7 @@ from ._qel import (
     isotope_pattern,
     mass_search,
     read,
+    similarity,
 )
 
 __all__ = [
@@ -50,6 +55,7 @@ __all__ = [
     "Element",
     "Formula",
     "Molecule",
+    "Query",
     "ReadError",
     "ReadWarning",
     "Reader",
@@ -58,6 +64,7 @@ __all__ = [
     "isotope_pattern",
     "mass_search",
     "read",
+    "similarity",
 ]
 
 for _name in __all__:

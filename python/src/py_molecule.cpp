@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <qel/io.h>
+#include <qel/search.h>
 #include <qel/smiles.h>
 
 #include "common.h"
@@ -80,6 +81,62 @@ Molecule FromSmiles(const std::string& smiles, const std::string& name) {
     return Molecule(std::move(tab), {}, 1, 0);
 }
 
+// A query given as a qel.Query, a qel.Molecule, or text: SMILES when it reads as SMILES, else
+// SMARTS (ValueError naming the column when it is neither).
+Query ToQuery(const py::handle& q) {
+    if (py::isinstance<Query>(q)) return q.cast<Query>();
+    if (py::isinstance<Molecule>(q)) return Query::FromStructure(q.cast<const Molecule&>().Table());
+    if (!py::isinstance<py::str>(q)) throw py::type_error("query must be a qel.Molecule, a qel.Query or a str");
+    const std::string text = q.cast<std::string>();
+    TCTab tab;
+    if (ReadSmiles(text, tab)) return Query::FromStructure(tab);
+    try {
+        return Query::FromSmarts(text);
+    } catch (const QueryError& e) {
+        throw py::value_error("query '" + text + "' is neither SMILES nor SMARTS: " + e.what());
+    }
+}
+
+// The match of a query in a molecule: 0-based atoms in query order (None for a hydrogen left
+// out of a structure query), or None. bonds=False, or aromatic=False given, run the table's
+// own search (elements and connections; bond types as drawn with bonds=True).
+py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, const py::object& aromatic) {
+    const bool classic = !bonds || (!aromatic.is_none() && !aromatic.cast<bool>());
+    if (classic) {
+        if (!py::isinstance<Molecule>(query))
+            throw py::value_error("bonds=False and aromatic=False take a qel.Molecule query");
+        auto m = mol.Match(query.cast<const Molecule&>(), bonds, !aromatic.is_none() && aromatic.cast<bool>());
+        if (!m) return py::none();
+        return py::tuple(py::cast(*m));
+    }
+    const std::vector<std::int32_t> atoms = ToQuery(query).FirstMatch(SearchTarget(mol.Table()));
+    if (atoms.empty()) return py::none();
+    py::tuple out(atoms.size());
+    for (std::size_t k = 0; k < atoms.size(); ++k)
+        out[k] = atoms[k] > 0 ? py::object(py::int_(atoms[k] - 1)) : py::object(py::none());
+    return out;
+}
+
+// A fingerprint as bytes: bit i is bit i % 8 of byte i / 8 (the FPS order).
+py::bytes FingerprintBytes(const Fingerprint& fp) {
+    std::string out(static_cast<std::size_t>((fp.Bits + 7) / 8), '\0');
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = static_cast<char>((fp.Words[k / 8] >> (8 * (k % 8))) & 0xff);
+    return py::bytes(out);
+}
+
+Fingerprint ToFingerprint(const py::handle& x) {
+    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(x.cast<const Molecule&>().Table()));
+    if (!py::isinstance<py::bytes>(x)) throw py::type_error("similarity takes qel.Molecule or fingerprint bytes");
+    const std::string b = x.cast<std::string>();
+    Fingerprint fp;
+    fp.Bits = static_cast<std::int32_t>(b.size() * 8);
+    fp.Words.assign((b.size() + 7) / 8, 0);
+    for (std::size_t k = 0; k < b.size(); ++k)
+        fp.Words[k / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(b[k])) << (8 * (k % 8));
+    return fp;
+}
+
 py::dict Props(const Molecule& mol) {
     py::dict out;
     for (const SDDataItem& item : mol.Items()) {
@@ -99,6 +156,36 @@ std::string Repr(const Molecule& mol) {
 }  // namespace
 
 void BindMolecule(py::module_& m) {
+    m.def("similarity", [](const py::object& a, const py::object& b) {
+        try {
+            return Tanimoto(ToFingerprint(a), ToFingerprint(b));
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(e.what());
+        }
+    }, py::arg("a"), py::arg("b"), "Tanimoto similarity of two molecules (their ECFP4 fingerprints "
+                                   "of 2048 bits) or of two fingerprints given as bytes of one size.");
+
+    py::class_<Query>(m, "Query", R"doc(
+A substructure query, made once and matched against many molecules with
+Molecule.has_substructure and Molecule.substructure_match.)doc")
+        .def_static("from_smarts", [](const std::string& text) {
+            try {
+                return Query::FromSmarts(text);
+            } catch (const QueryError& e) {
+                throw py::value_error(std::string("SMARTS '") + text + "': " + e.what());
+            }
+        }, py::arg("smarts"), "A SMARTS pattern; ValueError naming the column for syntax that is "
+                              "wrong or not supported.")
+        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(mol.Table()); },
+                    py::arg("mol"), "The molecule as a query: elements, bond orders, aromatic rings "
+                                    "in any Kekule form, charges and isotopes where set.")
+        .def_property_readonly("smarts", &Query::Text, "The SMARTS text ('' for a molecule query).")
+        .def_property_readonly("num_atoms", &Query::AtomCount)
+        .def("__repr__", [](const Query& q) {
+            return q.Text().empty() ? std::string("<qel.Query from a molecule>")
+                                    : "<qel.Query " + py::repr(py::str(q.Text())).cast<std::string>() + ">";
+        });
+
     py::class_<AtomView>(m, "Atom", "One atom of a molecule (a snapshot; changing it changes nothing).")
         .def_readonly("symbol", &AtomView::Symbol, "Element symbol, '' for an unknown element.")
         .def_readonly("atomic_number", &AtomView::AtomicNumber, "1..103; 0 for an unknown element.")
@@ -155,21 +242,30 @@ the column when the string cannot be read.)doc")
             return rings;
         }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
            "in ring order.")
-        .def("has_substructure", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) {
-            return mol.Match(query, bonds, aromatic).has_value();
-        }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
+        .def("has_substructure", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
+            return !FindMatch(mol, query, bonds, aromatic).is_none();
+        }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
            R"doc(
-True when query (a qel.Molecule) occurs in this molecule. bonds=True compares bond types
-too; aromatic=True compares bonds by aromaticity, found on both molecules, so that an
-aromatic ring matches whichever Kekule form either was drawn in (with bonds=True the bonds
-that are not aromatic still compare their types).)doc")
-        .def("substructure_match", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) -> py::object {
-            auto match = mol.Match(query, bonds, aromatic);
-            if (!match) return py::none();
-            return py::tuple(py::cast(*match));
-        }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
+True when query occurs in this molecule. query is a qel.Molecule, a qel.Query, or a str:
+SMILES when it reads as SMILES, else SMARTS (ValueError naming the column when neither).
+By default bond orders are compared and aromatic rings match in any Kekule form (aromaticity
+is perceived on both sides); a charge or isotope set on a query atom must match.
+bonds=False runs the connection table's own search (elements and connections only; with
+aromatic=True aromatic bonds match aromatic bonds); bonds=True, aromatic=False compares bond
+types as drawn. Those two take a qel.Molecule query.)doc")
+        .def("substructure_match", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
+            return FindMatch(mol, query, bonds, aromatic);
+        }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
-           "order, or None when the query does not occur.")
+           "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
+           "the query does not occur. Options as for has_substructure.")
+        .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits) {
+            if (radius < 0 || radius > 8) throw py::value_error("radius must lie in 0..8");
+            if (bits < 8 || bits > 65536 || bits % 8 != 0) throw py::value_error("bits must be a multiple of 8 in 8..65536");
+            return FingerprintBytes(CircularFingerprint(SearchTarget(mol.Table()), {radius, bits}));
+        }, py::kw_only(), py::arg("radius") = 2, py::arg("bits") = 2048,
+           "Circular fingerprint (ECFP4 with radius=2) folded to bits, as bytes: bit i is bit i % 8 "
+           "of byte i // 8, the order of FPS files.")
         .def("fragments", [](const Molecule& mol) {
             py::dict out;
             for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;

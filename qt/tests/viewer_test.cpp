@@ -188,6 +188,13 @@ private slots:
         QCOMPARE(marks, (QList<int>{2, 3}));
         w.showRecord(1);
         QVERIFY(w.graphWidget()->matchHighlight().isEmpty());
+
+        // SMARTS text as the query; text that is no file, SMILES or SMARTS is refused.
+        QVERIFY(w.loadQuery(QStringLiteral("[CX4][OX2H]")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.loading() && w.recordCount() == 2, 20000);
+        QCOMPARE(w.record(0)->match, 1);
+        QCOMPARE(w.record(1)->match, 0);
+        QVERIFY(!w.loadQuery(QStringLiteral("C(")));
     }
 
     void exportsPngAndSvg() {

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("structure file to open (molfile, SD file, clear-text table)"));
-    QCommandLineOption query(QStringLiteral("query"), QStringLiteral("substructure query molfile"),
+    QCommandLineOption query(QStringLiteral("query"), QStringLiteral("substructure query: a structure file, SMILES or SMARTS"),
                              QStringLiteral("molfile"));
     parser.addOption(query);
     QCommandLineOption record(QStringLiteral("record"), QStringLiteral("record to show first (1-based)"),

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -190,6 +192,12 @@ void MainWindow::buildMenus() {
                                                        tr("Molfiles (*.mol *.sdf);;All files (*)"));
         if (!p.isEmpty()) loadQuery(p);
     });
+    file->addAction(tr("Substructure query as &text..."), QKeySequence(tr("Ctrl+Shift+Q")), this, [this] {
+        bool ok = false;
+        const QString t = QInputDialog::getText(this, tr("Substructure query"), tr("SMILES or SMARTS:"),
+                                                QLineEdit::Normal, QString(), &ok);
+        if (ok && !t.trimmed().isEmpty()) loadQuery(t.trimmed());
+    });
     file->addAction(tr("&Export picture..."), QKeySequence(tr("Ctrl+E")), this, [this] {
         const QString p = QFileDialog::getSaveFileName(this, tr("Export structure"), QString(),
                                                        tr("PNG image (*.png);;SVG drawing (*.svg)"));
@@ -246,16 +254,14 @@ bool MainWindow::openFile(const QString& path) {
 }
 
 bool MainWindow::loadQuery(const QString& path) {
-    auto q = std::make_shared<TCTab>();
     std::string error;
-    if (!ReadRecordAt(path.toStdString(), 0, StructureFormat::Unknown, *q, error) ||
-        q->AtomsInTable() == 0) {
-        fail(tr("Cannot use %1 as a query: %2")
-                 .arg(path, error.empty() ? tr("no atoms") : QString::fromStdString(error)));
+    auto q = MakeQuery(path.toStdString(), error);
+    if (!q) {
+        fail(tr("Cannot use %1 as a query: %2").arg(path, QString::fromStdString(error)));
         return false;
     }
     FQuery = q;
-    FQueryName = QFileInfo(path).fileName();
+    FQueryName = QFileInfo::exists(path) ? QFileInfo(path).fileName() : path;
     if (!FPath.isEmpty()) {
         const int keep = FCurrent;
         stopScan();
@@ -280,7 +286,7 @@ void MainWindow::startScan() {
     const int gen = ++FGeneration;
     const std::string path = FPath.toStdString();
     const auto total = static_cast<qint64>(QFileInfo(FPath).size());
-    std::shared_ptr<const TCTab> query = FQuery;
+    std::shared_ptr<const qel::Query> query = FQuery;
     FScanning = true;
     FProgress->setRange(0, 1000);
     FProgress->setValue(0);

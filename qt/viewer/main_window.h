@@ -33,7 +33,8 @@ public:
     // Starts reading a file in the background; false (with a message box unless quiet) when it
     // cannot be opened at all.
     bool openFile(const QString& path);
-    // Loads a molfile as the substructure query and marks the records that contain it.
+    // Takes a structure file, else SMILES or SMARTS text, as the substructure query and marks
+    // the records that contain it (bond orders compared, aromatic rings in any Kekule form).
     bool loadQuery(const QString& path);
     bool loading() const noexcept { return FScanning; }
     QString lastError() const { return FLastError; }
@@ -82,7 +83,7 @@ private:
 
     QString FPath;
     StructureFormat FFormat = StructureFormat::Unknown;  // of the file shown
-    std::shared_ptr<const TCTab> FQuery;
+    std::shared_ptr<const qel::Query> FQuery;
     QString FQueryName;
     std::thread FWorker;
     std::atomic<bool> FCancel{false};

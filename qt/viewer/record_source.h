@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <qel/ctab.h>
 #include <qel/io.h>
+#include <qel/search.h>
 
 namespace qel::view {
 
@@ -47,6 +49,10 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat 
                   std::string& Error);
 
 // Whether Structure contains Query; the structure atoms it matched go to Atoms (1-based).
-bool ContainsQuery(const TCTab& Structure, const TCTab& Query, std::vector<int>* Atoms = nullptr);
+bool ContainsQuery(const TCTab& Structure, const qel::Query& Query, std::vector<int>* Atoms = nullptr);
+
+// The query a text names: a structure file when one has that path, else SMILES, else SMARTS.
+// Null with Error set when it is none of them.
+std::shared_ptr<const qel::Query> MakeQuery(const std::string& Text, std::string& Error);
 
 }  // namespace qel::view

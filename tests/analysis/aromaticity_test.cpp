@@ -243,7 +243,8 @@ TEST(AromaticSearch, Tool) {
         {"--aromatic benzene.mol", "1 3 10 11 12"},
         {"--aromatic --bonds benzene.mol", "1 3 10 11 12"},
         {"--bonds benzene.mol", "1 3 10 11"},
-        {"benzene.mol", "1 2 3 8 9 10 11 12"},
+        {"--any-bond benzene.mol", "1 2 3 8 9 10 11 12"},
+        {"benzene.mol", "1 3 10 11 12"},  // by default as --aromatic --bonds
         {"--aromatic pyridine.mol", "4 7 10"},
         {"--bonds pyridine.mol", "4"},
         {"--aromatic naphthalene.mol", "1"},

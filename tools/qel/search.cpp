@@ -4,10 +4,8 @@
 #include <qel/ctab.h>
 #include <qel/io.h>
 #include <qel/search.h>
-#include <qel/smiles.h>
 #include <qel/textfile.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +15,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "query_input.h"
 #include "record_output.h"
 #include "structure_input.h"
 
@@ -45,22 +44,6 @@ std::string MapText(const std::vector<std::int32_t>& atoms) {
         s += std::to_string(atoms[t]);
     }
     return s;
-}
-
-// The query structure: a file when one has that name (or "-"), else SMILES text. False with
-// the exit code in Code when neither can be read.
-bool ReadQueryStructure(const std::string& text, TCTab& query, int& code) {
-    std::error_code ec;
-    if (text == "-" || std::filesystem::exists(text, ec)) {
-        code = ExitBadInput;
-        return ReadFirstStructure(text, query);
-    }
-    SmilesError err;
-    if (ReadSmiles(text, query, &err)) return true;
-    Error("the query '" + text + "' is no file, nor SMILES (column " +
-          std::to_string(err.Position + 1) + ": " + err.Message + ")");
-    code = ExitUsage;
-    return false;
 }
 
 // The record's text with a QEL_MATCH data item inserted before its "$$$$" line.

@@ -1,0 +1,70 @@
+"""Searching as chemists do: bond orders and aromatic rings by default, SMILES and SMARTS text
+queries, qel.Query."""
+import pytest
+
+import qel
+from conftest import molblock
+
+CYCLOHEXANE = molblock(["C"] * 6, [(1, 2, 1), (2, 3, 1), (3, 4, 1), (4, 5, 1), (5, 6, 1), (6, 1, 1)])
+METHANOL_H = molblock(["C", "O", "H"], [(1, 2, 1), (2, 3, 1)], "methanol with its OH hydrogen")
+
+
+@pytest.mark.parametrize("structure, query, expected", [
+    ("c1ccccc1C", "C1CCCCC1", False),              # bond orders compared by default
+    ("C1=CC=CC=C1C", "c1ccccc1", True),            # aromatic rings in any Kekule form
+    ("CCC(=O)O", "C(=O)O", True),
+    ("CC(OC)OC", "C(=O)O", False),                 # an acetal has no C=O
+    ("CCC(=O)O", "[CX3](=O)[OX2H1]", True),         # not SMILES: read as SMARTS
+    ("CCC(=O)OC", "[CX3](=O)[OX2H1]", False),
+    ("c1ccncc1", "[nX2]", True),
+])
+def test_text_queries(structure, query, expected):
+    m = qel.Molecule.from_smiles(structure)
+    assert m.has_substructure(query) is expected
+    assert (m.substructure_match(query) is not None) is expected
+
+
+def test_the_table_search_is_one_option_away():
+    benzene = qel.Molecule.from_smiles("c1ccccc1")
+    ring = qel.Molecule.from_molblock(CYCLOHEXANE)
+    assert not benzene.has_substructure(ring)
+    assert benzene.has_substructure(ring, bonds=False)
+    with pytest.raises(ValueError):
+        benzene.has_substructure("C1CCCCC1", bonds=False)   # the table search takes a Molecule
+
+
+def test_query_objects_and_matches():
+    acid = qel.Query.from_smarts("[CX3](=O)[OX2H1]")
+    assert acid.smarts == "[CX3](=O)[OX2H1]" and acid.num_atoms == 3
+    m = qel.Molecule.from_smiles("CC(=O)O")
+    c, o1, o2 = m.substructure_match(acid)
+    assert [m.atoms[a].symbol for a in (c, o1, o2)] == ["C", "O", "O"]
+    # A query molecule's hydrogen atoms are left out: they match nothing and constrain nothing.
+    q = qel.Query.from_molecule(qel.Molecule.from_molblock(METHANOL_H))
+    assert q.num_atoms == 3
+    match = qel.Molecule.from_smiles("CCO").substructure_match(q)
+    assert match is not None and match[2] is None
+
+
+@pytest.mark.parametrize("text, column", [("C(", 3), ("[C;]", 4), ("C>>C", 2), ("[$(C]", 5)])
+def test_smarts_errors_name_the_column(text, column):
+    with pytest.raises(ValueError, match="column %d" % column):
+        qel.Query.from_smarts(text)
+    with pytest.raises(ValueError, match="column"):
+        qel.Molecule.from_smiles("CC").has_substructure(text)
+
+
+def test_fingerprints_and_similarity():
+    a = qel.Molecule.from_smiles("c1ccccc1O")
+    b = qel.Molecule.from_smiles("OC1=CC=CC=C1")   # the same molecule, a Kekule form
+    c = qel.Molecule.from_smiles("CCCCCC")
+    fp = a.fingerprint()
+    assert isinstance(fp, bytes) and len(fp) == 256 and any(fp)
+    assert fp == b.fingerprint()
+    assert qel.similarity(a, b) == 1.0 and qel.similarity(fp, b.fingerprint()) == 1.0
+    assert 0.0 <= qel.similarity(a, c) < 0.5
+    assert len(a.fingerprint(bits=1024)) == 128
+    with pytest.raises(ValueError):
+        qel.similarity(fp, a.fingerprint(bits=1024))
+    with pytest.raises(ValueError):
+        a.fingerprint(bits=1001)

@@ -1,0 +1,114 @@
+// qel search with structure, SMILES and SMARTS queries, the table's search one flag away, and
+// queries refused with their column and exit code 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tool_runner.h"
+
+namespace {
+
+using qel::test::RunTool;
+
+// An SD file of three records from SMILES: benzene, cyclohexane, acetic acid.
+std::string SmilesFile() {
+    const auto path = std::filesystem::temp_directory_path() / "qel_search_cli.smi";
+    std::ofstream(path) << "c1ccccc1 benzene\nC1CCCCC1 cyclohexane\nCC(=O)O acetic acid\n";
+    return path.string();
+}
+
+// The record numbers of a TSV answer, space-separated.
+std::string Records(const std::string& Out) {
+    std::string got, line;
+    std::size_t pos = Out.find('\n');
+    while (pos != std::string::npos && pos + 1 < Out.size()) {
+        const std::size_t end = Out.find('\n', pos + 1);
+        line = Out.substr(pos + 1, end - pos - 1);
+        got += (got.empty() ? "" : " ") + line.substr(0, line.find('\t'));
+        pos = end;
+    }
+    return got;
+}
+
+TEST(SearchCli, TextQueriesAndTheTableSearch) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string file = SmilesFile();
+    const struct {
+        const char* args;
+        const char* records;
+    } cases[] = {
+        {"'C1CCCCC1'", "2"},               // bond orders compared
+        {"--any-bond 'C1CCCCC1'", "1 2"},  // the table's search: a ring of six carbons
+        {"'C1=CC=CC=C1'", "1"},            // any Kekule form of an aromatic ring
+        {"'OC=O'", "3"},
+        {"--smarts '[CX3](=O)[OX2H1]'", "3"},
+        {"--smarts '[c,C;R]'", "1 2"},
+        {"--smarts '[N]'", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool("search -q " + std::string(c.args) + " " + file);
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        EXPECT_EQ(Records(r.out), c.records) << c.args;
+    }
+    const auto map = RunTool("search -q --map --smarts 'O=CO' " + file);
+    EXPECT_EQ(map.out, "record\tname\tmap\terror\n3\tacetic acid\t3,2,4\t\n");
+}
+
+TEST(SearchCli, BadQueriesExitWithTwo) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const std::string file = SmilesFile();
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--smarts 'C('", "column 3"},
+        {"--smarts '[C;Q]'", "column 4"},
+        {"--smarts 'C>>C'", "reaction SMARTS is not supported"},
+        {"--smarts C --attrib", "--smarts takes none of"},
+        {"'no/such/file.mol'", "is no file, nor SMILES"},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool("search -q " + std::string(c.args) + " " + file);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+TEST(SimilarCli, FingerprintFileAndStructureFileRankAlike) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string smi = (dir / "qel_similar.smi").string(),
+                      fps = (dir / "qel_similar.fps").string();
+    std::ofstream(smi) << "Cc1ccccc1 toluene\nCCCCCC hexane\nOc1ccccc1 phenol\nCc1ccccc1C xylene\n";
+    const auto made = RunTool("fingerprint " + smi + " -o " + fps);
+    ASSERT_EQ(made.code, 0) << made.err;
+    std::ifstream in(fps);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("#FPS1\n#num_bits=2048\n#type=qel-ECFP4/1 radius=2 bits=2048\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(std::string(512, '0').substr(0, 8)), std::string::npos);
+    EXPECT_NE(text.find("\ttoluene\n"), std::string::npos);
+
+    const auto a = RunTool("similar 'Cc1ccccc1' " + smi + " --top 3");
+    const auto b = RunTool("similar 'Cc1ccccc1' " + fps + " --top 3");
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(a.out.substr(0, a.out.find('\n', 30)),
+              "rank\trecord\tname\tsimilarity\n1\t1\ttoluene\t1.0000");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 4);  // header and three
+    const auto some = RunTool("similar 'Cc1ccccc1' " + fps + " --min 0.99");
+    EXPECT_EQ(some.out, "rank\trecord\tname\tsimilarity\n1\t1\ttoluene\t1.0000\n");
+
+    std::ofstream(fps) << "#FPS1\n#num_bits=2048\nzz\tbroken\n";
+    const auto bad = RunTool("similar 'Cc1ccccc1' " + fps);
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("line 3: not a fingerprint of 2048 bits"), std::string::npos) << bad.err;
+}
+
+}  // namespace

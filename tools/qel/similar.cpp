@@ -1,0 +1,176 @@
+// qel fingerprint: circular fingerprints of a structure file in the FPS text format.
+// qel similar: the records most similar to a query (Tanimoto on those fingerprints), from a
+// structure file or an FPS file.
+#include <qel/search.h>
+#include <qel/version.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "common.h"
+#include "query_input.h"
+#include "structure_input.h"
+
+namespace qel::tool {
+namespace {
+
+std::string TypeLine(const FingerprintParams& p) {
+    return "#type=qel-ECFP" + std::to_string(2 * p.Radius) +
+           "/1 radius=" + std::to_string(p.Radius) + " bits=" + std::to_string(p.Bits);
+}
+
+struct FingerprintOptions {
+    std::string input;
+    std::string output;
+    FingerprintParams params;
+};
+
+int RunFingerprint(const FingerprintOptions& opts) {
+    std::ofstream file;
+    if (!opts.output.empty()) {
+        file.open(opts.output, std::ios::binary);
+        if (!file) {
+            Error("cannot write '" + opts.output + "'");
+            return ExitBadInput;
+        }
+    }
+    std::ostream& out = opts.output.empty() ? std::cout : file;
+    out << "#FPS1\n#num_bits=" << opts.params.Bits << '\n'
+        << TypeLine(opts.params) << "\n#software=qel/" << VersionMajor << '.' << VersionMinor
+        << '\n'
+        << "#source=" << opts.input << '\n';
+    const StructureReadResult result =
+        ForEachStructure(opts.input, {}, [&](const StructureRecord& r) {
+            std::string id = r.Table->StrucName;
+            for (char& c : id)
+                if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+            if (id.empty()) id = std::to_string(r.Index);
+            out << FingerprintHex(CircularFingerprint(SearchTarget(*r.Table), opts.params)) << '\t'
+                << id << '\n';
+        });
+    out.flush();
+    if (!out) {
+        Error("writing the fingerprints failed");
+        return ExitBadInput;
+    }
+    return !result.Opened || result.Bad > 0 ? ExitBadInput : ExitOk;
+}
+
+struct SimilarOptions {
+    std::string query;
+    std::string input;
+    std::int64_t top = 10;
+    double min = 0.0;
+    FingerprintParams params;
+};
+
+struct Hit {
+    double similarity;
+    std::int64_t record;
+    std::string name;
+};
+
+int RunSimilar(const SimilarOptions& opts) {
+    TCTab query;
+    int code = ExitBadInput;
+    if (!ReadQueryStructure(opts.query, query, code)) return code;
+    std::vector<Hit> hits;
+    FingerprintParams params = opts.params;
+    Fingerprint q;
+    auto consider = [&](std::int64_t record, const std::string& name, const Fingerprint& fp) {
+        const double s = Tanimoto(q, fp);
+        if (s >= opts.min) hits.push_back({s, record, name});
+    };
+    bool ok = true;
+    Input input(opts.input);
+    if (!input.Ok()) return ExitBadInput;
+    if (input.Stream().peek() == '#') {  // an FPS file
+        FpsReader fps(input.Stream());
+        Fingerprint fp;
+        std::string id;
+        std::int64_t record = 0;
+        bool first = true;
+        while (fps.Next(fp, id)) {
+            if (first) {
+                params.Bits = fps.Bits();
+                if (fps.Radius() >= 0) params.Radius = fps.Radius();
+                if (!fps.Type().empty() && fps.Radius() < 0) {
+                    Error(opts.input + ": fingerprints of another kind (" + fps.Type() + ")");
+                    return ExitBadInput;
+                }
+                q = CircularFingerprint(SearchTarget(query), params);
+                first = false;
+            }
+            consider(++record, id, fp);
+        }
+        if (!fps.Error().empty()) {
+            Error(opts.input + ": line " + std::to_string(fps.Line()) + ": " + fps.Error());
+            ok = false;
+        }
+    } else {
+        q = CircularFingerprint(SearchTarget(query), params);
+        const StructureReadResult result =
+            ForEachStructure(input, {}, [&](const StructureRecord& r) {
+                consider(r.Index, r.Table->StrucName,
+                         CircularFingerprint(SearchTarget(*r.Table), params));
+            });
+        ok = result.Opened && result.Bad == 0;
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Hit& a, const Hit& b) { return a.similarity > b.similarity; });
+    if (static_cast<std::int64_t>(hits.size()) > opts.top)
+        hits.resize(static_cast<std::size_t>(opts.top));
+    std::cout << "rank\trecord\tname\tsimilarity\n";
+    char buf[32];
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        std::snprintf(buf, sizeof buf, "%.4f", hits[k].similarity);
+        std::cout << k + 1 << '\t' << hits[k].record << '\t' << hits[k].name << '\t' << buf << '\n';
+    }
+    return ok ? ExitOk : ExitBadInput;
+}
+
+Subcommand SetupFingerprint(CLI::App& app) {
+    auto* cmd = app.add_subcommand(
+        "fingerprint", "Circular fingerprints (ECFP4) of a structure file, in FPS format");
+    auto opts = std::make_shared<FingerprintOptions>();
+    cmd->add_option("file", opts->input, "Structure file ('-' for standard input)")->required();
+    cmd->add_option("-o,--output", opts->output, "FPS file to write (default: standard output)");
+    cmd->add_option("--bits", opts->params.Bits, "Fingerprint size in bits")
+        ->check(CLI::Range(1, 65536));
+    cmd->add_option("--radius", opts->params.Radius, "Radius (2: ECFP4)")->check(CLI::Range(0, 8));
+    AddStructureReadFlags(*cmd);
+    return {cmd, [opts] { return RunFingerprint(*opts); }};
+}
+
+Subcommand SetupSimilar(CLI::App& app) {
+    auto* cmd =
+        app.add_subcommand("similar", "The records most similar to a query (Tanimoto on ECFP4)");
+    auto opts = std::make_shared<SimilarOptions>();
+    cmd->add_option("query", opts->query, "Query: a structure file, else SMILES text")->required();
+    cmd->add_option("file", opts->input, "Structure file or FPS file ('-' for standard input)")
+        ->required();
+    cmd->add_option("--top", opts->top, "How many records to list")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+    cmd->add_option("--min", opts->min, "Lowest similarity listed")->check(CLI::Range(0.0, 1.0));
+    cmd->add_option("--bits", opts->params.Bits, "Fingerprint size for structure files")
+        ->check(CLI::Range(1, 65536));
+    cmd->add_option("--radius", opts->params.Radius, "Radius for structure files (2: ECFP4)")
+        ->check(CLI::Range(0, 8));
+    AddStructureReadFlags(*cmd);
+    return {cmd, [opts] { return RunSimilar(*opts); }};
+}
+
+const Registrar fingerprintRegistrar("fingerprint", SetupFingerprint);
+const Registrar similarRegistrar("similar", SetupSimilar);
+
+}  // namespace
+}  // namespace qel::tool
