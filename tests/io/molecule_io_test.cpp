@@ -477,6 +477,11 @@ TEST(MoleculeIO, BadRecordsNameLineAndReason) {
          "x\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
          "    0.0000    0.0x00    0.0000 C   0  0\nM  END\n$$$$\n",
          5, "is not a number"},
+        {"control character in a symbol",
+         std::string("x\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                     "    0.0000    0.0000    0.0000 C") +
+             '\0' + "l 0  0\nM  END\n$$$$\n",
+         5, "holds a control character"},
         {"counts not a number", "x\n\n\n  a  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n", 4,
          "the atom count"},
         {"M  CHG beyond the atoms",
