@@ -17,6 +17,7 @@
 #pragma once
 
 #include <qel/ctab.h>
+#include <qel/formula.h>
 
 #include <cstdint>
 #include <span>
@@ -214,6 +215,16 @@ class Molecule {
     mutable std::vector<std::int32_t> FNbrBond;
     mutable bool FStale = true;
 };
+
+// The molecular formula of Mol: hydrogen atoms and implicit hydrogens in one entry, each
+// other element (and each isotope, by its mass number) in an entry of its own, C, H, N, O, S,
+// P, F, Cl, Br, I first as the table's formula orders them, then the rest as they occur;
+// atoms without an element are left out. False when the record cannot hold it (more than
+// MaxFormulaEntries entries, a count above 255); Formula is then unchanged.
+bool MolecularFormula(const Molecule& Mol, TFormulaRec& Formula);
+// Chemical weight of Mol from the element table's atomic weights (isotopes at their
+// element's weight, as the table counts them), implicit hydrogens included.
+double ChemMolWeight(const Molecule& Mol) noexcept;
 
 // Converts a Molecule of up to MaxAtoms atoms, each with at most MaxConn neighbours, into a
 // table. Coordinates go onto the table's drawing grid as the MDL readers place them; bond

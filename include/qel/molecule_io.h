@@ -17,6 +17,7 @@
 
 #include <qel/io.h>
 #include <qel/molecule.h>
+#include <qel/smiles.h>
 #include <qel/textfile.h>
 
 #include <cstdint>
@@ -63,6 +64,15 @@ class MoleculeReader {
 // Reads one molfile (or the first record of an SD text) into Mol. Returns false with the
 // reason ("line N: ...") in Error when the record is bad or there is none.
 bool ReadMolfile(std::string_view Text, Molecule& Mol, std::string* Error = nullptr);
+
+// Reads one SMILES string into Mol, of any size: the same parser as the table's ReadSmiles,
+// without its 63-atom and ten-bond limits. Bracket hydrogen counts become stated counts,
+// atom classes map numbers, "@"/"@@" the atoms' Stereo (turned to the neighbour lists'
+// order) and "/" "\\" the bonds' Up and Down marks; aromatic bonds get a Kekule structure
+// (an aromatic system without one, or of more than 64 atoms, keeps order 4). False with the
+// position and reason in Err for a string that is no SMILES; Mol is then unchanged.
+bool ReadSmiles(std::string_view Smiles, Molecule& Mol, SmilesError* Err = nullptr,
+                const SmilesReadParams& Params = {});
 
 enum class MolfileVersion : std::uint8_t {
     Auto,   // V2000 up to 999 atoms and 999 bonds, V3000 above

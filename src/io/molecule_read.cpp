@@ -148,6 +148,10 @@ void ReadV2000Atoms(Molecule& Mol, Cursor<Source>& cur, std::int32_t n) {
         atom.Y = (f.Scaled & 2) != 0 ? f.Y / 1.0e4 : f.Y;
         atom.Z = (f.Scaled & 4) != 0 ? f.Z / 1.0e4 : f.Z;
         if (f.Symbol.empty()) Bad(cur.LineNumber(), "atom line without an element symbol");
+        for (char c : f.Symbol)
+            if (static_cast<unsigned char>(c) < 0x20)
+                Bad(cur.LineNumber(), "the element symbol of atom " + std::to_string(k + 1) +
+                                          " holds a control character");
         SetSymbol(Mol, k, f.Symbol);
         if (f.MassDiff != 0 && atom.Element != 0)
             atom.MassNumber = static_cast<std::uint16_t>(IntAtWeight(atom.Element) + f.MassDiff);

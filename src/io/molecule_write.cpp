@@ -93,8 +93,9 @@ std::string AtomSymbol(const Molecule& Mol, std::int32_t A, bool& Alias, bool& L
     }
     // A label that would read back as an element, or not fit, goes into an alias line.
     const bool named = AtomicNumber(label) > 0 || label == "D" || label == "T";
-    if (!named && label.size() <= 3 && label.find_first_of(" \t") == label.npos)
-        return std::string(label);
+    const bool plain = std::none_of(label.begin(), label.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+    if (!named && plain && label.size() <= 3) return std::string(label);
     Alias = true;
     return "R";
 }

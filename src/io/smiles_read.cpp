@@ -1,15 +1,22 @@
-// SMILES reader: one string into a TCTab.
+// SMILES reader: one string into a TCTab or a Molecule, through one parser.
 //
-// The string is parsed into a small atom and bond list (fixed arrays, no allocation), aromatic
-// bonds are given a Kekule structure by a maximum matching over the atoms that need a double
-// bond, and the result is stored into the table. A bracket atom's hydrogen count that the
-// table's valence rules do not give on their own is kept with explicit hydrogen atoms.
+// The string is parsed into an atom and bond list (fixed arrays without allocation for the
+// table, growing vectors for a Molecule of any size), aromatic bonds are given a Kekule
+// structure by a maximum matching over the atoms that need a double bond, and the result is
+// stored into the model. A bracket atom's hydrogen count that the table's valence rules do not
+// give on their own is kept in the table with explicit hydrogen atoms; a Molecule keeps it as
+// the atom's stated count. A Molecule also keeps the stereo marks and atom classes.
 #include <qel/elements.h>
+#include <qel/molecule.h>
+#include <qel/molecule_io.h>
 #include <qel/smiles.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "io/smiles_matching.h"
 #include "io/smiles_mol.h"
@@ -23,40 +30,130 @@ constexpr int kMaxBonds = MaxAtoms * MaxConn / 2 + 8;
 
 struct PAtom {
     std::uint8_t z = 0;
-    std::uint8_t weight = 0;
+    std::uint16_t weight = 0;
     std::int8_t charge = 0;
     bool aromatic = false;
     bool bracket = false;
+    bool isotope = false;     // a mass number was written
     std::int8_t hcount = -1;  // bracket atoms: the written count (0 when none is written)
-    std::uint8_t degree = 0;
+    std::uint8_t chiral = 0;  // 1 "@", 2 "@@", 3 another class
+    std::uint32_t degree = 0;
+    std::uint32_t atomClass = 0;
     std::size_t pos = 0;
 };
 
 struct PBond {
-    std::uint8_t a = 0, b = 0;  // 0-based atom indices
+    std::int32_t a = 0, b = 0;  // 0-based atom indices
     std::uint8_t order = 1;     // 1, 2, 3, or 4 = aromatic
+    char dir = 0;               // '/' or '\\' as written from a to b, else 0
+    // Where the bond stands in the written order of each atom's neighbours: the position in
+    // the string of the neighbour's mention (an atom symbol or a ring-closure digit).
+    std::size_t keyA = 0, keyB = 0;
 };
 
+// A list of at most N entries inside the object.
+template <typename T, int N>
+class FixedList {
+  public:
+    int size() const noexcept { return FN; }
+    bool full() const noexcept { return FN >= N; }
+    void push_back(const T& v) noexcept { FData[static_cast<std::size_t>(FN++)] = v; }
+    void pop_back() noexcept { --FN; }
+    T& operator[](int i) noexcept { return FData[static_cast<std::size_t>(i)]; }
+    const T& operator[](int i) const noexcept { return FData[static_cast<std::size_t>(i)]; }
+
+  private:
+    std::array<T, N> FData{};
+    int FN = 0;
+};
+
+// A list without a bound (a Molecule of any size).
+template <typename T>
+class GrowingList {
+  public:
+    int size() const noexcept { return static_cast<int>(FData.size()); }
+    static bool full() noexcept { return false; }
+    void push_back(const T& v) { FData.push_back(v); }
+    void pop_back() noexcept { FData.pop_back(); }
+    T& operator[](int i) noexcept { return FData[static_cast<std::size_t>(i)]; }
+    const T& operator[](int i) const noexcept { return FData[static_cast<std::size_t>(i)]; }
+
+  private:
+    std::vector<T> FData;
+};
+
+// Storage of the table: 63 atoms of at most ten bonds, bonds found through atom bit sets.
+struct TableStorage {
+    static constexpr bool Bounded = true;
+    static constexpr std::uint32_t MaxMass = 255;
+    FixedList<PAtom, kMaxAtoms> atoms;
+    FixedList<PBond, kMaxBonds> bonds;
+    std::array<std::uint64_t, kMaxAtoms> adj{};  // bit b of adj[a]: a and b are bonded
+
+    bool HasBond(int a, int b) const { return ((adj[static_cast<std::size_t>(a)] >> b) & 1u) != 0; }
+    void NoteBond(int a, int b) {
+        adj[static_cast<std::size_t>(a)] |= std::uint64_t{1} << b;
+        adj[static_cast<std::size_t>(b)] |= std::uint64_t{1} << a;
+    }
+};
+
+// Storage of a Molecule: any number of atoms and bonds; each atom's bonds in a chain through
+// the bond list, for the test of a ring closure against a bond that exists.
+struct MoleculeStorage {
+    static constexpr bool Bounded = false;
+    static constexpr std::uint32_t MaxMass = 999;
+    GrowingList<PAtom> atoms;
+    GrowingList<PBond> bonds;
+    std::vector<std::int32_t> head;  // per atom: its last bond end, -1 none
+    std::vector<std::int32_t> next;  // per bond end (2k: at a, 2k+1: at b): the one before
+
+    bool HasBond(int a, int b) const {
+        if (static_cast<std::size_t>(a) >= head.size()) return false;
+        for (std::int32_t e = head[static_cast<std::size_t>(a)]; e >= 0;
+             e = next[static_cast<std::size_t>(e)]) {
+            const PBond& bond = bonds[e / 2];
+            if ((e % 2 == 0 ? bond.b : bond.a) == b) return true;
+        }
+        return false;
+    }
+    void NoteBond(int a, int b) {
+        const auto need = static_cast<std::size_t>(atoms.size());
+        if (head.size() < need) head.resize(need, -1);
+        const std::int32_t k = bonds.size() - 1;  // the bond just added
+        next.push_back(head[static_cast<std::size_t>(a)]);
+        head[static_cast<std::size_t>(a)] = 2 * k;
+        next.push_back(head[static_cast<std::size_t>(b)]);
+        head[static_cast<std::size_t>(b)] = 2 * k + 1;
+    }
+};
+
+template <typename Storage>
 struct Parser {
     std::string_view s;
     std::size_t i = 0;
-    std::array<PAtom, kMaxAtoms> atoms;
+    Storage store;
+    decltype(Storage::atoms)& atoms = store.atoms;
+    decltype(Storage::bonds)& bonds = store.bonds;
     int natoms = 0;
-    std::array<PBond, kMaxBonds> bonds;
     int nbonds = 0;
     bool stereo = false;
     bool atomClass = false;
     SmilesError err;
 
-    // Open ring closures by number (0..99, then %(n) up to 99999 folded into a small table).
+    // Open ring closures by number (0..99, then %(n) up to 99999).
     struct Ring {
         int number = -1;
         int atom = -1;
         int order = 0;  // 0 = unspecified
-        std::size_t pos = 0;
+        char dir = 0;
+        std::size_t pos = 0;  // for messages: the bond symbol, else the digit
+        std::size_t key = 0;  // the digit
     };
-    std::array<Ring, kMaxBonds> rings;
-    int nrings = 0;
+    std::conditional_t<Storage::Bounded, FixedList<Ring, kMaxBonds>, GrowingList<Ring>> rings;
+
+    Parser() = default;
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
     bool Fail(std::size_t pos, const char* msg) {
         err.Position = pos;
@@ -64,29 +161,34 @@ struct Parser {
         return false;
     }
 
-    std::array<std::uint64_t, kMaxAtoms> adj{};  // bit b of adj[a]: a and b are bonded
+    bool HasBond(int a, int b) const { return store.HasBond(a, b); }
 
-    bool HasBond(int a, int b) const { return ((adj[a] >> b) & 1u) != 0; }
-
-    bool AddBond(int a, int b, int order, std::size_t pos) {
+    bool AddBond(int a, int b, int order, std::size_t pos, char dir = 0, std::size_t keyA = 0,
+                 std::size_t keyB = 0) {
         if (a == b) return Fail(pos, "ring closure bonds an atom to itself");
         if (HasBond(a, b)) return Fail(pos, "two bonds between the same atoms");
-        if (atoms[a].degree >= MaxConn || atoms[b].degree >= MaxConn)
+        if (Storage::Bounded && (atoms[a].degree >= MaxConn || atoms[b].degree >= MaxConn))
             return Fail(pos, "an atom with more than 10 bonds");
-        if (nbonds >= kMaxBonds) return Fail(pos, "too many bonds");
+        if (bonds.full()) return Fail(pos, "too many bonds");
         if (order == 0) order = (atoms[a].aromatic && atoms[b].aromatic) ? 4 : 1;
-        bonds[nbonds++] = PBond{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-                                static_cast<std::uint8_t>(order)};
+        PBond bond;
+        bond.a = a;
+        bond.b = b;
+        bond.order = static_cast<std::uint8_t>(order);
+        bond.dir = dir;
+        bond.keyA = keyA;
+        bond.keyB = keyB;
+        bonds.push_back(bond);
+        ++nbonds;
         ++atoms[a].degree;
         ++atoms[b].degree;
-        adj[a] |= std::uint64_t{1} << b;
-        adj[b] |= std::uint64_t{1} << a;
+        store.NoteBond(a, b);
         return true;
     }
 
     bool NewAtom(const PAtom& at, std::size_t pos) {
-        if (natoms >= kMaxAtoms) return Fail(pos, "more than 63 atoms");
-        atoms[natoms] = at;
+        if (atoms.full()) return Fail(pos, "more than 63 atoms");
+        atoms.push_back(at);
         atoms[natoms].pos = pos;
         ++natoms;
         return true;
@@ -102,26 +204,63 @@ struct Parser {
         bool arom = false;
         std::size_t len = 1;
         switch (c) {
-            case 'B': z = n == 'r' ? (len = 2, 35) : 5; break;
-            case 'C': z = n == 'l' ? (len = 2, 17) : 6; break;
-            case 'N': z = 7; break;
-            case 'O': z = 8; break;
-            case 'P': z = 15; break;
-            case 'S': z = 16; break;
-            case 'F': z = 9; break;
-            case 'I': z = 53; break;
-            case 'b': z = 5; arom = true; break;
-            case 'c': z = 6; arom = true; break;
-            case 'n': z = 7; arom = true; break;
-            case 'o': z = 8; arom = true; break;
-            case 'p': z = 15; arom = true; break;
-            case 's': z = 16; arom = true; break;
-            case '*': z = 0; break;
-            default: return false;
+            case 'B':
+                z = n == 'r' ? (len = 2, 35) : 5;
+                break;
+            case 'C':
+                z = n == 'l' ? (len = 2, 17) : 6;
+                break;
+            case 'N':
+                z = 7;
+                break;
+            case 'O':
+                z = 8;
+                break;
+            case 'P':
+                z = 15;
+                break;
+            case 'S':
+                z = 16;
+                break;
+            case 'F':
+                z = 9;
+                break;
+            case 'I':
+                z = 53;
+                break;
+            case 'b':
+                z = 5;
+                arom = true;
+                break;
+            case 'c':
+                z = 6;
+                arom = true;
+                break;
+            case 'n':
+                z = 7;
+                arom = true;
+                break;
+            case 'o':
+                z = 8;
+                arom = true;
+                break;
+            case 'p':
+                z = 15;
+                arom = true;
+                break;
+            case 's':
+                z = 16;
+                arom = true;
+                break;
+            case '*':
+                z = 0;
+                break;
+            default:
+                return false;
         }
         at = PAtom{};
         at.z = static_cast<std::uint8_t>(z);
-        at.weight = static_cast<std::uint8_t>(IntAtWeight(z));
+        at.weight = static_cast<std::uint16_t>(IntAtWeight(z));
         at.aromatic = arom;
         i += len;
         return true;
@@ -180,13 +319,26 @@ struct Parser {
             }
             if (z < 0) {
                 switch (s[i]) {
-                    case 'b': z = 5; break;
-                    case 'c': z = 6; break;
-                    case 'n': z = 7; break;
-                    case 'o': z = 8; break;
-                    case 'p': z = 15; break;
-                    case 's': z = 16; break;
-                    default: break;
+                    case 'b':
+                        z = 5;
+                        break;
+                    case 'c':
+                        z = 6;
+                        break;
+                    case 'n':
+                        z = 7;
+                        break;
+                    case 'o':
+                        z = 8;
+                        break;
+                    case 'p':
+                        z = 15;
+                        break;
+                    case 's':
+                        z = 16;
+                        break;
+                    default:
+                        break;
                 }
                 if (z >= 0) ++i;
             }
@@ -195,24 +347,30 @@ struct Parser {
         if (z < 0) return Fail(i, "unknown element symbol");
         at.z = static_cast<std::uint8_t>(z);
         if (hasIso) {
-            if (iso > 255) return Fail(open + 1, "isotope mass number above 255");
-            at.weight = static_cast<std::uint8_t>(iso);
+            if (iso > Storage::MaxMass) return Fail(open + 1, "isotope mass number above 255");
+            at.weight = static_cast<std::uint16_t>(iso);
+            at.isotope = true;
         } else {
-            at.weight = static_cast<std::uint8_t>(IntAtWeight(z));
+            at.weight = static_cast<std::uint16_t>(IntAtWeight(z));
         }
         // Chirality.
         if (i < s.size() && s[i] == '@') {
             stereo = true;
+            at.chiral = 1;
             ++i;
             if (i < s.size() && s[i] == '@') {
+                at.chiral = 2;
                 ++i;
-            } else if (i + 1 < s.size() && ((s[i] == 'T' && (s[i + 1] == 'H' || s[i + 1] == 'B')) ||
-                                            (s[i] == 'A' && s[i + 1] == 'L') ||
-                                            (s[i] == 'S' && s[i + 1] == 'P') ||
-                                            (s[i] == 'O' && s[i + 1] == 'H'))) {
+            } else if (i + 1 < s.size() &&
+                       ((s[i] == 'T' && (s[i + 1] == 'H' || s[i + 1] == 'B')) ||
+                        (s[i] == 'A' && s[i + 1] == 'L') || (s[i] == 'S' && s[i + 1] == 'P') ||
+                        (s[i] == 'O' && s[i + 1] == 'H'))) {
+                const bool tetrahedral = s[i] == 'T' && s[i + 1] == 'H';
                 i += 2;
                 std::uint32_t cls = 0;
                 if (!ReadNumber(cls, 30)) return false;
+                at.chiral =
+                    tetrahedral && (cls == 1 || cls == 2) ? static_cast<std::uint8_t>(cls) : 3;
             }
         }
         // Hydrogen count.
@@ -239,8 +397,8 @@ struct Parser {
                 }
                 if (q > 15) return Fail(cpos, "charge out of range");
             }
-            at.charge = static_cast<std::int8_t>(sign == '+' ? static_cast<int>(q)
-                                                              : -static_cast<int>(q));
+            at.charge =
+                static_cast<std::int8_t>(sign == '+' ? static_cast<int>(q) : -static_cast<int>(q));
         }
         // Atom class.
         if (i < s.size() && s[i] == ':') {
@@ -249,26 +407,33 @@ struct Parser {
             std::uint32_t cls = 0;
             if (!ReadNumber(cls, 99999999)) return false;
             atomClass = true;
+            at.atomClass = cls;
         }
         if (i >= s.size() || s[i] != ']') {
-            return Fail(i < s.size() ? i : open, i < s.size() ? "unexpected character in bracket atom"
-                                                            : "unclosed '['");
+            return Fail(i < s.size() ? i : open,
+                        i < s.size() ? "unexpected character in bracket atom" : "unclosed '['");
         }
         ++i;
         return true;
     }
 
-    bool RingClosure(int number, int order, std::size_t pos, int prev) {
-        for (int k = 0; k < nrings; ++k) {
+    // A ring-closure digit at Key (its position) after atom prev, with the bond symbol written
+    // before it (order 0 and dir 0 when none).
+    bool RingClosure(int number, int order, std::size_t pos, int prev, char dir, std::size_t Key) {
+        for (int k = 0; k < rings.size(); ++k) {
             if (rings[k].number != number) continue;
             const Ring r = rings[k];
-            rings[k] = rings[--nrings];
+            rings[k] = rings[rings.size() - 1];
+            rings.pop_back();
             if (r.order != 0 && order != 0 && r.order != order)
                 return Fail(pos, "ring closure with two different bond orders");
-            return AddBond(r.atom, prev, order != 0 ? order : r.order, pos);
+            // A direction written at the closing digit points from prev to the ring's first
+            // atom: from that atom to prev it is the other one.
+            const char d = r.dir != 0 ? r.dir : (dir == '/' ? '\\' : dir == '\\' ? '/' : 0);
+            return AddBond(r.atom, prev, order != 0 ? order : r.order, pos, d, 2 * r.key, 2 * Key);
         }
-        if (nrings >= static_cast<int>(rings.size())) return Fail(pos, "too many open rings");
-        rings[nrings++] = Ring{number, prev, order, pos};
+        if (rings.full()) return Fail(pos, "too many open rings");
+        rings.push_back(Ring{number, prev, order, dir, pos, Key});
         return true;
     }
 
@@ -276,18 +441,22 @@ struct Parser {
         // Trim blanks around the string.
         std::size_t b = 0, e = s.size();
         while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-        while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        while (e > b &&
+               (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
             --e;
         i = b;
         const std::size_t end = e;
         s = s.substr(0, end);
         if (i >= end) return Fail(i, "empty SMILES");
 
-        std::array<int, kMaxAtoms + 1> stack{};
-        std::array<std::size_t, kMaxAtoms + 1> stackPos{};
+        std::conditional_t<Storage::Bounded, FixedList<int, kMaxAtoms + 1>, GrowingList<int>> stack;
+        std::conditional_t<Storage::Bounded, FixedList<std::size_t, kMaxAtoms + 1>,
+                           GrowingList<std::size_t>>
+            stackPos;
         int depth = 0;
         int prev = -1;
         int bondOrder = 0;  // 0 = none written
+        char bondDir = 0;   // '/' or '\\' written
         std::size_t bondPos = 0;
         bool dot = false;
 
@@ -300,22 +469,35 @@ struct Parser {
                 if (!NewAtom(at, pos)) return false;
                 const int cur = natoms - 1;
                 if (prev >= 0) {
-                    if (!AddBond(prev, cur, bondOrder, bondOrder != 0 ? bondPos : pos))
+                    // Keys: at prev the new atom stands where it is written; at the new atom
+                    // prev comes first (before a bracket hydrogen at 2 * pos + 1).
+                    if (!AddBond(prev, cur, bondOrder, bondOrder != 0 ? bondPos : pos, bondDir,
+                                 2 * pos, 2 * pos))
                         return false;
                 } else if (bondOrder != 0) {
                     return Fail(bondPos, "bond without a preceding atom");
                 }
                 prev = cur;
                 bondOrder = 0;
+                bondDir = 0;
                 dot = false;
                 continue;
             }
             switch (c) {
-                case '-': case '=': case '#': case ':': case '/': case '\\': case '$':
+                case '-':
+                case '=':
+                case '#':
+                case ':':
+                case '/':
+                case '\\':
+                case '$':
                     if (bondOrder != 0) return Fail(pos, "two bond symbols in a row");
                     if (prev < 0) return Fail(pos, "bond without a preceding atom");
                     if (c == '$') return Fail(pos, "quadruple bonds are not supported");
-                    if (c == '/' || c == '\\') stereo = true;
+                    if (c == '/' || c == '\\') {
+                        stereo = true;
+                        bondDir = c;
+                    }
                     bondOrder = c == '=' ? 2 : c == '#' ? 3 : c == ':' ? 4 : 1;
                     bondPos = pos;
                     ++i;
@@ -323,10 +505,11 @@ struct Parser {
                 case '(':
                     if (prev < 0) return Fail(pos, "branch without a preceding atom");
                     if (bondOrder != 0) return Fail(pos, "bond symbol before a branch");
-                    if (depth >= kMaxAtoms) return Fail(pos, "branches nested too deeply");
+                    if (Storage::Bounded && depth >= kMaxAtoms)
+                        return Fail(pos, "branches nested too deeply");
                     if (i + 1 < end && s[i + 1] == ')') return Fail(pos, "empty branch");
-                    stack[depth] = prev;
-                    stackPos[depth] = pos;
+                    stack.push_back(prev);
+                    stackPos.push_back(pos);
                     ++depth;
                     ++i;
                     break;
@@ -334,6 +517,8 @@ struct Parser {
                     if (depth == 0) return Fail(pos, "')' without '('");
                     if (bondOrder != 0) return Fail(bondPos, "bond without a following atom");
                     prev = stack[--depth];
+                    stack.pop_back();
+                    stackPos.pop_back();
                     ++i;
                     break;
                 case '.':
@@ -360,17 +545,21 @@ struct Parser {
                         number = static_cast<std::uint32_t>((s[i] - '0') * 10 + (s[i + 1] - '0'));
                         i += 2;
                     }
-                    if (!RingClosure(static_cast<int>(number), bondOrder, bondOrder ? bondPos : pos, prev))
+                    if (!RingClosure(static_cast<int>(number), bondOrder, bondOrder ? bondPos : pos,
+                                     prev, bondDir, pos))
                         return false;
                     bondOrder = 0;
+                    bondDir = 0;
                     break;
                 }
                 default:
                     if (IsDigit(c)) {
                         if (prev < 0) return Fail(pos, "ring closure without a preceding atom");
-                        if (!RingClosure(c - '0', bondOrder, bondOrder ? bondPos : pos, prev))
+                        if (!RingClosure(c - '0', bondOrder, bondOrder ? bondPos : pos, prev,
+                                         bondDir, pos))
                             return false;
                         bondOrder = 0;
+                        bondDir = 0;
                         ++i;
                         break;
                     }
@@ -381,9 +570,10 @@ struct Parser {
         if (bondOrder != 0) return Fail(bondPos, "bond without a following atom");
         if (depth != 0) return Fail(stackPos[depth - 1], "unclosed branch");
         if (dot) return Fail(end - 1, "'.' without a following atom");
-        if (nrings != 0) {
+        if (rings.size() != 0) {
             std::size_t first = rings[0].pos;
-            for (int k = 1; k < nrings; ++k) first = rings[k].pos < first ? rings[k].pos : first;
+            for (int k = 1; k < rings.size(); ++k)
+                first = rings[k].pos < first ? rings[k].pos : first;
             return Fail(first, "unclosed ring");
         }
         return true;
@@ -392,70 +582,144 @@ struct Parser {
 
 using detail::AromaticValence;
 
-// Gives the aromatic bonds a Kekule structure. False when some aromatic system has none; its
-// bonds then stay aromatic (type 4).
-bool Kekulise(Parser& p) {
-    std::array<int, kMaxAtoms> valenceUsed{};
+// Gives the aromatic bonds a Kekule structure, one aromatic system (atoms joined by aromatic
+// bonds) at a time: a maximum matching over the atoms of the system that need a double bond.
+// False when some system has none (or, in a Molecule, has more than 64 atoms); its bonds then
+// stay aromatic (type 4). Systems are matched apart, their atoms in the order of the string,
+// which gives the matching over the whole string.
+template <typename P>
+bool Kekulise(P& p) {
+    const auto n = static_cast<std::size_t>(p.natoms);
+    thread_local std::vector<int> valenceUsed, comp, start, members, local;
+    thread_local std::vector<char> need;
+    valenceUsed.assign(n, 0);
     bool anyAromatic = false;
     for (int k = 0; k < p.nbonds; ++k) {
         const PBond& b = p.bonds[k];
         const int v = b.order == 4 ? 1 : b.order;
-        valenceUsed[b.a] += v;
-        valenceUsed[b.b] += v;
+        valenceUsed[static_cast<std::size_t>(b.a)] += v;
+        valenceUsed[static_cast<std::size_t>(b.b)] += v;
         anyAromatic |= b.order == 4;
     }
-    std::uint64_t need = 0;
-    for (int a = 0; a < p.natoms; ++a) {
-        const PAtom& at = p.atoms[a];
+    need.assign(n, 0);
+    for (std::size_t a = 0; a < n; ++a) {
+        const PAtom& at = p.atoms[static_cast<int>(a)];
         if (!at.aromatic) continue;
         anyAromatic = true;
         const int h = at.hcount > 0 ? at.hcount : 0;
-        const int free = AromaticValence(at.z, at.charge) - valenceUsed[a] - h;
-        if (free >= 1) need |= std::uint64_t{1} << a;
+        need[a] = AromaticValence(at.z, at.charge) - valenceUsed[a] - h >= 1;
     }
     if (!anyAromatic) return true;
     // Only bonds between two aromatic atoms take part; ':' between other atoms stays aromatic.
-    std::uint64_t aromaticAtoms = 0;
-    for (int a = 0; a < p.natoms; ++a)
-        if (p.atoms[a].aromatic) aromaticAtoms |= std::uint64_t{1} << a;
     auto inSystem = [&](const PBond& b) {
-        return b.order == 4 && ((aromaticAtoms >> b.a) & 1u) && ((aromaticAtoms >> b.b) & 1u);
+        return b.order == 4 && p.atoms[b.a].aromatic && p.atoms[b.b].aromatic;
     };
-    detail::SmallMatching m;
-    m.Reset(p.natoms);
-    for (int k = 0; k < p.nbonds; ++k) {
-        const PBond& b = p.bonds[k];
-        if (inSystem(b) && ((need >> b.a) & 1u) && ((need >> b.b) & 1u)) m.AddEdge(b.a, b.b);
-    }
-    m.Solve(need);
-    // An aromatic system (atoms joined by aromatic bonds) keeps its aromatic bonds when one of
-    // its atoms that needs a double bond is left unmatched.
-    std::array<int, kMaxAtoms> comp{};
-    for (int a = 0; a < p.natoms; ++a) comp[a] = a;
+    comp.resize(n);
+    for (std::size_t a = 0; a < n; ++a) comp[a] = static_cast<int>(a);
     auto find = [&](int x) {
-        while (comp[x] != x) x = comp[x] = comp[comp[x]];
+        while (comp[static_cast<std::size_t>(x)] != x)
+            x = comp[static_cast<std::size_t>(x)] =
+                comp[static_cast<std::size_t>(comp[static_cast<std::size_t>(x)])];
         return x;
     };
     for (int k = 0; k < p.nbonds; ++k) {
-        if (inSystem(p.bonds[k])) comp[find(p.bonds[k].a)] = find(p.bonds[k].b);
+        if (inSystem(p.bonds[k])) {
+            const int ra = find(p.bonds[k].a), rb = find(p.bonds[k].b);
+            // The smaller root stays: a system's root is its first atom.
+            comp[static_cast<std::size_t>(ra > rb ? ra : rb)] = ra < rb ? ra : rb;
+        }
     }
-    std::uint64_t failedComp = 0;
-    for (int a = 0; a < p.natoms; ++a) {
-        if (((need >> a) & 1u) && m.Mate(a) < 0) failedComp |= std::uint64_t{1} << find(a);
+    // The atoms of each system in string order (a counting sort by root), and each atom's
+    // place among them.
+    start.assign(n + 1, 0);
+    for (std::size_t a = 0; a < n; ++a)
+        ++start[static_cast<std::size_t>(find(static_cast<int>(a))) + 1];
+    for (std::size_t a = 1; a <= n; ++a) start[a] += start[a - 1];
+    members.resize(n);
+    local.resize(n);
+    {
+        thread_local std::vector<int> fill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t a = 0; a < n; ++a) {
+            const auto r = static_cast<std::size_t>(find(static_cast<int>(a)));
+            local[a] = fill[r] - start[r];
+            members[static_cast<std::size_t>(fill[r]++)] = static_cast<int>(a);
+        }
+    }
+    thread_local std::vector<detail::SmallMatching> matchings;
+    thread_local std::vector<int> matchingOf;  // per root: its matching, -1 none, -2 failed
+    matchingOf.assign(n, -1);
+    matchings.clear();
+    bool allFound = true;
+    for (std::size_t r = 0; r < n; ++r) {
+        const int size = start[r + 1] - start[r];
+        if (size == 0) continue;
+        std::uint64_t want = 0;
+        bool any = false;
+        for (int i = start[r]; i < start[r + 1]; ++i)
+            any = any || need[static_cast<std::size_t>(members[static_cast<std::size_t>(i)])];
+        if (!any) continue;
+        if (size > detail::SmallMatching::N) {
+            matchingOf[r] = -2;
+            allFound = false;
+            continue;
+        }
+        for (int i = start[r]; i < start[r + 1]; ++i)
+            if (need[static_cast<std::size_t>(members[static_cast<std::size_t>(i)])])
+                want |= std::uint64_t{1} << (i - start[r]);
+        matchingOf[r] = static_cast<int>(matchings.size());
+        matchings.emplace_back();
+        matchings.back().Reset(size);
+        (void)want;
+    }
+    for (int k = 0; k < p.nbonds; ++k) {
+        const PBond& b = p.bonds[k];
+        const auto r = static_cast<std::size_t>(find(b.a));
+        if (!inSystem(b) || matchingOf[r] < 0) continue;
+        if (need[static_cast<std::size_t>(b.a)] && need[static_cast<std::size_t>(b.b)])
+            matchings[static_cast<std::size_t>(matchingOf[r])].AddEdge(
+                local[static_cast<std::size_t>(b.a)], local[static_cast<std::size_t>(b.b)]);
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+        if (matchingOf[r] < 0) continue;
+        detail::SmallMatching& m = matchings[static_cast<std::size_t>(matchingOf[r])];
+        std::uint64_t want = 0;
+        for (int i = start[r]; i < start[r + 1]; ++i)
+            if (need[static_cast<std::size_t>(members[static_cast<std::size_t>(i)])])
+                want |= std::uint64_t{1} << (i - start[r]);
+        m.Solve(want);
+        // A system keeps its aromatic bonds when one of its atoms that needs a double bond is
+        // left unmatched.
+        for (int i = start[r]; i < start[r + 1]; ++i) {
+            if (((want >> (i - start[r])) & 1u) && m.Mate(i - start[r]) < 0) {
+                matchingOf[r] = -2;
+                allFound = false;
+                break;
+            }
+        }
     }
     for (int k = 0; k < p.nbonds; ++k) {
         PBond& b = p.bonds[k];
-        if (!inSystem(b) || ((failedComp >> find(b.a)) & 1u)) continue;
-        b.order = m.Mate(b.a) == b.b ? 2 : 1;
+        const auto r = static_cast<std::size_t>(find(b.a));
+        if (!inSystem(b) || matchingOf[r] == -2) continue;
+        if (matchingOf[r] == -1) {
+            b.order = 1;  // a system without an atom that needs a double bond
+            continue;
+        }
+        const detail::SmallMatching& m = matchings[static_cast<std::size_t>(matchingOf[r])];
+        b.order =
+            m.Mate(local[static_cast<std::size_t>(b.a)]) == local[static_cast<std::size_t>(b.b)]
+                ? 2
+                : 1;
     }
-    return failedComp == 0;
+    return allFound;
 }
 
 }  // namespace
 
 bool ReadSmiles(std::string_view Smiles, TCTab& Tab, SmilesError* Err,
                 const SmilesReadParams& Params) {
-    Parser p;
+    Parser<TableStorage> p;
     p.s = Smiles;
     auto fail = [&]() {
         if (Err != nullptr) *Err = p.err;
@@ -469,7 +733,7 @@ bool ReadSmiles(std::string_view Smiles, TCTab& Tab, SmilesError* Err,
     for (int a = 0; a < p.natoms; ++a) {
         CTElem e;
         e.AtNum = p.atoms[a].z;
-        e.AtWeight = p.atoms[a].weight;
+        e.AtWeight = static_cast<std::uint8_t>(p.atoms[a].weight);
         e.Charge = p.atoms[a].charge;
         work.AddAtom(e);
     }
@@ -515,13 +779,89 @@ bool ReadSmiles(std::string_view Smiles, TCTab& Tab, SmilesError* Err,
     if (Params.OnWarning) {
         if (p.stereo) Params.OnWarning("stereo marks dropped: the table keeps no configuration");
         if (p.atomClass) Params.OnWarning("atom classes dropped");
-        if (!kekule) Params.OnWarning("aromatic system without a Kekule structure: its bonds kept as aromatic");
+        if (!kekule)
+            Params.OnWarning(
+                "aromatic system without a Kekule structure: its bonds kept as aromatic");
         if (hLost)
-            Params.OnWarning("a bracket atom's hydrogen count differs from what the valence rules give");
+            Params.OnWarning(
+                "a bracket atom's hydrogen count differs from what the valence rules give");
     }
 
     Tab.Clear();
     for (std::int32_t a = 1; a <= work.NAtoms; ++a) Tab.AddAtom(work.AtomRef(a));
+    return true;
+}
+
+namespace {
+
+// The SMILES configuration of atom A turned to the Molecule's convention: seen from the
+// hydrogen (when the atom carries one) or the first neighbour of its list, the rest in list
+// order. The string's order is that of the keys; an even reordering keeps "@", an odd one
+// turns it into "@@".
+AtomStereo TurnedStereo(const Parser<MoleculeStorage>& p, const Molecule& Mol, std::int32_t A) {
+    const PAtom& at = p.atoms[A];
+    if (at.chiral != 1 && at.chiral != 2) return AtomStereo::None;
+    // Keys in list order: the hydrogen first, then the neighbours as the list holds them.
+    std::array<std::size_t, 8> keys{};
+    int n = 0;
+    const bool hydrogen = at.hcount == 1;
+    if (hydrogen) keys[static_cast<std::size_t>(n++)] = 2 * at.pos + 1;
+    const std::int32_t degree = Mol.Degree(A);
+    if (degree + (hydrogen ? 1 : 0) > 7) return AtomStereo::None;
+    for (std::int32_t k = 0; k < degree; ++k) {
+        const PBond& b = p.bonds[Mol.NeighborBond(A, k)];
+        keys[static_cast<std::size_t>(n++)] = b.a == A ? b.keyA : b.keyB;
+    }
+    int inversions = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            inversions += keys[static_cast<std::size_t>(i)] > keys[static_cast<std::size_t>(j)];
+    const bool anticlockwise = (at.chiral == 1) == (inversions % 2 == 0);
+    return anticlockwise ? AtomStereo::Anticlockwise : AtomStereo::Clockwise;
+}
+
+}  // namespace
+
+bool ReadSmiles(std::string_view Smiles, Molecule& Mol, SmilesError* Err,
+                const SmilesReadParams& Params) {
+    auto p = std::make_unique<Parser<MoleculeStorage>>();
+    p->s = Smiles;
+    if (!p->Parse()) {
+        if (Err != nullptr) *Err = p->err;
+        return false;
+    }
+    const bool kekule = Kekulise(*p);
+    Mol.Clear();
+    Mol.Reserve(p->natoms, p->nbonds);
+    bool otherStereo = false;
+    for (int a = 0; a < p->natoms; ++a) {
+        const PAtom& at = p->atoms[a];
+        MolAtom atom;
+        atom.Element = at.z;
+        atom.MassNumber = at.isotope ? at.weight : 0;
+        atom.Charge = at.charge;
+        atom.StatedHydrogens = at.bracket ? at.hcount : -1;
+        atom.MapNumber = static_cast<std::int32_t>(at.atomClass);
+        if (at.aromatic) atom.Flags |= kAtomAromatic;
+        otherStereo = otherStereo || at.chiral == 3;
+        Mol.AddAtom(atom);
+        if (at.z == 0) Mol.SetAtomLabel(a, "*");
+    }
+    for (int k = 0; k < p->nbonds; ++k) {
+        const PBond& b = p->bonds[k];
+        const BondStereo mark =
+            b.dir == '/' ? BondStereo::Up : (b.dir == '\\' ? BondStereo::Down : BondStereo::None);
+        Mol.AddBond(b.a, b.b, b.order, mark);
+    }
+    Mol.UpdateAdjacency();
+    for (int a = 0; a < p->natoms; ++a) Mol.Atom(a).Stereo = TurnedStereo(*p, Mol, a);
+    Mol.UpdateImplicitHydrogens();
+    if (Params.OnWarning) {
+        if (otherStereo) Params.OnWarning("stereo classes other than @ and @@ dropped");
+        if (!kekule)
+            Params.OnWarning(
+                "aromatic system without a Kekule structure: its bonds kept as aromatic");
+    }
     return true;
 }
 

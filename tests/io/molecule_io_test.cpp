@@ -1,6 +1,8 @@
 // Molecules read from molfiles and SD files (V2000 and V3000) and written back.
 #include <gtest/gtest.h>
 #include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/io.h>
 #include <qel/molecule.h>
 #include <qel/molecule_io.h>
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ctab/graph_view.h"
 
 namespace {
 
@@ -269,6 +273,67 @@ TEST(MoleculeIO, V3000Details) {
     }
 }
 
+// The Molecule reader against the table reader on every real record that fits a table: the
+// same graph, charges, isotopes, grid coordinates and stereo marks once converted; the
+// same formula and weight where the hydrogen counts follow the plain valences (no charge,
+// no radical); and the records the table refuses are read whole.
+TEST(MoleculeIO, AgreesWithTheTableReader) {
+    for (const char* name : {"real/cdk2.sdf", "real/egfr.sdf", "real/pubchem.200.sdf",
+                             "real/bzr.sdf", "real/first_200.props.sdf"}) {
+        const std::string path = SharedData(name);
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " absent";
+        const std::string text = Slurp(path);
+        MoleculeReader molecules(text);
+        SDFileReader tables(text);
+        Molecule m;
+        TCTab direct, converted;
+        SDRecord rm, rt;
+        int compared = 0, beyond = 0;
+        while (molecules.ReadNext(m, rm)) {
+            ASSERT_TRUE(tables.ReadNext(direct, rt));
+            ASSERT_TRUE(rm.Good) << name << " " << rm.Index << ": " << rm.Problem;
+            if (!rt.Good) {
+                ++beyond;
+                EXPECT_GT(m.AtomCount(), MaxAtoms) << name << " " << rm.Index << ": " << rt.Problem;
+                EXPECT_FALSE(ToCTab(m, converted));
+                continue;
+            }
+            ASSERT_TRUE(ToCTab(m, converted)) << name << " " << rm.Index;
+            const detail::TabGraph a(direct), b(converted);
+            ASSERT_EQ(a.AtomCount(), b.AtomCount());
+            for (std::int32_t i = 0; i < a.AtomCount(); ++i) {
+                EXPECT_EQ(a.AtomicNumber(i), b.AtomicNumber(i));
+                EXPECT_EQ(a.Charge(i), b.Charge(i));
+                EXPECT_EQ(a.MassNumber(i), b.MassNumber(i));
+                ASSERT_EQ(a.Degree(i), b.Degree(i)) << name << " " << rm.Index << " atom " << i;
+                for (std::int32_t k = 0; k < a.Degree(i); ++k) {
+                    EXPECT_EQ(a.Neighbor(i, k), b.Neighbor(i, k));
+                    EXPECT_EQ(a.BondOrder(i, k), b.BondOrder(i, k));
+                    EXPECT_EQ(direct.GetBondStereo(i + 1, a.Neighbor(i, k) + 1),
+                              converted.GetBondStereo(i + 1, a.Neighbor(i, k) + 1));
+                }
+                for (std::int32_t d = 1; d <= 3; ++d)
+                    EXPECT_EQ(direct.GetCoords(i + 1, d), converted.GetCoords(i + 1, d));
+            }
+            const bool plain =
+                std::all_of(m.Atoms().begin(), m.Atoms().end(),
+                            [](const MolAtom& x) { return x.Charge == 0 && x.Radical == 0; });
+            if (plain) {
+                TFormulaRec ft, fm;
+                ASSERT_EQ(direct.CalcMolecularFormula(ft), MolecularFormula(m, fm));
+                EXPECT_EQ(HillFormula(ft), HillFormula(fm)) << name << " " << rm.Index;
+                EXPECT_NEAR(direct.CalcChemMolWeight(), ChemMolWeight(m), 1e-9);
+            }
+            ++compared;
+        }
+        EXPECT_FALSE(tables.ReadNext(direct, rt));
+        EXPECT_GT(compared, 0) << name;
+        if (std::string(name) == "real/egfr.sdf") {
+            EXPECT_GT(beyond, 0);
+        }
+    }
+}
+
 // Atom and bond features of a small record, read from V2000 and from the same record written
 // as V3000.
 const char* const kFeatures =
@@ -412,6 +477,11 @@ TEST(MoleculeIO, BadRecordsNameLineAndReason) {
          "x\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
          "    0.0000    0.0x00    0.0000 C   0  0\nM  END\n$$$$\n",
          5, "is not a number"},
+        {"control character in a symbol",
+         std::string("x\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                     "    0.0000    0.0000    0.0000 C") +
+             '\0' + "l 0  0\nM  END\n$$$$\n",
+         5, "holds a control character"},
         {"counts not a number", "x\n\n\n  a  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n", 4,
          "the atom count"},
         {"M  CHG beyond the atoms",
