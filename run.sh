@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev libpng-dev
           libeigen3-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core qt6-base-dev
-          pybind11-dev python3-dev python3-distributed python3-fsspec python3-pytest)
+          pybind11-dev python3-dev python3-distributed python3-fsspec python3-pytest libinchi-dev)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 deps() {
