@@ -1,7 +1,8 @@
 // qel convert: structures from a molfile, SD file, clear-text table or SMILES file into a
-// molfile, an SD file or a SMILES file. SD output keeps the data items of SD input; records
-// without coordinates are laid out in 2D for molfile and SD output; coordinates are written in
-// the input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
+// molfile, an SD file, a SMILES file or a file of standard InChIs or InChIKeys (one per line,
+// the record's name after a tab). SD output keeps the data items of SD input; records without
+// coordinates are laid out in 2D for molfile and SD output; coordinates are written in the
+// input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
 // record holds that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
@@ -20,7 +21,8 @@ namespace {
 struct Options {
     std::string input;
     std::string output;
-    std::string format;  // "sdf", "mol" or "smi"; empty: from the output's extension
+    // "sdf", "mol", "smi", "inchi" or "inchikey"; empty: from the output's extension
+    std::string format;
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
     bool grid = false;  // write the reader's grid, not the input's units
@@ -30,6 +32,15 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A tab and the record's name (line breaks in it become blanks), or "" for a record without.
+std::string NameField(const TCTab& Tab) {
+    if (Tab.StrucName.empty()) return {};
+    std::string name = Tab.StrucName;
+    for (char& c : name)
+        if (c == '\n' || c == '\r') c = ' ';
+    return '\t' + name;
+}
+
 int Run(const Options& opts) {
     std::string format = opts.format;
     if (format.empty()) format = (EndsWith(opts.output, ".mol") || EndsWith(opts.output, ".MOL"))
@@ -37,6 +48,14 @@ int Run(const Options& opts) {
                                      : "sdf";
     if (opts.format.empty() && StructureFormatFromName(opts.output) == StructureFormat::Smiles)
         format = "smi";
+    if (opts.format.empty() &&
+        (EndsWith(opts.output, ".inchi") || EndsWith(opts.output, ".inchikey")))
+        format = EndsWith(opts.output, ".inchi") ? "inchi" : "inchikey";
+    const bool inchi = format == "inchi" || format == "inchikey";
+    if (inchi && !InChIAvailable()) {
+        Error("InChI support not built: qel was configured without the IUPAC InChI library");
+        return ExitBadInput;
+    }
     std::unique_ptr<std::ofstream> file;
     std::ostream* out = &std::cout;
     if (opts.output != "-") {
@@ -48,25 +67,33 @@ int Run(const Options& opts) {
         out = file.get();
     }
     TextFile w(*out);
-    std::int64_t written = 0, skipped = 0;
+    std::int64_t written = 0, skipped = 0, noInChI = 0;
     StructureReadOptions ro;
     ro.CollectDataItems = format == "sdf";
-    ro.Layout = opts.layout        ? CoordinateLayout::Always
-                : format == "smi" ? CoordinateLayout::Keep
-                                  : CoordinateLayout::IfMissing;
+    ro.Layout = opts.layout                ? CoordinateLayout::Always
+                : format == "smi" || inchi ? CoordinateLayout::Keep
+                                           : CoordinateLayout::IfMissing;
     // What the table cannot keep is named for molfile and SD output, which promise to keep it.
-    ro.NoteUnkept = format != "smi";
+    ro.NoteUnkept = format != "smi" && !inchi;
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         if (format == "smi") {
-            // The SMILES, then the name after a tab (line breaks in it become blanks).
-            std::string line = WriteSmiles(*r.Table, {.Canonical = opts.canonical});
-            if (!r.Table->StrucName.empty()) {
-                std::string name = r.Table->StrucName;
-                for (char& c : name)
-                    if (c == '\n' || c == '\r') c = ' ';
-                line += '\t' + name;
+            // The SMILES, then the name after a tab.
+            *out << WriteSmiles(*r.Table, {.Canonical = opts.canonical}) << NameField(*r.Table)
+                 << '\n';
+            ++written;
+            return;
+        }
+        if (inchi) {
+            // The InChI or key, then the name after a tab; a record without one is named.
+            const TInChIResult id = ComputeInChI(*r.Table);
+            const std::string where = opts.input + ": record " + std::to_string(r.Index) + ": ";
+            if (!id.Made()) {
+                Error(where + "no InChI: " + id.Message);
+                ++noInChI;
+                return;
             }
-            *out << line << '\n';
+            if (!id.Message.empty() && !ReadFlags().Quiet) Warning(where + id.Message);
+            *out << (format == "inchi" ? id.InChI : id.Key) << NameField(*r.Table) << '\n';
             ++written;
             return;
         }
@@ -96,22 +123,24 @@ int Run(const Options& opts) {
               " more not written (write an SD file instead)");
         return ExitBadInput;
     }
-    return result.Bad > 0 ? ExitBadInput : ExitOk;
+    return result.Bad > 0 || noInChI > 0 ? ExitBadInput : ExitOk;
 }
 
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "convert",
-        "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file or "
-        "SMILES file");
+        "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file, "
+        "SMILES file or standard InChI / InChIKey file");
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
     cmd->add_option("output,-o,--output", opts->output,
-                    "Output file (.mol: molfile, .smi or .smiles: SMILES file, otherwise SD "
-                    "file), or - for standard output")
+                    "Output file (.mol: molfile, .smi or .smiles: SMILES file, .inchi or "
+                    ".inchikey: one InChI or InChIKey per line, otherwise SD file), or - for "
+                    "standard output")
         ->required();
-    cmd->add_option("-f,--format,--to", opts->format, "Output format: sdf, mol or smi")
-        ->check(CLI::IsMember({"sdf", "mol", "smi"}));
+    cmd->add_option("-f,--format,--to", opts->format,
+                    "Output format: sdf, mol, smi, inchi or inchikey")
+        ->check(CLI::IsMember({"sdf", "mol", "smi", "inchi", "inchikey"}));
     cmd->add_flag("--canonical", opts->canonical,
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
     cmd->add_flag("--layout", opts->layout,
