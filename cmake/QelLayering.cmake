@@ -1,7 +1,9 @@
 # Checks that qel::core stands apart from the drawing:
 #   - no core source or header includes a draw header or Cairo;
 #   - the areas below io and analysis include no internal header of either, and analysis
-#     none of io (io calls analysis for layout and aromaticity, never the reverse);
+#     none of io (io calls analysis for layout and aromaticity, never the reverse); mol (the
+#     molecule model, which converts to and from the table) sits above ctab and the areas
+#     below it, none of which includes a mol header; search, on top, is included by none of them;
 #   - the built core library needs no Cairo: a shared one names none in ldd, a static one
 #     leaves no cairo_ symbol undefined.
 #   cmake -DSOURCE_DIR=<project> -DCORE_LIB=<file> -DDRAW_HEADERS="a.h;b.h" -DCORE_AREAS="..." -P QelLayering.cmake
@@ -25,9 +27,11 @@ if(count LESS 10)
 endif()
 
 # Internal headers ("area/name.h") that the sources of an area must not include.
-set(upper_analysis io)
+set(upper_io search)
+set(upper_analysis io search)
+set(upper_mol io analysis search)
 foreach(area platform support elements formula ctab)
-    set(upper_${area} io analysis)
+    set(upper_${area} io analysis mol search)
 endforeach()
 
 set(faults)

@@ -1,6 +1,6 @@
 // Fuzz target: one text through every reader of MDL records must give one verdict. The SD
 // reader from memory and from a stream and the structure reader (format given and detected,
-// memory and stream) agree record for record on the verdict, reason, lines, data and table.
+// memory and stream) agree record for record on the verdict, reason, lines, name, data and table.
 // The lenient TCTab methods are held to what they promise: ReadFromMDLSDFile returns the
 // record's Result and, for a good record, loads the same table; ReadFromMDLMolFile with
 // ReadMDLPropertyLines loads the first record's table when that record is good and its lines
@@ -51,6 +51,8 @@ void CompareRecords(const std::deque<Outcome>& a, const std::deque<Outcome>& b,
         Check(x.Problem == y.Problem && x.ProblemLine == y.ProblemLine,
               where + ": reason '" + x.Problem + "' vs '" + y.Problem + "'");
         Check(x.AtomsAnnounced == y.AtomsAnnounced, where + ": atoms announced");
+        Check(x.Name == y.Name, where + ": name");
+        Check(!x.Good || x.Name == a[i].Tab.StrucName, where + ": name of a good record");
         Check(x.DataItems.size() == y.DataItems.size(), where + ": data items");
         for (std::size_t k = 0; k < x.DataItems.size(); ++k) {
             Check(x.DataItems[k].Name == y.DataItems[k].Name &&
@@ -115,11 +117,15 @@ bool FirstRecordInColumns(std::string_view text) {
 
 // Whether the lenient ReadFromMDLSDFile finished the table it read: it completes the
 // connections and puts the coordinates on the grid only when the input goes on after the
-// bond block (a record cut off there keeps its table as read so far).
+// bond block (a record cut off there keeps its table as read so far). At the end of the input
+// that is so when the last line is an end line of its own: "M  END" or "$$$$" at the end of
+// the last bond line ("  1  2  1  0  M  END") is read with the bond, and nothing follows.
 bool LenientReadFinished(qel::TextFile& f, std::string_view text) {
     if (!f.Eof()) return true;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    return text.ends_with("$$$$") || text.ends_with("M  END");
+    const std::size_t nl = text.find_last_of("\r\n");
+    const std::string_view last = nl == text.npos ? text : text.substr(nl + 1);
+    return last == "$$$$" || last == "M  END";
 }
 
 qel::SDReaderParams Params() {

@@ -86,6 +86,9 @@ struct SDRecord {
     bool Good = false;
     std::string Problem;
     std::int64_t ProblemLine = 0;
+    // The record's name: the first line of an MDL record, the text after a SMILES. A bad record
+    // has it too once that line was read (a good one also in the table's StrucName).
+    std::string Name;
     std::int32_t AtomsAnnounced = 0;  // from the counts line
     TPropRec Props;                   // the recognised numeric data items
     std::vector<SDDataItem> DataItems;  // every data item, with CollectDataItems
@@ -156,7 +159,7 @@ struct StructureReaderParams {
     // Read the input as this format; Unknown detects it from the content.
     StructureFormat Format = StructureFormat::Unknown;
     // Read the input as this format when its content is none of the known ones (a SMILES file
-    // whose first line is bad, say). Open sets it from the file name when it is Unknown.
+    // whose first lines are all bad, say).
     StructureFormat FallbackFormat = StructureFormat::Unknown;
     // Coordinates of good records: as read, or a 2D layout where they are missing or always.
     CoordinateLayout Layout = CoordinateLayout::Keep;
@@ -173,7 +176,9 @@ public:
     explicit StructureReader(std::istream& In, StructureReaderParams Params = {});
     // Reads a block of memory in place; Text must outlive the reader.
     explicit StructureReader(std::string_view Text, StructureReaderParams Params = {});
-    // Opens a file; throws EInOutError when it cannot be opened.
+    // Opens a file; throws EInOutError when it cannot be opened. A name that tells the format
+    // (StructureFormatFromName: ".smi", ".smiles") decides it when Params.Format is Unknown,
+    // whatever the first lines hold; other files are detected by their content.
     static StructureReader Open(const std::string& Path, StructureReaderParams Params = {});
     StructureReader(StructureReader&&) noexcept;
     StructureReader& operator=(StructureReader&&) noexcept;

@@ -13,6 +13,8 @@
 #include <qel/smiles.h>
 #include <qel/analysis.h>
 #include <qel/inchi.h>
+#include <qel/search.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>
+#include <qel/molform.h>
 #include <qel/version.h>

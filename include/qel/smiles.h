@@ -64,8 +64,10 @@ public:
 };
 
 // True when Head, the first bytes of an input, looks like a SMILES file: its first lines that
-// hold text start with a SMILES string made only of SMILES characters, with at least one atom,
-// and are neither a molfile header followed by a counts line nor a clear-text table.
+// hold text (up to five) start with a word made only of SMILES characters, with at least one
+// atom, at least one of those words reads as SMILES (a bad one among them is a bad record of
+// the file), and the head is neither a molfile header followed by a counts line nor a
+// clear-text table.
 bool LooksLikeSmilesFile(std::string_view Head) noexcept;
 
 // ---- writing ------------------------------------------------------------------------------

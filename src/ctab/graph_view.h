@@ -4,17 +4,18 @@
 // slots, then those listed only by the other side.
 #pragma once
 
+#include <qel/ctab.h>
+#include <qel/elements.h>
+
 #include <array>
 #include <cstdint>
-
-#include <qel/ctab.h>
 
 #include "support/graph.h"
 
 namespace qel::detail {
 
 class TabGraph {
-public:
+  public:
     explicit TabGraph(const TCTab& Tab) noexcept : FTab(&Tab), FN(Tab.AtomsInTable()) {
         for (std::int32_t a = 1; a <= FN; ++a) {
             const CTElem& e = Tab.AtomRef(a);
@@ -39,12 +40,16 @@ public:
     std::int32_t BondOrder(std::int32_t a, std::int32_t k) const noexcept { return FOrder[a][k]; }
     std::int32_t AtomicNumber(std::int32_t a) const noexcept { return Atom(a).AtNum; }
     std::int32_t Charge(std::int32_t a) const noexcept { return Atom(a).Charge; }
-    std::int32_t MassNumber(std::int32_t a) const noexcept { return Atom(a).AtWeight; }
+    // The table keeps the principal isotope's mass number for an atom of natural abundance.
+    std::int32_t MassNumber(std::int32_t a) const noexcept {
+        const CTElem& e = Atom(a);
+        return e.AtWeight == IntAtWeight(e.AtNum) ? 0 : e.AtWeight;
+    }
     std::int32_t ImplicitHydrogens(std::int32_t a) const noexcept { return FImplicitH[a]; }
     // The table's atom number of view atom a.
     static std::int32_t TableAtom(std::int32_t a) noexcept { return a + 1; }
 
-private:
+  private:
     const CTElem& Atom(std::int32_t a) const noexcept { return FTab->AtomRef(a + 1); }
     void Add(std::int32_t a, std::int32_t b, std::uint8_t order) noexcept {
         for (std::int32_t k = 0; k < FDeg[a]; ++k)

@@ -6,6 +6,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace qel::detail {
@@ -44,6 +46,9 @@ struct CairoCanvasImpl {
     std::int32_t width = 0;
     std::int32_t height = 0;
     TCanvasOptions options = DefaultCanvasOptions();
+    // The file a vector document goes to when the canvas opened it (closed by Finish).
+    std::unique_ptr<std::ofstream> file;
+    std::string filePath;
 
     CairoCanvasImpl() = default;
     CairoCanvasImpl(const CairoCanvasImpl&) = delete;

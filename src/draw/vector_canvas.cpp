@@ -5,6 +5,8 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -40,26 +42,33 @@ std::unique_ptr<CairoCanvasImpl> MakeVectorImpl(cairo_surface_t* S, std::int32_t
     return impl;
 }
 
-cairo_surface_t* CreateFileSurface(const std::string& Path, std::int32_t W, std::int32_t H,
-                                   TVectorFormat Format) {
-    if (Path.empty() || Path.find('\0') != std::string::npos)
-        throw EInOutError("Cannot create file \"" + Path + "\"");
-    return Format == vfSvg ? cairo_svg_surface_create(Path.c_str(), W, H)
-                           : cairo_pdf_surface_create(Path.c_str(), W, H);
-}
-
 cairo_surface_t* CreateStreamSurface(std::ostream& Out, std::int32_t W, std::int32_t H,
                                      TVectorFormat Format) {
     return Format == vfSvg ? cairo_svg_surface_create_for_stream(WriteToOstream, &Out, W, H)
                            : cairo_pdf_surface_create_for_stream(WriteToOstream, &Out, W, H);
 }
 
+// A document written to a file the canvas opens itself: Cairo's own file output does not
+// report a write that fails when the file is closed (a full disk), so Finish closes the file
+// and checks it.
+std::unique_ptr<CairoCanvasImpl> MakeFileImpl(const std::string& Path, std::int32_t W,
+                                              std::int32_t H, TVectorFormat Format) {
+    if (Path.empty() || Path.find('\0') != std::string::npos)
+        throw EInOutError("Cannot create file \"" + Path + "\"");
+    auto file = std::make_unique<std::ofstream>(Path, std::ios::binary | std::ios::trunc);
+    if (!*file) throw EInOutError("Cannot create file \"" + Path + "\"");
+    auto impl = MakeVectorImpl(CreateStreamSurface(*file, W, H, Format), W, H, Format,
+                               "file \"" + Path + "\"");
+    impl->file = std::move(file);
+    impl->filePath = Path;
+    return impl;
+}
+
 }  // namespace
 
 TVectorCanvas::TVectorCanvas(const std::string& Path, std::int32_t W, std::int32_t H,
                              TVectorFormat Format)
-    : TCairoCanvas(MakeVectorImpl(CreateFileSurface(Path, PageSide(W), PageSide(H), Format),
-                                  PageSide(W), PageSide(H), Format, "file \"" + Path + "\"")),
+    : TCairoCanvas(MakeFileImpl(Path, PageSide(W), PageSide(H), Format)),
       FWidth(PageSide(W)),
       FHeight(PageSide(H)),
       FFormat(Format) {}
@@ -96,9 +105,16 @@ void TVectorCanvas::Finish() {
     cairo_surface_finish(d.surface);
     const cairo_status_t status = cairo_surface_status(d.surface);
     d.Release();
+    const std::string what = FFormat == vfSvg ? "SVG" : "PDF";
     if (status != CAIRO_STATUS_SUCCESS)
-        throw EInOutError(std::string("Cannot write the ") + (FFormat == vfSvg ? "SVG" : "PDF") +
+        throw EInOutError("Cannot write the " + what +
                           " document: " + cairo_status_to_string(status));
+    if (d.file != nullptr) {
+        const std::unique_ptr<std::ofstream> file = std::move(d.file);
+        file->close();
+        if (file->fail())
+            throw EInOutError("Cannot write the " + what + " document to \"" + d.filePath + "\"");
+    }
 }
 
 }  // namespace qel

@@ -29,6 +29,34 @@ inline std::uint8_t BondStereoOf(std::string_view BondLine) noexcept {
     return v >= 1 && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
 }
 
+// The usual bond line: three right-aligned numbers in columns 1-3, 4-6 and 7-9, each field
+// blanks then digits, the second and third starting with a blank, and a blank or the line
+// end after column 9. Its first three tokens are then exactly these fields, so the values are
+// what reading three numbers would give. False for any other line.
+[[gnu::always_inline]] inline bool FixedBondFields(std::string_view line,
+                                                   std::int32_t (&v)[3]) noexcept {
+    if (line.size() < 9 || (line.size() > 9 && !IsBlank(line[9]))) return false;
+    if (line[3] != ' ' || line[6] != ' ') return false;
+    for (int f = 0; f < 3; ++f) {
+        const char* p = line.data() + 3 * f;
+        std::int32_t value = 0;
+        bool digits = false;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t d =
+                static_cast<unsigned char>(p[i]) - static_cast<std::uint32_t>('0');
+            if (d <= 9) {
+                value = value * 10 + static_cast<std::int32_t>(d);
+                digits = true;
+            } else if (p[i] != ' ' || digits) {
+                return false;
+            }
+        }
+        if (!digits) return false;
+        v[f] = value;
+    }
+    return true;
+}
+
 // Charge of an atom-block charge code: 1..7 stand for +3..-3, anything else is the code
 // itself as a signed byte.
 inline std::int8_t ChargeFromCode(std::int32_t Code) noexcept {

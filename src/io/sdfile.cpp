@@ -1,14 +1,14 @@
 // SD file reader: one record (molfile, data items, "$$$$") per call, with the CAS number, the
 // numeric data items of TPropRec and the "M  CHG"/"M  ISO" property lines; and SDFileReader,
 // which frames the records of a whole stream and reports the bad ones.
+#include <qel/ctab.h>
+#include <qel/io.h>
+#include <qel/textfile.h>
+
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include <qel/ctab.h>
-#include <qel/io.h>
-#include <qel/textfile.h>
 
 #include "fold_hydrogens.h"
 #include "line_cursor.h"
@@ -122,8 +122,9 @@ struct SDExtras {
     bool Flawed = false;  // bad, but read on to its end as ReadFromMDLSDFile reads it
     std::string Problem;
     std::int64_t ProblemLine = 0;
-    bool SawText = false;  // a non-blank line was read
+    bool SawText = false;           // a non-blank line was read
     std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
+    std::string* Name = nullptr;    // receives the name line once it is read
 };
 
 // Adds What to the names of content that the table does not keep (each name once).
@@ -146,9 +147,9 @@ void NoteAtomFields(SDExtras& x, std::string_view line) {
     static constexpr struct {
         std::size_t First;
         const char* Name;
-    } kFields[] = {{43, "hydrogen count"}, {46, "stereo care box"},
-                   {49, "valence"},            {52, "H0 designator"},  {61, "atom-atom mapping"},
-                   {64, "inversion flag"},     {67, "exact change flag"}};
+    } kFields[] = {{43, "hydrogen count"},   {46, "stereo care box"},   {49, "valence"},
+                   {52, "H0 designator"},    {61, "atom-atom mapping"}, {64, "inversion flag"},
+                   {67, "exact change flag"}};
     for (const auto& f : kFields) {
         if (line.size() < f.First) break;
         if (FieldInt(Columns(line, f.First, f.First + 2)) != 0) NoteUnkept(x, f.Name);
@@ -169,18 +170,24 @@ void NotePropertyLine(SDExtras& x, std::string_view line) {
         NoteUnkept(x, std::string(line.substr(0, 6)) + " lines");
     } else if (line.size() >= 3 && line[1] == ' ' && line[2] == ' ') {
         switch (line[0]) {
-            case 'A': NoteUnkept(x, "atom aliases"); break;
-            case 'V': NoteUnkept(x, "atom values"); break;
-            case 'G': NoteUnkept(x, "group abbreviations"); break;
-            default: break;
+            case 'A':
+                NoteUnkept(x, "atom aliases");
+                break;
+            case 'V':
+                NoteUnkept(x, "atom values");
+                break;
+            case 'G':
+                NoteUnkept(x, "group abbreviations");
+                break;
+            default:
+                break;
         }
     }
 }
 
 // The line of the file that line N of the text read stands for.
 std::int64_t FileLine(const SDExtras& x, std::int64_t n) noexcept {
-    if (x.LineMap == nullptr || n < 1 || n > static_cast<std::int64_t>(x.LineMap->size()))
-        return n;
+    if (x.LineMap == nullptr || n < 1 || n > static_cast<std::int64_t>(x.LineMap->size())) return n;
     return (*x.LineMap)[static_cast<std::size_t>(n - 1)];
 }
 
@@ -207,33 +214,6 @@ void Note(SDExtras& x, std::int64_t line, std::string msg) {
 void Warn(const SDExtras& x, std::int64_t line, std::string msg) {
     if (x.OnWarning != nullptr && *x.OnWarning)
         (*x.OnWarning)(ReadIssue{x.Record, FileLine(x, line), msg});
-}
-
-// The usual bond line: three right-aligned numbers in columns 1-3, 4-6 and 7-9, each field
-// blanks then digits, the second and third starting with a blank, and a blank or the line
-// end after column 9. Its first three tokens are then exactly these fields, so the values are
-// what reading three numbers would give. False for any other line.
-[[gnu::always_inline]] inline bool FixedBondFields(std::string_view line,
-                                                 std::int32_t (&v)[3]) noexcept {
-    if (line.size() < 9 || (line.size() > 9 && !IsBlank(line[9]))) return false;
-    if (line[3] != ' ' || line[6] != ' ') return false;
-    for (int f = 0; f < 3; ++f) {
-        const char* p = line.data() + 3 * f;
-        std::int32_t value = 0;
-        bool digits = false;
-        for (int i = 0; i < 3; ++i) {
-            const std::uint32_t d = static_cast<unsigned char>(p[i]) - static_cast<std::uint32_t>('0');
-            if (d <= 9) {
-                value = value * 10 + static_cast<std::int32_t>(d);
-                digits = true;
-            } else if (p[i] != ' ' || digits) {
-                return false;
-            }
-        }
-        if (!digits) return false;
-        v[f] = value;
-    }
-    return true;
 }
 
 // True when atom A's list is full and does not name B (a connection A-B would be dropped).
@@ -273,7 +253,10 @@ template <typename Source>
             Note(x, cur.LineNumber(), "record ends at \"$$$$\" before its counts line");
             return false;
         }
-        if (i == 0) name.assign(line);
+        if (i == 0) {
+            name.assign(line);
+            if (x.Name != nullptr) x.Name->assign(line);
+        }
         x.SawText = x.SawText || !StripBlanks(line).empty();
     }
     return true;
@@ -316,7 +299,8 @@ template <typename Source>
 
 // Reads the atom lines of an accepted counts line into the cleared table.
 template <typename Source>
-[[gnu::always_inline]] inline void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, CoordWork& xyz, SDExtras& x) {
+[[gnu::always_inline]] inline void ReadAtoms(TCTab& Tab, Cursor<Source>& cur, std::int32_t a,
+                                             CoordWork& xyz, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     std::string_view line;
     for (std::int32_t k = 1;; ++k) {
@@ -371,7 +355,8 @@ struct ColumnAtoms {
 
 // Reads b bond lines into the table. False when a bond type outside 0..4 was met.
 template <typename Source>
-[[gnu::always_inline]] inline bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a, std::int32_t b, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadBonds(TCTab& Tab, Cursor<Source>& cur, std::int32_t a,
+                                             std::int32_t b, SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     bool result = true;
     std::int32_t j = 0;
@@ -409,7 +394,8 @@ template <typename Source>
         if (t > 4 || t < 0) {
             result = false;
             Note(x, cur.LineNumber(),
-                 "bond type " + std::to_string(t) + " (0 to 4 can be read; query bond types are not)");
+                 "bond type " + std::to_string(t) +
+                     " (0 to 4 can be read; query bond types are not)");
             t = 1;
         }
         if (x.OnWarning != nullptr && *x.OnWarning &&
@@ -421,8 +407,8 @@ template <typename Source>
         if (v[0] < 1 || v[0] > a || v[1] < 1 || v[1] > a || v[0] == v[1]) {
             const std::int32_t p = columns.Set ? columns.First : v[0];
             const std::int32_t q = columns.Set ? columns.Second : v[1];
-            std::string msg = "bond between atoms " + std::to_string(p) + " and " +
-                              std::to_string(q) + ": ";
+            std::string msg =
+                "bond between atoms " + std::to_string(p) + " and " + std::to_string(q) + ": ";
             if (p == q && p >= 1 && p <= a)
                 msg += "an atom bound to itself";
             else
@@ -439,8 +425,7 @@ template <typename Source>
     if (j < b) {
         x.Complete = false;
         Note(x, cur.LineNumber(),
-             "record ends after " + std::to_string(j) + " of " + std::to_string(b) +
-                 " bond lines");
+             "record ends after " + std::to_string(j) + " of " + std::to_string(b) + " bond lines");
     }
     return result;
 }
@@ -448,8 +433,9 @@ template <typename Source>
 // Reads the data part up to and including "$$$$": property lines (with ApplyProperties), the
 // CAS number and the numeric items into Props, every item into x.Items.
 template <typename Source>
-[[gnu::always_inline]] inline void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, bool lastWasEnd,
-                  bool ApplyProperties, SDExtras& x) {
+[[gnu::always_inline]] inline void ReadDataPart(TCTab& Tab, Cursor<Source>& cur, TPropRec& props,
+                                                bool lastWasEnd, bool ApplyProperties,
+                                                SDExtras& x) {
     auto& atoms = TabAccess::Atoms(Tab);
     for (auto& entry : props) entry.PropName.clear();
     ItemCollector collector;
@@ -519,7 +505,8 @@ template <typename Source>
 // One record: header, counts line, atoms, bonds, data part. Inlined into each caller, as one
 // function with its steps: the cursor's state then stays in registers on the hot path.
 template <typename Source>
-[[gnu::always_inline]] inline bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props, SDExtras& x) {
+[[gnu::always_inline]] inline bool ReadSDRecord(TCTab& Tab, Cursor<Source>& cur, TPropRec& props,
+                                                SDExtras& x) {
     std::string name;
     if (!ReadHeader(cur, name, x)) {
         for (auto& entry : props) entry.PropName.clear();
@@ -576,8 +563,8 @@ bool TCTab::ReadFromMDLSDFile(TextFile& F, TPropRec* Props) {
 // ---- SDFileReader -------------------------------------------------------------------------
 
 SDFileReader::SDFileReader(std::istream& In, SDReaderParams Params)
-    : FReader(std::make_unique<LineReader>(In, LineReader::DefaultBufferSize,
-                                           Params.MaxLineLength)),
+    : FReader(
+          std::make_unique<LineReader>(In, LineReader::DefaultBufferSize, Params.MaxLineLength)),
       FParams(std::move(Params)) {}
 
 SDFileReader::SDFileReader(std::string_view Text, SDReaderParams Params)
@@ -643,6 +630,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Good = false;
     Rec.Problem.clear();
     Rec.ProblemLine = 0;
+    Rec.Name.clear();
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
     Rec.Text.clear();
@@ -657,6 +645,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     x.OnWarning = &FParams.OnWarning;
     x.Record = Rec.Index;
     x.Unkept = FParams.NoteUnkept ? &Rec.Unkept : nullptr;
+    x.Name = &Rec.Name;
     bool threw = false;
     if (!FParams.FoldHydrogens) {
         if (FParams.KeepRecordText) cur.KeepText(&Rec.Text);

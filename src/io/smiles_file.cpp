@@ -66,7 +66,10 @@ bool LooksLikeSmilesFile(std::string_view Head) noexcept {
         Head.find("/CONTAB") != std::string_view::npos || Head.find("/CTABG") != std::string_view::npos ||
         Head.find("$$$$") != std::string_view::npos)
         return false;
+    // Every record line judged must be a SMILES word with an atom; one of them must read, so
+    // that a bad SMILES among the first lines does not hide the format (it is then a bad record).
     int records = 0;
+    bool oneReads = false;
     std::size_t pos = 0;
     while (pos < Head.size() && records < 5) {
         std::size_t end = Head.find('\n', pos);
@@ -92,16 +95,18 @@ bool LooksLikeSmilesFile(std::string_view Head) noexcept {
         if (!atom) return false;
         SmilesError err;
         TCTab tab;
-        if (complete || e < line.size()) {
+        if (!complete && e == line.size()) {
+            oneReads = true;  // cut off: it may well read; the records will tell
+        } else if (!oneReads) {
             try {
-                if (!ReadSmiles(line.substr(b, e - b), tab, &err)) return false;
+                oneReads = ReadSmiles(line.substr(b, e - b), tab, &err);
             } catch (...) {
-                return false;
+                oneReads = false;
             }
         }
         ++records;
     }
-    return records > 0;
+    return oneReads;
 }
 
 }  // namespace qel

@@ -63,6 +63,7 @@ public:
         Rec.Result = detail::ReadClearTextRecord(Tab, FText.substr(lineStart, end - lineStart),
                                                  FLines, FCtabg, Rec.Problem, Rec.ProblemLine);
         Rec.Good = Rec.Result;
+        if (Rec.Good) Rec.Name = Tab.StrucName;
         Rec.AtomsAnnounced = Rec.Good ? Tab.NAtoms : 0;
         FPos = next;
         FConsumed = end;
@@ -157,6 +158,7 @@ public:
             Rec.Result = Rec.Good = r.Good;
             Rec.Problem = std::move(r.Problem);
             Rec.ProblemLine = r.ProblemLine;
+            Rec.Name = std::move(r.Name);
             Rec.AtomsAnnounced = r.Good ? Tab.NAtoms : 0;
             if (FParams.OnWarning)
                 for (const std::string& w : r.Warnings) FParams.OnWarning({Rec.Index, lineNo, w});
@@ -252,8 +254,9 @@ StructureReader StructureReader::Open(const std::string& Path, StructureReaderPa
     r.FParams = std::move(Params);
     auto file = std::make_unique<std::ifstream>(Path, std::ios::binary);
     if (!*file) throw EInOutError("cannot open '" + Path + "'");
-    if (r.FParams.FallbackFormat == StructureFormat::Unknown)
-        r.FParams.FallbackFormat = StructureFormatFromName(Path);
+    // A name that tells the format decides it, whatever the first lines hold.
+    if (r.FParams.Format == StructureFormat::Unknown)
+        r.FParams.Format = StructureFormatFromName(Path);
     r.FFile = std::move(file);
     r.Start(*r.FFile);
     return r;
@@ -316,6 +319,7 @@ bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     Rec.Result = Rec.Good = false;
     Rec.Problem.clear();
     Rec.ProblemLine = 0;
+    Rec.Name.clear();
     Rec.AtomsAnnounced = 0;
     Rec.DataItems.clear();
     Rec.Text.clear();

@@ -92,6 +92,7 @@ TEST_F(AnalysisCli, FragmentsNamesTheKindsAndReportsABadRecordAsARow) {
     const auto bad2 = Split(lines[2], '\t');
     ASSERT_EQ(bad2.size(), 32u);  // the bad record keeps its place, with the reason
     EXPECT_EQ(bad2[0], "2");
+    EXPECT_EQ(bad2[1], "broken");  // the name line was read
     EXPECT_EQ(bad2[11], "");
     EXPECT_NE(bad2[31].find("atom line"), std::string::npos) << lines[2];
     EXPECT_EQ(Split(lines[3], '\t')[0], "3");
@@ -128,6 +129,48 @@ TEST_F(AnalysisCli, CompareNamesTheDifferences) {
     }
 }
 
+// --same: the same molecule whatever the atom order, the Kekule structure, the coordinates
+// and the input format; another element or bond order is another molecule.
+TEST_F(AnalysisCli, CompareSameByCanonicalSmiles) {
+    const auto acetic = WriteTemp("same_a.mol", kAcetic);
+    // The same atoms numbered the other way round, drawn elsewhere.
+    const auto renumbered = WriteTemp(
+        "same_b.mol", Molblock("other name", {{5, 5, "O"}, {5, 7, "O"}, {6, 6, "C"}, {8, 6, "C"}},
+                               {{3, 4, 1}, {3, 2, 2}, {3, 1, 1}}));
+    const auto smi = WriteTemp("same.smi", "OC(C)=O acetic acid\n");
+    const auto benzene1 = WriteTemp("kekule1.smi", "C1=CC=CC=C1\n");
+    const auto benzene2 = WriteTemp("kekule2.smi", "c1ccccc1\n");
+    const auto amide = WriteTemp(
+        "same_c.mol",
+        Molblock("acetamide", {{0, 0, "C"}, {1.5, 0, "C"}, {2.2, 1.2, "O"}, {2.2, -1.2, "N"}},
+                 {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}}));
+    const auto ester = WriteTemp(
+        "same_d.mol", Molblock("acetic acid, wrong bonds",
+                               {{0, 0, "C"}, {1.5, 0, "C"}, {2.2, 1.2, "O"}, {2.2, -1.2, "O"}},
+                               {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}}));
+    const struct {
+        std::string a, b;
+        const char* same;
+    } cases[] = {
+        {acetic, acetic, "true"},     {acetic, renumbered, "true"}, {acetic, smi, "true"},
+        {benzene1, benzene2, "true"}, {acetic, amide, "false"},     {acetic, ester, "false"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunTool("compare --same --tsv " + c.a + " " + c.b);
+        EXPECT_EQ(r.code, 0) << c.a << " " << c.b << r.err;
+        const auto lines = Split(r.out, '\n');
+        ASSERT_GE(lines.size(), 2u) << r.out;
+        EXPECT_EQ(lines[0], "same\tfirst\tsecond");
+        const auto row = Split(lines[1], '\t');
+        ASSERT_EQ(row.size(), 3u) << r.out;
+        EXPECT_EQ(row[0], c.same) << c.a << " " << c.b;
+        EXPECT_EQ(row[1] == row[2], std::string(c.same) == "true") << r.out;
+    }
+    const Result j = RunTool("compare --same --json " + acetic + " " + smi);
+    EXPECT_EQ(j.out.rfind("{\"same\":true,\"first\":\"", 0), 0u) << j.out;
+    EXPECT_EQ(RunTool("compare --same " + acetic + " " + WriteTemp("none.smi", "C1CC\n")).code, 1);
+}
+
 TEST_F(AnalysisCli, GeometryGivesCentreExtentsBondLengthAndAxes) {
     const auto path = WriteTemp("geom.mol", kAcetic);
     const Result r = RunTool("geometry " + path);
@@ -160,8 +203,9 @@ TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
                                                  "> <ID>\n7\n\n$$$$\n");
     const Result r = RunTool("search --map " + query + " " + sdf);
     EXPECT_EQ(r.code, 1);  // the broken record
-    EXPECT_EQ(r.out, "record\tname\tmap\terror\n2\t\t\trecord ends after 0 of 2 atom lines\n"
-                     "3\tacetic acid\t2,3,4\t\n");
+    EXPECT_EQ(r.out,
+              "record\tname\tmap\terror\n2\tbroken\t\trecord ends after 0 of 2 atom lines\n"
+              "3\tacetic acid\t2,3,4\t\n");
 
     // --sdf writes the matching record as it was read, with the map as a data item.
     const Result s = RunTool("search --sdf --map " + query + " " + sdf);
@@ -179,7 +223,7 @@ TEST_F(AnalysisCli, SearchAndRingsOverRecordsOfEveryInputKind) {
     EXPECT_EQ(rings.code, 1);
     EXPECT_EQ(rings.out,
               "record\tname\tatoms\trings\tsizes\terror\n1\tcyclopropane\t3\t1\t3\t\n"
-              "2\t\t\t\t\trecord ends after 0 of 2 atom lines\n3\tacetic acid\t4\t0\t\t\n");
+              "2\tbroken\t\t\t\trecord ends after 0 of 2 atom lines\n3\tacetic acid\t4\t0\t\t\n");
 }
 
 }  // namespace

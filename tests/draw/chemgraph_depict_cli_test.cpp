@@ -66,6 +66,67 @@ TEST(DepictTool, WritesPicturesAndReportsBadUse) {
     fs::remove_all(dir);
 }
 
+// Output that cannot be written fails with exit code 1 in every format, also when the file
+// opens and only its writing fails (a link to /dev/full, as on a full disk).
+TEST(DepictTool, OutputThatCannotBeWrittenFails) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path dir = fs::temp_directory_path() / "qel_depict_full_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "all");
+    for (const char* name : {"full.png", "full.svg", "full.pdf", "all/1.pdf", "all/1.svg"})
+        fs::create_symlink("/dev/full", dir / name);
+    const std::string d = dir.string();
+    for (const std::string& args : {
+             Example("caffeine.mol") + " -o " + d + "/full.png --json",
+             Example("caffeine.mol") + " -o " + d + "/full.svg --json",
+             Example("caffeine.mol") + " -o " + d + "/full.svg --classic --json",
+             Example("caffeine.mol") + " -o " + d + "/full.pdf --json",
+             Example("drugs.sdf") + " --all --format pdf --outdir " + d + "/all --json",
+             Example("drugs.sdf") + " --all --format svg --classic --outdir " + d + "/all --json",
+         }) {
+        const qel::test::ToolResult r = qel::test::RunTool("depict " + args);
+        EXPECT_EQ(r.code, 1) << args;
+        EXPECT_EQ(r.out.find("\"drawn\""), std::string::npos) << args << ": " << r.out;
+        EXPECT_NE(r.err.find("annot write"), std::string::npos) << args << ": " << r.err;
+    }
+    fs::remove_all(dir);
+}
+
+// A contact sheet is checked against the bitmap's limits record by record: the record that
+// would not fit stops the reading, so a bad record after it is never reached, and nothing of
+// the too-large sheet is drawn or written.
+TEST(DepictTool, ContactSheetTooLargeStopsAtTheFirstRecordBeyond) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const fs::path dir = fs::temp_directory_path() / "qel_depict_sheet_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        // One column of 2000-pixel cells holds 16 records (16 x 2024 rows of the 32767 a side
+        // may have); the 17th does not fit.
+        std::ofstream smi(dir / "many.smi");
+        for (int i = 1; i <= 17; ++i) smi << "CCO ethanol" << i << "\n";
+        smi << "C1CC bad\n";
+    }
+    const std::string in = (dir / "many.smi").string();
+    const std::string sheet = (dir / "sheet.png").string();
+    const std::string grid = " --grid --cell 2000 --columns 1 -o " + sheet;
+    qel::test::ToolResult r = qel::test::RunTool("depict " + in + grid);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("record 18"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(sheet));
+    // With --limit the same file gives a sheet (and the bad record is not reached).
+    r = qel::test::RunTool("depict " + in + grid + " --limit 2 --json");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"drawn\":2"), std::string::npos) << r.out;
+    qel::TBitmap png;
+    png.LoadFromFile(sheet);
+    EXPECT_EQ(png.Width(), 2000);
+    EXPECT_EQ(png.Height(), 2 * 2024);
+    fs::remove_all(dir);
+}
+
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -162,6 +162,16 @@ TEST_F(GraphicsOutput, VectorOutputFailuresRaiseInOutError) {
     c.MoveTo(0, 0);
     c.LineTo(9, 9);
     EXPECT_THROW(c.Finish(), EInOutError);
+    // A file that opens but takes no data (a full disk): the failure shows when the buffered
+    // document is written out at Finish.
+    if (fs::exists("/dev/full")) {
+        for (TVectorFormat format : {vfSvg, vfPdf}) {
+            TVectorCanvas full("/dev/full", 10, 10, format);
+            full.MoveTo(0, 0);
+            full.LineTo(9, 9);
+            EXPECT_THROW(full.Finish(), EInOutError);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 # Installs the built library into a fresh prefix, then builds and runs small consumers:
-#   - qel::qel through find_package(qel) and through pkg-config's qel.pc;
+#   - <qel/qel.h> brings in every installed header;
+#   - qel::qel through find_package(qel) and through pkg-config's qel.pc, a program that uses
+#     every public class through <qel/qel.h> alone;
 #   - qel::core alone through find_package(qel) and through qel-core.pc, with no Cairo on the
 #     link line (the pkg-config link line is checked, and the program must link without it).
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DSDF=... [-DEXTRA_FLAGS=...] -P install_test.cmake
@@ -16,6 +18,18 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The umbrella header brings in every installed header (the consumer below uses every public
+# class through it alone).
+run(${CXX} -std=c++20 -x c++ -MM -I${prefix}/include ${prefix}/include/qel/qel.h)
+string(REPLACE "\\\n" " " deps "${last_output}")
+file(GLOB headers ${prefix}/include/qel/*.h)
+foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    if(NOT name STREQUAL "qel.h" AND NOT deps MATCHES "/qel/${name}")
+        message(FATAL_ERROR "<qel/qel.h> does not bring in <qel/${name}>")
+    endif()
+endforeach()
 
 # find_package(qel) from other CMake projects.
 foreach(consumer consumer consumer_core)

@@ -88,14 +88,16 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-// Lines of a TSV output that begin with a record number and a name.
+// Rows of a TSV output about good records: a record number, a name and an empty error cell
+// at the end (a bad record's row may carry its name too, but ends with the reason).
 int NamedRows(const std::string& out) {
     int n = 0;
     std::size_t start = 0;
     for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
         std::size_t p = start;
         while (p < nl && out[p] >= '0' && out[p] <= '9') ++p;
-        if (p > start && p + 1 < nl && out[p] == '\t' && out[p + 1] != '\t') ++n;
+        if (p > start && p + 1 < nl && out[p] == '\t' && out[p + 1] != '\t' && out[nl - 1] == '\t')
+            ++n;
     }
     return n;
 }
@@ -237,7 +239,7 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
         EXPECT_EQ(folded.code, 0) << cmd << "\n" << folded.err;
     }
     // The data items of a record that stays over the limit are still listed.
-    EXPECT_NE(RunTool("props " + file).out.find("1\t\tNOTE\t77 atoms as drawn"),
+    EXPECT_NE(RunTool("props " + file).out.find("1\tpentacosane\tNOTE\t77 atoms as drawn"),
               std::string::npos);
     EXPECT_NE(RunTool("info --tsv --fold-hydrogens " + file).out.find("1\tpentacosane\t25\t24\tC25H52"),
               std::string::npos);

@@ -327,8 +327,14 @@ TEST(StructureReader, SmilesFilesByContentOrName) {
                                     {2, 4, false, "column 2: unclosed ring", 4},
                                     {3, 5, true, "benzene", 0},
                                     {4, 6, false, "column 3: unclosed branch", 6}};
-    // The bad line among the first ones hides the format from the content alone.
-    EXPECT_TRUE(ReadText(text).empty());
+    // A bad line among the first ones is a bad record: the good line beside it tells the format.
+    EXPECT_EQ(ReadText(text), want);
+    // Only bad lines: the content alone tells nothing, a name ending in .smi decides.
+    const std::string allBad = "C1CC ring\nCC(C branch\nCCO ethanol\n";
+    const std::vector<Seen> wantAllBad = {{1, 1, false, "column 2: unclosed ring", 1},
+                                          {2, 2, false, "column 3: unclosed branch", 2},
+                                          {3, 3, true, "ethanol", 0}};
+    EXPECT_TRUE(ReadText(allBad.substr(0, allBad.rfind("CCO"))).empty());
     StructureReaderParams named;
     named.FallbackFormat = StructureFormatFromName("in.SMI");
     EXPECT_EQ(ReadText(text, named), want);
@@ -340,6 +346,23 @@ TEST(StructureReader, SmilesFilesByContentOrName) {
     { std::ofstream(path, std::ios::binary) << text; }
     StructureReader fromFile = StructureReader::Open(path);
     EXPECT_EQ(ReadAll(fromFile), want);
+    // A file named .smi is a SMILES file whatever its first line holds: a line longer than the
+    // head the content is judged by, or only bad lines.
+    const std::string longFirst = "C" + std::string(100000, 'C') + "(\nCCO ethanol\n";
+    for (const std::string& content : {longFirst, allBad}) {
+        { std::ofstream(path, std::ios::binary | std::ios::trunc) << content; }
+        StructureReader smi = StructureReader::Open(path);
+        EXPECT_EQ(smi.Format(), StructureFormat::Smiles);
+        const std::vector<Seen> seen = ReadAll(smi);
+        if (content == allBad) {
+            EXPECT_EQ(seen, wantAllBad);
+        } else {
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_FALSE(seen[0].good);
+            EXPECT_EQ(seen[0].problemLine, 1);
+            EXPECT_EQ(seen[1], (Seen{2, 2, true, "ethanol", 0}));
+        }
+    }
     std::remove(path.c_str());
 
     const struct {
@@ -350,6 +373,9 @@ TEST(StructureReader, SmilesFilesByContentOrName) {
         {"c1ccccc1 benzene\nCC(=O)O acetic acid\n", StructureFormat::Smiles},
         {"CCO", StructureFormat::Smiles},
         {"hello world\n", StructureFormat::Unknown},
+        {"C1CC ring\nCCO ethanol\n", StructureFormat::Smiles},
+        {"C1CC ring\n", StructureFormat::Unknown},
+        {"C1CC ring\nhello world\n", StructureFormat::Unknown},
         {"", StructureFormat::Unknown},
     };
     for (const auto& d : detect) EXPECT_EQ(DetectStructureFormat(d.head, true), d.format) << d.head;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "io_test_util.h"
@@ -23,13 +25,13 @@ TEST(InfoTool, RowsExitCodesAndBadRecords) {
         const char* out;  // expected in stdout
         const char* err;  // expected in stderr
     } cases[] = {
-        {"info --tsv " + Example("drugs.sdf"), 0,
-         "1\tcaffeine\t14\t15\tC8H10N4O2\t194.19", ""},
+        {"info --tsv " + Example("drugs.sdf"), 0, "1\tcaffeine\t14\t15\tC8H10N4O2\t194.19", ""},
         {"info --tsv " + Example("drugs.sdf"), 0, "3\tibuprofen\t15\t15\tC13H18O2\t206.", ""},
         {"info --tsv - < " + Example("paclitaxel.mol"), 0, "1\tpaclitaxel\t62\t", ""},
         {"info --json " + Example("aspirin.mol"), 0, "\"formula\":\"C9H8O4\"", ""},
         {"info --tsv " + Fixture("bad_between_good.sdf"), 1, "3\tibuprofen", "record 2 (line"},
-        {"info --json " + Fixture("counts_out_of_range.sdf"), 1, "{\"record\":1,\"error\":", "announces 64"},
+        {"info --json " + Fixture("counts_out_of_range.sdf"), 1,
+         "{\"record\":1,\"name\":\"zero\",\"error\":", "announces 64"},
         {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", "warning"},
         {"info --tsv " + Fixture("truncated.sdf"), 1, "caffeine", "record 2"},
         {"info " + std::string(QEL_TEST_DATA_DIR), 1, "", "is a directory"},
@@ -72,6 +74,44 @@ TEST(ConvertTool, SdRoundTripKeepsRecordsAndDataItems) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Ethane\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("$$$$\n"), std::string::npos) << r.out;
+}
+
+// The output format comes from the output's extension or --format: a name that tells none is
+// refused before anything is written, not written as an SD file.
+TEST(ConvertTool, OutputFormatFromTheNameOrRefused) {
+    if (std::string(QEL_TOOL_PATH).empty()) GTEST_SKIP() << "qel tool not built";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qel_io_convert_names_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string caffeine = Example("caffeine.mol");
+    const struct {
+        std::string name;
+        std::string flags;
+        int code;
+        std::string kind;  // what is written: "sd", "mol" or "smi"; empty: nothing
+    } cases[] = {
+        {"out.xyz", "", 2, ""},       {"out", "", 2, ""},
+        {"out.sdf.bak", "", 2, ""},   {"out.SDF", "", 0, "sd"},
+        {"out.sd", "", 0, "sd"},      {"out.Mol", "", 0, "mol"},
+        {"out.smiles", "", 0, "smi"}, {"out.xyz", " --format smi", 0, "smi"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path out = dir / c.name;
+        const ToolResult r = RunTool("convert " + caffeine + " " + out.string() + c.flags);
+        EXPECT_EQ(r.code, c.code) << c.name << c.flags << "\n" << r.err;
+        if (c.kind.empty()) {
+            EXPECT_NE(r.err.find("cannot tell the output format"), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+            continue;
+        }
+        std::ifstream f(out, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find("M  END") != std::string::npos, c.kind != "smi") << c.name << c.flags;
+        EXPECT_EQ(text.find("$$$$") != std::string::npos, c.kind == "sd") << c.name << c.flags;
+        f.close();
+        std::filesystem::remove(out);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConvertTool, CoordinatesInTheInputsUnitsAndOneWarningPerRecordThatLosesContent) {

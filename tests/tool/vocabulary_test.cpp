@@ -1,10 +1,14 @@
 // One vocabulary for every per-record subcommand: each output mode has the record number and
 // the name first ("record", "name"), a header line for the table and TSV, and a bad record
-// reported as a row with its number and the reason ("error") plus the reader's message.
+// reported as a row with its number, its name and the reason ("error") plus the reader's message
+// (on a terminal only the row).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -70,6 +74,8 @@ TEST(ToolVocabulary, EveryRecordSubcommandInEveryOutputMode) {
                     records.push_back(row["record"].get<long>());
                     if (records.back() == 2) {
                         EXPECT_EQ(row["error"], reason) << args;
+                        // The name line was read before the bad atom line.
+                        EXPECT_EQ(row.value("name", ""), "aspirin") << args << line;
                         continue;
                     }
                     EXPECT_FALSE(row.contains("error")) << args << line;
@@ -98,16 +104,50 @@ TEST(ToolVocabulary, EveryRecordSubcommandInEveryOutputMode) {
                     }
                     const bool bad = records.back() == 2;
                     EXPECT_EQ(lines[i].find(reason) != std::string::npos, bad) << args << lines[i];
-                    if (!bad) {
-                        const char* name = records.back() == 1 ? "caffeine" : "ibuprofen";
-                        EXPECT_NE(lines[i].find(name), std::string::npos) << args << lines[i];
-                    }
+                    const char* name = records.back() == 1 ? "caffeine"
+                                       : bad               ? "aspirin"
+                                                           : "ibuprofen";
+                    EXPECT_EQ(cells[1], name) << args << lines[i];
                 }
             }
             // Every record once, in file order (props: one TSV row per data item).
             records.erase(std::unique(records.begin(), records.end()), records.end());
             EXPECT_EQ(records, (std::vector<long>{1, 2, 3})) << args << "\n" << r.out;
         }
+    }
+}
+
+// On a terminal (standard output and standard error both on it) a bad record is shown once, as
+// its row; in a pipe the reader's message goes to standard error as well.
+TEST(ToolVocabulary, BadRecordShownOnceOnATerminal) {
+    if (!test::ToolBuilt()) GTEST_SKIP() << "tool not built";
+    if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+    const std::string file = std::string(QEL_TEST_DATA_DIR) + "/io/bad_between_good.sdf";
+    const std::string reason = "a field of the atom line is not a number";
+    auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t p = text.find(reason); p != std::string::npos;
+             p = text.find(reason, p + 1))
+            ++n;
+        return n;
+    };
+    for (const std::string sub : {"info", "props", "rings"}) {
+        // script(1) runs the tool on a new terminal and copies what it shows.
+        const std::string cmd =
+            "script -qec '" + std::string(QEL_TOOL_PATH) + " " + sub + " " + file + "' /dev/null";
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string shown;
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) shown.append(buf, n);
+        const int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << sub << shown;
+        EXPECT_EQ(count(shown), 1u) << sub << "\n" << shown;
+        EXPECT_NE(shown.find("aspirin"), std::string::npos) << sub << "\n" << shown;
+
+        const auto piped = RunTool(sub + " " + file);
+        EXPECT_EQ(count(piped.out), 1u) << sub;
+        EXPECT_EQ(count(piped.err), 1u) << sub;
     }
 }
 

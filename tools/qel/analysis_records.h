@@ -1,6 +1,7 @@
 // The per-record subcommands (info, rings, fragments, geometry): one row per record of a
-// structure file in the tool's vocabulary (record_output.h); a bad record is reported on stderr
-// and gets a row with its number and the reason, and reading goes on with the next.
+// structure file in the tool's vocabulary (record_output.h); a bad record gets a row with its
+// number, name and reason (and is reported on stderr unless both are the terminal), and reading
+// goes on with the next.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -44,7 +45,7 @@ inline int PrintRecordTable(const RecordTableOptions& Options, std::vector<Colum
     if (!in.Ok()) return ExitBadInput;
     const RecordOutput out(ChosenMode(Options.output), std::move(Columns));
     StructureReadOptions ro;
-    ro.OnBadRecord = [&](std::int64_t Index, const std::string& Problem) { out.Bad(Index, Problem); };
+    ro.Rows = &out;
     const StructureReadResult result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
         nlohmann::ordered_json row = {{"record", r.Index}, {"name", r.Table->StrucName}};
         Fields(*r.Table, row);

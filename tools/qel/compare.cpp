@@ -1,5 +1,6 @@
 // qel compare A.mol B.mol: which kinds of stored data differ between two structures, compared
-// atom by atom in file order.
+// atom by atom in file order; with --same, whether they are the same molecule (the same
+// canonical SMILES, whatever the order of the atoms).
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
@@ -20,6 +21,7 @@ namespace {
 struct Options {
     std::string first;
     std::string second;
+    bool same = false;
     qel::tool::OutputFlags output;
 };
 
@@ -35,6 +37,27 @@ int Run(const Options& opts) {
     }
     TCTab a, b;
     if (!Load(opts.first, a) || !Load(opts.second, b)) return tool::ExitBadInput;
+    if (opts.same) {
+        const SmilesWriteParams canonical{.Canonical = true};
+        const std::string first = WriteSmiles(a, canonical);
+        const std::string second = WriteSmiles(b, canonical);
+        const bool same = first == second;
+        switch (tool::ChosenMode(opts.output)) {
+            case tool::OutputMode::Json:
+                std::cout << tool::JsonLine({{"same", same}, {"first", first}, {"second", second}})
+                          << '\n';
+                break;
+            case tool::OutputMode::Tsv:
+                std::cout << "same\tfirst\tsecond\n"
+                          << (same ? "true" : "false") << '\t' << first << '\t' << second << '\n';
+                break;
+            case tool::OutputMode::Table:
+                std::cout << (same ? "the same molecule: " : "not the same molecule: ") << first
+                          << (same ? "" : " and " + second) << '\n';
+                break;
+        }
+        return tool::ExitOk;
+    }
     const std::uint16_t bits = a.CompareWith(b);
     const auto names = CompareDiffNames(bits);
     char hex[8];
@@ -68,6 +91,9 @@ qel::tool::Subcommand Setup(CLI::App& app) {
     auto opts = std::make_shared<Options>();
     cmd->add_option("first", opts->first, "First molfile ('-' for standard input)")->required();
     cmd->add_option("second", opts->second, "Second molfile")->required();
+    cmd->add_flag("--same", opts->same,
+                  "Only tell whether the two are the same molecule: the same canonical SMILES "
+                  "(atom order, coordinates and names aside)");
     qel::tool::AddOutputFlags(*cmd, opts->output);
     qel::tool::AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};

@@ -6,6 +6,7 @@
 // record holds that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,8 +29,17 @@ struct Options {
     bool grid = false;  // write the reader's grid, not the input's units
 };
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+// The output format an output name tells: "mol", "sdf", "smi", "inchi" or "inchikey" by its
+// extension (any case), "sdf" for standard output, empty for any other name.
+std::string FormatFromName(const std::string& name) {
+    if (name == "-") return "sdf";
+    if (StructureFormatFromName(name) == StructureFormat::Smiles) return "smi";
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ext == ".mol") return "mol";
+    if (ext == ".sdf" || ext == ".sd") return "sdf";
+    if (ext == ".inchi" || ext == ".inchikey") return ext.substr(1);
+    return {};
 }
 
 // A tab and the record's name (line breaks in it become blanks), or "" for a record without.
@@ -42,15 +52,14 @@ std::string NameField(const TCTab& Tab) {
 }
 
 int Run(const Options& opts) {
-    std::string format = opts.format;
-    if (format.empty()) format = (EndsWith(opts.output, ".mol") || EndsWith(opts.output, ".MOL"))
-                                     ? "mol"
-                                     : "sdf";
-    if (opts.format.empty() && StructureFormatFromName(opts.output) == StructureFormat::Smiles)
-        format = "smi";
-    if (opts.format.empty() &&
-        (EndsWith(opts.output, ".inchi") || EndsWith(opts.output, ".inchikey")))
-        format = EndsWith(opts.output, ".inchi") ? "inchi" : "inchikey";
+    const std::string format = opts.format.empty() ? FormatFromName(opts.output) : opts.format;
+    if (format.empty()) {
+        // Nothing is written in a format the name does not ask for.
+        Error("cannot tell the output format of '" + opts.output +
+              "' (.mol, .sdf, .sd, .smi, .smiles, .inchi or .inchikey): rename it or give "
+              "--format sdf, mol, smi, inchi or inchikey");
+        return ExitUsage;
+    }
     const bool inchi = format == "inchi" || format == "inchikey";
     if (inchi && !InChIAvailable()) {
         Error("InChI support not built: qel was configured without the IUPAC InChI library");
@@ -134,9 +143,9 @@ Subcommand Setup(CLI::App& app) {
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
     cmd->add_option("output,-o,--output", opts->output,
-                    "Output file (.mol: molfile, .smi or .smiles: SMILES file, .inchi or "
-                    ".inchikey: one InChI or InChIKey per line, otherwise SD file), or - for "
-                    "standard output")
+                    "Output file (.sdf or .sd: SD file, .mol: molfile, .smi or .smiles: SMILES "
+                    "file, .inchi or .inchikey: one standard InChI or InChIKey per line; other "
+                    "names need --format), or - for standard output (SD file)")
         ->required();
     cmd->add_option("-f,--format,--to", opts->format,
                     "Output format: sdf, mol, smi, inchi or inchikey")

@@ -311,6 +311,17 @@ int Run(const Options& o) {
             std::string caption;
         };
         std::vector<Cell> cells;
+        // Whether a sheet of n cells stays within the bitmap's limits. Checked before each
+        // record is kept, so a file too large for one sheet stops at the first record that does
+        // not fit, with at most one sheet's worth of pictures drawn.
+        const int pitch = cell + strip;
+        auto fits = [&](std::int64_t n) {
+            const std::int64_t usedCols = std::min<std::int64_t>(n, cols);
+            const std::int64_t rows = (n + cols - 1) / cols;
+            return cell * usedCols <= TBitmap::MaxSide && pitch * rows <= TBitmap::MaxSide &&
+                   cell * usedCols * pitch * rows <= TBitmap::MaxPixels;
+        };
+        bool tooLarge = false;
         auto flush = [&] {
             const std::size_t first = cells.size();
             cells.resize(first + batch.size());
@@ -333,6 +344,10 @@ int Run(const Options& o) {
             batch.clear();
         };
         const StructureReadResult read = ForEachRecord(in, g, layout, [&](std::int64_t index) {
+            if (!fits(drawn + 1)) {
+                tooLarge = true;
+                return false;
+            }
             take(index);
             ++drawn;
             if (batch.size() >= BatchSize) flush();
@@ -342,6 +357,10 @@ int Run(const Options& o) {
             return true;
         });
         if (!read.Opened) return ExitBadInput;
+        if (tooLarge) {
+            Error("the contact sheet would be too large: use --limit or a smaller --cell");
+            return ExitUsage;
+        }
         flush();
         if (cells.empty()) {
             Error("no records in '" + o.input + "'");
@@ -350,13 +369,6 @@ int Run(const Options& o) {
         const int n = static_cast<int>(cells.size());
         const int rows = (n + cols - 1) / cols;
         const int usedCols = std::min(n, cols);
-        const int pitch = cell + strip;
-        const std::int64_t area = std::int64_t{cell} * usedCols * pitch * rows;
-        if (area > TBitmap::MaxPixels || std::int64_t{pitch} * rows > TBitmap::MaxSide ||
-            std::int64_t{cell} * usedCols > TBitmap::MaxSide) {
-            Error("the contact sheet would be too large: use --limit or a smaller --cell");
-            return ExitUsage;
-        }
         TBitmap sheet(cell * usedCols, pitch * rows);
         sheet.Clear(bkg);
         auto& canvas = sheet.Canvas();
@@ -366,6 +378,7 @@ int Run(const Options& o) {
         for (int i = 0; i < n; ++i) {
             const int x = (i % cols) * cell, y = (i / cols) * pitch;
             canvas.Draw(x, y, *cells[static_cast<std::size_t>(i)].image);
+            cells[static_cast<std::size_t>(i)].image.reset();
             if (o.captions) {
                 // Centred under the picture, shortened with an ellipsis to fit the cell.
                 std::string caption = cells[static_cast<std::size_t>(i)].caption;

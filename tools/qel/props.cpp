@@ -66,8 +66,12 @@ int Run(const Options& opts) {
     // A bad record's data items are listed too, with the reason it could not be read.
     std::string problem;
     ro.OnBadRecord = [&](std::int64_t, const std::string& Problem) { problem = Problem; };
+    ro.BadRecordRows = true;
     ro.OnBadRecordRead = [&](const StructureRecord& r) {
-        PrintItems(out, {{"record", r.Index}, {"error", problem}}, r.Items);
+        nlohmann::ordered_json row = {{"record", r.Index}};
+        if (!r.Name->empty()) row["name"] = *r.Name;
+        row["error"] = problem;
+        PrintItems(out, row, r.Items);
     };
     const auto result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
         PrintItems(out, {{"record", r.Index}, {"name", r.Table->StrucName}}, r.Items);

@@ -128,16 +128,19 @@ void RecordOutput::Row(const nlohmann::ordered_json& Row) const {
     Line(cells);
 }
 
-void RecordOutput::Bad(std::int64_t Record, const std::string& Reason,
+void RecordOutput::Bad(std::int64_t Record, const std::string& Name, const std::string& Reason,
                        const nlohmann::ordered_json& Extra) const {
     if (FMode == OutputMode::Json) {
-        nlohmann::ordered_json row = {{"record", Record}, {"error", Reason}};
+        nlohmann::ordered_json row = {{"record", Record}};
+        if (!Name.empty()) row["name"] = Name;
+        row["error"] = Reason;
         if (Extra.is_object()) row.update(Extra);
         std::cout << JsonLine(row) << '\n';
         return;
     }
     std::vector<std::string> cells(FColumns.size() + 3);
     cells.front() = std::to_string(Record);
+    cells[1] = TsvField(Name);
     cells.back() = TsvField(Reason);
     Line(cells);
 }

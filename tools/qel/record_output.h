@@ -1,7 +1,8 @@
 // Output of the per-record subcommands in one vocabulary: an aligned table on a terminal,
 // tab-separated values with a header line when piped or with --tsv, JSON Lines with --json.
 // Every row starts with the record number ("record") and the structure's name ("name"); a
-// record that could not be read gives a row with its number and the reason ("error").
+// record that could not be read gives a row with its number, its name as far as it was read
+// and the reason ("error").
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -46,9 +47,9 @@ public:
     // a bad record). In JSON Lines the object is written as it is (members beyond the columns
     // included).
     void Row(const nlohmann::ordered_json& Row) const;
-    // A record that could not be read: its number and the reason. Extra members go into the
-    // JSON object only.
-    void Bad(std::int64_t Record, const std::string& Reason,
+    // A record that could not be read: its number, its name (empty when its name line was not
+    // read) and the reason. Extra members go into the JSON object only.
+    void Bad(std::int64_t Record, const std::string& Name, const std::string& Reason,
              const nlohmann::ordered_json& Extra = nullptr) const;
 
 private:

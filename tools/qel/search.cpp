@@ -1,15 +1,19 @@
-// qel search: the records of a molfile or SD file that contain a query structure.
-#include <fstream>
-#include <iostream>
-#include <memory>
-#include <vector>
-#include <string>
-
-#include <nlohmann/json.hpp>
+// qel search: the records of a structure file that contain a query: a structure (file or
+// SMILES text) or a SMARTS pattern.
 #include <qel/analysis.h>
 #include <qel/ctab.h>
 #include <qel/io.h>
+#include <qel/search.h>
+#include <qel/smiles.h>
 #include <qel/textfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "command.h"
 #include "common.h"
@@ -22,6 +26,8 @@ namespace {
 struct Options {
     std::string query;
     std::string input;
+    std::string smarts;
+    bool anyBond = false;
     bool bonds = false;
     bool aromatic = false;
     bool map = false;
@@ -31,14 +37,30 @@ struct Options {
     std::string trace;
 };
 
-// The structure atoms assigned to query atoms 1..n, comma-separated in query order.
-std::string MapText(const SubStrucMatch& match) {
+// The structure atoms assigned to the query atoms, comma-separated in query order.
+std::string MapText(const std::vector<std::int32_t>& atoms) {
     std::string s;
-    for (std::int32_t t = 1; t <= match.NAtoms; ++t) {
-        if (t > 1) s += ',';
-        s += std::to_string(match.Atoms[t]);
+    for (std::size_t t = 0; t < atoms.size(); ++t) {
+        if (t > 0) s += ',';
+        s += std::to_string(atoms[t]);
     }
     return s;
+}
+
+// The query structure: a file when one has that name (or "-"), else SMILES text. False with
+// the exit code in Code when neither can be read.
+bool ReadQueryStructure(const std::string& text, TCTab& query, int& code) {
+    std::error_code ec;
+    if (text == "-" || std::filesystem::exists(text, ec)) {
+        code = ExitBadInput;
+        return ReadFirstStructure(text, query);
+    }
+    SmilesError err;
+    if (ReadSmiles(text, query, &err)) return true;
+    Error("the query '" + text + "' is no file, nor SMILES (column " +
+          std::to_string(err.Position + 1) + ": " + err.Message + ")");
+    code = ExitUsage;
+    return false;
 }
 
 // The record's text with a QEL_MATCH data item inserted before its "$$$$" line.
@@ -56,10 +78,35 @@ void WriteRecord(const std::string& text, const std::string* map) {
     std::cout << end;
 }
 
-int Run(const Options& opts) {
+int Run(Options opts) {
+    if (!opts.smarts.empty() && opts.input.empty()) opts.input = opts.query;  // --smarts P FILE
+    if (opts.input.empty()) {
+        Error("search: a query and a file to search are needed");
+        return ExitUsage;
+    }
+    // The table's own search (bonds ignored, or compared as drawn) when asked for; otherwise
+    // bond orders compared and aromatic rings matched in any Kekule form.
+    const bool classic =
+        opts.anyBond || opts.bonds || opts.aromatic || opts.attrib || !opts.trace.empty();
     TCTab query;
-    if (!ReadFirstStructure(opts.query, query)) return ExitBadInput;
-    if (opts.attrib) query.CalcAttributes();
+    Query pattern;
+    if (!opts.smarts.empty()) {
+        if (classic) {
+            Error("--smarts takes none of --any-bond, --bonds, --aromatic, --attrib, --trace");
+            return ExitUsage;
+        }
+        try {
+            pattern = Query::FromSmarts(opts.smarts);
+        } catch (const QueryError& e) {
+            Error("--smarts '" + opts.smarts + "': " + e.what());
+            return ExitUsage;
+        }
+    } else {
+        int code = ExitBadInput;
+        if (!ReadQueryStructure(opts.query, query, code)) return code;
+        if (opts.attrib) query.CalcAttributes();
+        if (!classic) pattern = Query::FromStructure(query);
+    }
     Input input(opts.input);
     if (!input.Ok()) return ExitBadInput;
 
@@ -77,7 +124,6 @@ int Run(const Options& opts) {
         search.TraceStream = &trace;
     }
 
-    SubStrucMatch match;
     std::unique_ptr<RecordOutput> out;
     if (!opts.sdf) {
         std::vector<Column> columns;
@@ -86,21 +132,27 @@ int Run(const Options& opts) {
     }
     StructureReadOptions read;
     read.KeepRecordText = opts.sdf;
-    if (out) read.OnBadRecord = [&](std::int64_t Index, const std::string& Problem) { out->Bad(Index, Problem); };
+    read.Rows = out.get();
+    std::vector<std::int32_t> atoms;
     const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
         TCTab& mol = *r.Table;
-        if (opts.attrib) mol.CalcAttributes();
-        if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return;
+        atoms.clear();
+        if (classic) {
+            if (opts.attrib) mol.CalcAttributes();
+            SubStrucMatch match;
+            if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return;
+            for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
+        } else {
+            atoms = pattern.FirstMatch(SearchTarget(mol));
+            if (atoms.empty()) return;
+        }
         if (!opts.sdf) {
             nlohmann::ordered_json row = {{"record", r.Index}, {"name", mol.StrucName}};
-            if (opts.map) {
-                auto& atoms = row["map"] = nlohmann::ordered_json::array();
-                for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
-            }
+            if (opts.map) row["map"] = atoms;
             out->Row(row);
             return;
         }
-        const std::string map = MapText(match);
+        const std::string map = MapText(atoms);
         if (r.Text != nullptr) {
             WriteRecord(*r.Text, opts.map ? &map : nullptr);
         } else {  // a clear-text table: written as an SD record
@@ -115,27 +167,36 @@ int Run(const Options& opts) {
 }
 
 Subcommand Setup(CLI::App& app) {
-    auto* cmd = app.add_subcommand("search", "Records that contain a query structure");
+    auto* cmd =
+        app.add_subcommand("search", "Records that contain a query structure or SMARTS pattern");
     auto opts = std::make_shared<Options>();
-    cmd->add_option("query", opts->query, "Query molfile")->required();
-    cmd->add_option("file", opts->input, "Molfile or SD file to search ('-' for standard input)")
+    cmd->add_option("query", opts->query,
+                    "Query: a structure file, else SMILES text (with --smarts: the file to search)")
         ->required();
-    cmd->add_flag("--bonds", opts->bonds, "Compare bond types too");
+    cmd->add_option("file", opts->input, "Structure file to search ('-' for standard input)");
+    cmd->add_option("--smarts", opts->smarts, "Search for this SMARTS pattern");
+    cmd->add_flag("--any-bond", opts->anyBond,
+                  "The connection table's own search: elements and connections only, bond types "
+                  "ignored");
+    cmd->add_flag("--bonds", opts->bonds,
+                  "The connection table's search with bond types compared as drawn (Kekule forms "
+                  "must agree)");
     cmd->add_flag("--aromatic", opts->aromatic,
-                  "Aromatic bonds of the query match aromatic bonds of the records, whatever "
-                  "Kekule form either was drawn in; other bonds match bonds that are not aromatic");
+                  "The connection table's search with aromatic bonds matching aromatic bonds "
+                  "(with --bonds: other bonds compared as drawn)");
     cmd->add_flag("--map", opts->map,
                   "Print the structure atom matched to each query atom, in query order");
     cmd->add_flag("--attrib", opts->attrib,
-                  "Compute ring/chain attributes of query and records, so ring atoms only match "
-                  "ring atoms and chain ends only chain ends");
+                  "The connection table's search with ring/chain attributes of query and records, "
+                  "so ring atoms only match ring atoms and chain ends only chain ends");
     auto* sdf = cmd->add_flag("--sdf", opts->sdf,
                               "Write the matching records as an SD file (with --map: a QEL_MATCH "
                               "data item)");
     AddOutputFlags(*cmd, opts->output);
     for (const char* name : {"--tsv", "--json", "--table"}) cmd->get_option(name)->excludes(sdf);
     AddStructureReadFlags(*cmd);
-    cmd->add_option("--trace", opts->trace, "Append the search's step trace to this file");
+    cmd->add_option("--trace", opts->trace,
+                    "The connection table's search, its step trace appended to this file");
     return {cmd, [opts] { return Run(*opts); }};
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common.h"
+#include "record_output.h"
 
 namespace qel::tool {
 namespace {
@@ -42,12 +43,16 @@ private:
     std::chrono::steady_clock::time_point FLast{};
 };
 
-void ReportBad(const std::string& name, std::int64_t index, std::int64_t line,
-               const std::string& problem, const StructureReadOptions& options) {
-    std::string msg = name + ": record " + std::to_string(index);
-    if (line > 0) msg += " (line " + std::to_string(line) + ")";
-    Error(msg + ": " + problem);
-    if (options.OnBadRecord) options.OnBadRecord(index, problem);
+void ReportBad(const std::string& name, const SDRecord& rec, const StructureReadOptions& options) {
+    // A row of the output already shows the reason; on a terminal once is enough.
+    const bool rows = options.Rows != nullptr || options.BadRecordRows;
+    if (!(rows && StdoutIsTerminal() && StderrIsTerminal())) {
+        std::string msg = name + ": record " + std::to_string(rec.Index);
+        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
+        Error(msg + ": " + rec.Problem);
+    }
+    if (options.Rows != nullptr) options.Rows->Bad(rec.Index, rec.Name, rec.Problem);
+    if (options.OnBadRecord) options.OnBadRecord(rec.Index, rec.Problem);
 }
 
 // Why a reader found no format: an input without text, or one of no known kind.
@@ -104,7 +109,8 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
     params.SD.KeepRecordText = Options.KeepRecordText;
     params.SD.NoteUnkept = Options.NoteUnkept;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
-    params.FallbackFormat = StructureFormatFromName(Name);
+    // A name that tells the format (.smi) decides it, as StructureReader::Open does.
+    params.Format = StructureFormatFromName(Name);
     params.Layout = Options.Layout;
     params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
@@ -120,13 +126,14 @@ StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& O
         ++result.Records;
         const StructureRecord r{rec.Index, &tab, &rec.Props, &rec.DataItems,
                                 Options.KeepRecordText ? &rec.Text : nullptr,
-                                Options.NoteUnkept ? &rec.Unkept : nullptr};
+                                Options.NoteUnkept ? &rec.Unkept : nullptr, &rec.Name};
         if (!rec.Good) {
             ++result.Bad;
-            ReportBad(Name, rec.Index, rec.ProblemLine, rec.Problem, Options);
+            ReportBad(Name, rec, Options);
             if (Options.OnBadRecordRead)
                 Options.OnBadRecordRead(StructureRecord{rec.Index, nullptr, nullptr,
-                                                        &rec.DataItems, r.Text});
+                                                        &rec.DataItems, r.Text, nullptr,
+                                                        &rec.Name});
         } else {
             OnRecord(r);
         }
@@ -141,7 +148,8 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
     if (!input.Ok()) return false;
     StructureReaderParams params;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
-    params.FallbackFormat = StructureFormatFromName(Name);
+    // A name that tells the format (.smi) decides it, as StructureReader::Open does.
+    params.Format = StructureFormatFromName(Name);
     params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     SDRecord rec;

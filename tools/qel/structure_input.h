@@ -14,6 +14,8 @@
 
 namespace qel::tool {
 
+class RecordOutput;
+
 struct StructureRecord {
     std::int64_t Index = 0;
     TCTab* Table = nullptr;
@@ -21,6 +23,7 @@ struct StructureRecord {
     const std::vector<SDDataItem>* Items = nullptr;  // SD input with CollectDataItems
     const std::string* Text = nullptr;  // with KeepRecordText: the record's lines as read
     const std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
+    const std::string* Name = nullptr;    // the record's name (for a bad one as far as read)
 };
 
 struct StructureReadOptions {
@@ -31,8 +34,13 @@ struct StructureReadOptions {
     // Coordinates of the records handed out: as read, laid out where missing, or always.
     CoordinateLayout Layout = CoordinateLayout::Keep;
     const bool* Stop = nullptr;  // when given, reading ends once it is true
-    // Called for every bad record after its message went to stderr (for error rows).
+    // Called for every bad record after its message went to stderr.
     std::function<void(std::int64_t Index, const std::string& Problem)> OnBadRecord;
+    // Each bad record becomes a row of this output (number, name, reason).
+    const RecordOutput* Rows = nullptr;
+    // The caller shows each bad record as a row of its output (Rows does): when standard output
+    // and standard error are both a terminal, the row is then its only report.
+    bool BadRecordRows = false;
     // Called for every bad record with what was read of it (the data items with
     // CollectDataItems; Table is null).
     std::function<void(const StructureRecord&)> OnBadRecordRead;
@@ -56,7 +64,7 @@ struct StructureReadResult {
 
 // Reads every record of the named input ("-" for stdin) through the library's structure reader
 // and calls OnRecord for each good one; bad ones are reported on stderr as
-// "NAME: record N (line L): reason".
+// "NAME: record N (line L): reason" (on a terminal not when they are rows of the output too).
 StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord);
 // The same for an input already opened.
