@@ -2,10 +2,10 @@
 // was built with it (InChIAvailable()); otherwise every call answers InChIStatus::NotBuilt.
 //
 // The input is a plain list of atoms and bonds, so that any structure model feeds the same
-// routine; the table overload fills it from a TCTab. Stereo comes from the coordinates and the
-// bond stereo marks, and the InChI library perceives it itself: 3D coordinates give the
-// configuration of every centre and double bond; flat coordinates take it from wedge and hash
-// marks (and double bonds from the drawing); without coordinates there is no stereo layer.
+// routine; the overloads fill it from a TCTab and from a Molecule. Stereo comes from the
+// coordinates and the bond stereo marks, and the InChI library perceives it itself: 3D coordinates
+// give the configuration of every centre and double bond; flat coordinates take it from wedge and
+// hash marks (and double bonds from the drawing); without coordinates there is no stereo layer.
 // Scaling all coordinates by one factor changes nothing.
 //
 // The InChI library is not reentrant: calls are serialised inside qel.
@@ -17,10 +17,11 @@
 
 namespace qel {
 
+class Molecule;
 class TCTab;
 
 struct TInChIAtom {
-    std::int32_t AtNum = 0;       // 1..118
+    std::int32_t AtNum = 0;       // 1..103 (the elements qel knows)
     std::int32_t MassNumber = 0;  // isotope mass number; 0 natural abundance
     std::int32_t Charge = 0;      // formal charge
     std::int32_t Radical = 0;     // MDL codes: 0 none, 1 singlet, 2 doublet, 3 triplet
@@ -63,7 +64,7 @@ struct TInChIResult {
 bool InChIAvailable() noexcept;
 
 // Standard InChI and InChIKey of the structure. Refused with InChIStatus::Error and a reason,
-// before the library is called: no atoms, an atom without an element (AtNum outside 1..118),
+// before the library is called: no atoms, an atom without an element (AtNum outside 1..103),
 // more than 1023 atoms, an atom with more than 20 bonds, a bond to a missing atom or to itself,
 // two bonds between the same atoms, a charge, radical, hydrogen count or mass number out of
 // range, a coordinate that is not finite.
@@ -75,5 +76,11 @@ TInChIResult ComputeInChI(const TInChIInput& Input);
 TInChIResult ComputeInChI(const TCTab& Tab);
 // The table as that input (for callers that add to it).
 TInChIInput InChIInputFromTable(const TCTab& Tab);
+
+// The same for a Molecule of any size: its atoms as read (implicit hydrogens as the molecule
+// holds them, coordinates as printed), bonds and their MDL stereo marks. A molecule read from
+// SMILES has no coordinates and no MDL marks, so its InChI has no stereo layer.
+TInChIResult ComputeInChI(const Molecule& Mol);
+TInChIInput InChIInputFromMolecule(const Molecule& Mol);
 
 }  // namespace qel

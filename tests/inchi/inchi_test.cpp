@@ -5,6 +5,8 @@
 #include <qel/ctab.h>
 #include <qel/inchi.h>
 #include <qel/io.h>
+#include <qel/molecule.h>
+#include <qel/molecule_io.h>
 
 #include <limits>
 #include <string>
@@ -182,7 +184,8 @@ TEST(InChI, RefusesWhatTheLibraryCannotTake) {
 }
 
 // Alanine as a molfile: the wedge on the bond C2-C3 (atoms 1 and 3), written from the centre
-// or from the methyl end; hydrogens from the valence model; a charged nitrogen.
+// or from the methyl end; hydrogens from the valence model; a charged nitrogen. Read into a
+// table and into a Molecule.
 std::string AlanineMolfile(const char* WedgeBondLine, bool Zwitterion) {
     std::string text =
         "alanine\n  test\n\n  6  5  0  0  0  0  0  0  0  0999 V2000\n"
@@ -199,7 +202,7 @@ std::string AlanineMolfile(const char* WedgeBondLine, bool Zwitterion) {
     return text + "M  END\n";
 }
 
-TEST(InChI, TableKeepsStereoMarkDirectionAndValenceModel) {
+TEST(InChI, TableAndMoleculeKeepStereoMarkDirectionAndValenceModel) {
     NEED_INCHI();
     const std::string ala(kAlanine);
     struct Case {
@@ -225,6 +228,11 @@ TEST(InChI, TableKeepsStereoMarkDirectionAndValenceModel) {
         const TInChIInput in = InChIInputFromTable(tab);
         ASSERT_EQ(in.Atoms.size(), 6u);
         EXPECT_EQ(in.Atoms[1].ImplicitH, c.zwitterion ? 3 : 2);  // NH3+ or NH2
+        // The Molecule of the same text gives the same.
+        Molecule mol;
+        std::string error;
+        ASSERT_TRUE(ReadMolfile(text, mol, &error)) << error;
+        EXPECT_EQ(ComputeInChI(mol).InChI, c.inchi) << c.bond;
     }
 }
 
