@@ -28,12 +28,12 @@ if(count LESS 10)
 endif()
 
 # Internal headers ("area/name.h") that the sources of an area must not include.
-set(upper_io search)
-set(upper_stereo io search)
-set(upper_analysis io search stereo)
-set(upper_mol io analysis search stereo)
+set(upper_io search inchi)
+set(upper_stereo io search inchi)
+set(upper_analysis io search stereo inchi)
+set(upper_mol io analysis search stereo inchi)
 foreach(area platform support elements formula ctab)
-    set(upper_${area} io analysis mol search stereo)
+    set(upper_${area} io analysis mol search stereo inchi)
 endforeach()
 
 set(faults)

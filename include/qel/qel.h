@@ -12,6 +12,7 @@
 #include <qel/io.h>
 #include <qel/smiles.h>
 #include <qel/analysis.h>
+#include <qel/inchi.h>
 #include <qel/search.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>

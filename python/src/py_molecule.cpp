@@ -1,8 +1,10 @@
 // qel.Molecule and qel.Atom.
 #include <sstream>
+#include <stdexcept>
 
 #include <pybind11/stl.h>
 
+#include <qel/inchi.h>
 #include <qel/io.h>
 #include <qel/search.h>
 #include <qel/smiles.h>
@@ -144,6 +146,19 @@ py::dict Props(const Molecule& mol) {
         if (!out.contains(key)) out[key] = Text(item.Value);
     }
     return out;
+}
+
+// The standard InChI of the molecule; raises RuntimeError when qel was built without the
+// InChI library and ValueError with the library's reason when it makes none.
+TInChIResult InChIOf(const Molecule& mol) {
+    TInChIResult r;
+    {
+        py::gil_scoped_release nogil;
+        r = ComputeInChI(mol.Table());
+    }
+    if (r.Status == InChIStatus::NotBuilt) throw std::runtime_error(r.Message);
+    if (!r.Made()) throw py::value_error("no InChI: " + r.Message);
+    return r;
 }
 
 std::string Repr(const Molecule& mol) {
@@ -310,6 +325,18 @@ whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc"
         }, py::kw_only(), py::arg("canonical") = true,
            "The molecule as SMILES; canonical=True gives the same string for the same molecule "
            "whatever its atom order and Kekule structure.")
+        .def_property_readonly("inchi", [](const Molecule& mol) { return InChIOf(mol).InChI; },
+                               R"doc(
+Standard InChI ("InChI=1S/..."), with stereo from 3D coordinates or from the wedge and
+hash bonds of a 2D drawing (none for a molecule read from SMILES: its stereo marks are
+dropped). Raises ValueError when the InChI library makes none (an atom without an
+element, for one) and RuntimeError when qel was built without the InChI library.)doc")
+        .def_property_readonly("inchikey", [](const Molecule& mol) { return InChIOf(mol).Key; },
+                               "Standard InChIKey (27 characters); raises as inchi does.")
+        .def_property_readonly("inchi_message",
+                               [](const Molecule& mol) { return InChIOf(mol).Message; },
+                               "The InChI library's warnings for this molecule (e.g. 'Omitted "
+                               "undefined stereo'), '' when it has none; raises as inchi does.")
         .def("__repr__", &Repr)
         .def(py::pickle(
             [](const Molecule& mol) { return py::bytes(mol.Serialise()); },

@@ -1,7 +1,8 @@
 // qel convert: structures from a molfile, SD file, clear-text table or SMILES file into a
-// molfile, an SD file or a SMILES file. SD output keeps the data items of SD input; records
-// without coordinates are laid out in 2D for molfile and SD output; coordinates are written in
-// the input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
+// molfile, an SD file, a SMILES file or a file of standard InChIs or InChIKeys (one per line,
+// the record's name after a tab). SD output keeps the data items of SD input; records without
+// coordinates are laid out in 2D for molfile and SD output; coordinates are written in the
+// input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
 // record holds that the table cannot keep is named in one warning per record.
 #include <qel/qel.h>
 
@@ -21,14 +22,15 @@ namespace {
 struct Options {
     std::string input;
     std::string output;
-    std::string format;  // "sdf", "mol" or "smi"; empty: from the output's extension
+    // "sdf", "mol", "smi", "inchi" or "inchikey"; empty: from the output's extension
+    std::string format;
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
     bool grid = false;  // write the reader's grid, not the input's units
 };
 
-// The output format an output name tells: "mol", "sdf" or "smi" by its extension (any case),
-// "sdf" for standard output, empty for any other name.
+// The output format an output name tells: "mol", "sdf", "smi", "inchi" or "inchikey" by its
+// extension (any case), "sdf" for standard output, empty for any other name.
 std::string FormatFromName(const std::string& name) {
     if (name == "-") return "sdf";
     if (StructureFormatFromName(name) == StructureFormat::Smiles) return "smi";
@@ -36,7 +38,17 @@ std::string FormatFromName(const std::string& name) {
     for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (ext == ".mol") return "mol";
     if (ext == ".sdf" || ext == ".sd") return "sdf";
+    if (ext == ".inchi" || ext == ".inchikey") return ext.substr(1);
     return {};
+}
+
+// A tab and the record's name (line breaks in it become blanks), or "" for a record without.
+std::string NameField(const TCTab& Tab) {
+    if (Tab.StrucName.empty()) return {};
+    std::string name = Tab.StrucName;
+    for (char& c : name)
+        if (c == '\n' || c == '\r') c = ' ';
+    return '\t' + name;
 }
 
 int Run(const Options& opts) {
@@ -44,8 +56,14 @@ int Run(const Options& opts) {
     if (format.empty()) {
         // Nothing is written in a format the name does not ask for.
         Error("cannot tell the output format of '" + opts.output +
-              "' (.mol, .sdf, .sd, .smi or .smiles): rename it or give --format sdf, mol or smi");
+              "' (.mol, .sdf, .sd, .smi, .smiles, .inchi or .inchikey): rename it or give "
+              "--format sdf, mol, smi, inchi or inchikey");
         return ExitUsage;
+    }
+    const bool inchi = format == "inchi" || format == "inchikey";
+    if (inchi && !InChIAvailable()) {
+        Error("InChI support not built: qel was configured without the IUPAC InChI library");
+        return ExitBadInput;
     }
     std::unique_ptr<std::ofstream> file;
     std::ostream* out = &std::cout;
@@ -58,25 +76,33 @@ int Run(const Options& opts) {
         out = file.get();
     }
     TextFile w(*out);
-    std::int64_t written = 0, skipped = 0;
+    std::int64_t written = 0, skipped = 0, noInChI = 0;
     StructureReadOptions ro;
     ro.CollectDataItems = format == "sdf";
-    ro.Layout = opts.layout        ? CoordinateLayout::Always
-                : format == "smi" ? CoordinateLayout::Keep
-                                  : CoordinateLayout::IfMissing;
+    ro.Layout = opts.layout                ? CoordinateLayout::Always
+                : format == "smi" || inchi ? CoordinateLayout::Keep
+                                           : CoordinateLayout::IfMissing;
     // What the table cannot keep is named for molfile and SD output, which promise to keep it.
-    ro.NoteUnkept = format != "smi";
+    ro.NoteUnkept = format != "smi" && !inchi;
     const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
         if (format == "smi") {
-            // The SMILES, then the name after a tab (line breaks in it become blanks).
-            std::string line = WriteSmiles(*r.Table, {.Canonical = opts.canonical});
-            if (!r.Table->StrucName.empty()) {
-                std::string name = r.Table->StrucName;
-                for (char& c : name)
-                    if (c == '\n' || c == '\r') c = ' ';
-                line += '\t' + name;
+            // The SMILES, then the name after a tab.
+            *out << WriteSmiles(*r.Table, {.Canonical = opts.canonical}) << NameField(*r.Table)
+                 << '\n';
+            ++written;
+            return;
+        }
+        if (inchi) {
+            // The InChI or key, then the name after a tab; a record without one is named.
+            const TInChIResult id = ComputeInChI(*r.Table);
+            const std::string where = opts.input + ": record " + std::to_string(r.Index) + ": ";
+            if (!id.Made()) {
+                Error(where + "no InChI: " + id.Message);
+                ++noInChI;
+                return;
             }
-            *out << line << '\n';
+            if (!id.Message.empty() && !ReadFlags().Quiet) Warning(where + id.Message);
+            *out << (format == "inchi" ? id.InChI : id.Key) << NameField(*r.Table) << '\n';
             ++written;
             return;
         }
@@ -106,22 +132,24 @@ int Run(const Options& opts) {
               " more not written (write an SD file instead)");
         return ExitBadInput;
     }
-    return result.Bad > 0 ? ExitBadInput : ExitOk;
+    return result.Bad > 0 || noInChI > 0 ? ExitBadInput : ExitOk;
 }
 
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "convert",
-        "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file or "
-        "SMILES file");
+        "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file, "
+        "SMILES file or standard InChI / InChIKey file");
     auto opts = std::make_shared<Options>();
     cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
     cmd->add_option("output,-o,--output", opts->output,
                     "Output file (.sdf or .sd: SD file, .mol: molfile, .smi or .smiles: SMILES "
-                    "file; other names need --format), or - for standard output (SD file)")
+                    "file, .inchi or .inchikey: one standard InChI or InChIKey per line; other "
+                    "names need --format), or - for standard output (SD file)")
         ->required();
-    cmd->add_option("-f,--format,--to", opts->format, "Output format: sdf, mol or smi")
-        ->check(CLI::IsMember({"sdf", "mol", "smi"}));
+    cmd->add_option("-f,--format,--to", opts->format,
+                    "Output format: sdf, mol, smi, inchi or inchikey")
+        ->check(CLI::IsMember({"sdf", "mol", "smi", "inchi", "inchikey"}));
     cmd->add_flag("--canonical", opts->canonical,
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
     cmd->add_flag("--layout", opts->layout,

@@ -1,10 +1,12 @@
 // qel info: one row per structure of a structure file: record number, name, atoms, bonds,
-// molecular formula (Hill order), chemical weight and CAS number.
+// molecular formula (Hill order), chemical weight and CAS number; with --inchikey the standard
+// InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1).
 #include <qel/qel.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "analysis_records.h"
 #include "command.h"
@@ -13,10 +15,23 @@
 namespace qel::tool {
 namespace {
 
-int Run(const RecordTableOptions& opts) {
-    return PrintRecordTable(
-        opts, {{"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"cas", 12}},
-        [](TCTab& t, nlohmann::ordered_json& row) {
+struct InfoOptions : RecordTableOptions {
+    bool inchikey = false;
+};
+
+int Run(const InfoOptions& opts) {
+    std::vector<Column> columns = {
+        {"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"cas", 12}};
+    if (opts.inchikey) {
+        if (!InChIAvailable()) {
+            Error("InChI support not built: qel was configured without the IUPAC InChI library");
+            return ExitBadInput;
+        }
+        columns.push_back({"inchikey", 27});
+    }
+    std::int64_t noKey = 0;
+    const int rc =
+        PrintRecordTable(opts, std::move(columns), [&](TCTab& t, nlohmann::ordered_json& row) {
             TFormulaRec formula;
             const bool haveFormula = t.CalcMolecularFormula(formula);
             row["atoms"] = t.NAtoms;
@@ -25,16 +40,26 @@ int Run(const RecordTableOptions& opts) {
             row["weight"] = t.CalcChemMolWeight();
             row["cas"] = t.CASNrValue() != 0 ? nlohmann::ordered_json(t.GetCASNr())
                                              : nlohmann::ordered_json(nullptr);
+            if (!opts.inchikey) return;
+            const TInChIResult id = ComputeInChI(t);
+            row["inchikey"] = id.Made() ? nlohmann::ordered_json(id.Key) : nullptr;
+            if (!id.Made()) {
+                Error(opts.input + ": record " + row["record"].dump() +
+                      ": no InChIKey: " + id.Message);
+                ++noKey;
+            }
         });
+    return rc == ExitOk && noKey > 0 ? ExitBadInput : rc;
 }
 
 Subcommand Setup(CLI::App& app) {
-    auto opts = std::make_shared<RecordTableOptions>();
+    auto opts = std::make_shared<InfoOptions>();
     auto* cmd = AddRecordTableCommand(
         app, "info",
         "One row per structure of a molfile, SD file or clear-text table: record, name, atoms, "
         "bonds, formula, weight, CAS number",
         *opts);
+    cmd->add_flag("--inchikey", opts->inchikey, "Add the standard InChIKey of each structure");
     return {cmd, [opts] { return Run(*opts); }};
 }
 
