@@ -7,11 +7,16 @@
 #include <qel/streams.h>
 #include <qel/support.h>
 #include <qel/elements.h>
+#include <qel/valence.h>
 #include <qel/ctab.h>
 #include <qel/formula.h>
+#include <qel/mass_spec.h>
+#include <qel/molecule.h>
 #include <qel/io.h>
+#include <qel/molecule_io.h>
 #include <qel/smiles.h>
 #include <qel/analysis.h>
+#include <qel/stereo.h>
 #include <qel/inchi.h>
 #include <qel/search.h>
 #include <qel/graphics.h>

@@ -19,14 +19,14 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-# The umbrella header brings in every installed header (the consumer below uses every public
-# class through it alone).
+# The umbrella header brings in every installed header but the Qt widgets' (which need Qt's
+# headers); the consumer below uses every public class through it alone.
 run(${CXX} -std=c++20 -x c++ -MM -I${prefix}/include ${prefix}/include/qel/qel.h)
 string(REPLACE "\\\n" " " deps "${last_output}")
 file(GLOB headers ${prefix}/include/qel/*.h)
 foreach(header IN LISTS headers)
     get_filename_component(name ${header} NAME)
-    if(NOT name STREQUAL "qel.h" AND NOT deps MATCHES "/qel/${name}")
+    if(NOT name MATCHES "^(qel|qt)\\.h$" AND NOT deps MATCHES "/qel/${name}")
         message(FATAL_ERROR "<qel/qel.h> does not bring in <qel/${name}>")
     endif()
 endforeach()
