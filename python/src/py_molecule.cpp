@@ -134,7 +134,13 @@ the column when the string cannot be read.)doc")
         .def_property_readonly("num_bonds", &Molecule::NumBonds, "Number of bonds.")
         .def_property_readonly("formula", &Molecule::Formula,
                                "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
-        .def_property_readonly("weight", &Molecule::Weight, "Chemical (average) weight in g/mol.")
+        .def_property_readonly("weight", &Molecule::Weight,
+                               "Molecular weight in g/mol from the current IUPAC standard atomic "
+                               "weights (isotope masses for labelled atoms); None when an element "
+                               "has no standard weight.")
+        .def_property_readonly("exact_mass", &Molecule::MonoisotopicMass,
+                               "Monoisotopic mass in u (most abundant isotopes, labels honoured, "
+                               "electrons of the net charge counted).")
         .def_property_readonly("props", &Props,
                                "The record's SD data items as a dict name -> value text (the "
                                "first of items with the same name).")

@@ -1,8 +1,10 @@
 // qel info: one row per structure of a structure file: record number, name, atoms, bonds,
-// molecular formula (Hill order), chemical weight and CAS number.
+// molecular formula (Hill order, isotopes and net charge), molecular weight (current IUPAC
+// standard atomic weights), monoisotopic mass and CAS number.
 #include <qel/qel.h>
 
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -15,14 +17,23 @@ namespace {
 
 int Run(const RecordTableOptions& opts) {
     return PrintRecordTable(
-        opts, {{"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"cas", 12}},
+        opts,
+        {{"atoms", 5},
+         {"bonds", 5},
+         {"formula", 20},
+         {"weight", 10, 3},
+         {"monoisotopic", 12, 5},
+         {"cas", 12}},
         [](TCTab& t, nlohmann::ordered_json& row) {
-            TFormulaRec formula;
-            const bool haveFormula = t.CalcMolecularFormula(formula);
+            const TComposition c = TableComposition(t);
+            const std::optional<double> weight = CompositionWeight(c);
             row["atoms"] = t.NAtoms;
             row["bonds"] = BondCount(t);
-            row["formula"] = haveFormula ? HillFormula(formula) : std::string("?");
-            row["weight"] = t.CalcChemMolWeight();
+            row["formula"] = CompositionFormula(c);
+            row["weight"] = weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
+            row["monoisotopic"] = c.UnknownAtoms == 0
+                                      ? nlohmann::ordered_json(CompositionMonoisotopicMass(c))
+                                      : nlohmann::ordered_json(nullptr);
             row["cas"] = t.CASNrValue() != 0 ? nlohmann::ordered_json(t.GetCASNr())
                                              : nlohmann::ordered_json(nullptr);
         });
