@@ -12,13 +12,13 @@
 // index out of range, getters give 0 for it.
 #pragma once
 
+#include <qel/array1.h>
+#include <qel/platform.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <qel/array1.h>
-#include <qel/platform.h>
 
 namespace qel {
 

@@ -15,16 +15,16 @@
 // cannot read -- and the warning callback is told why. Nothing is ever wrapped.
 #pragma once
 
+#include <qel/array1.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <cstddef>
-#include <string>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <qel/array1.h>
 
 namespace qel {
 // Room for formula entries in a record and in the control.

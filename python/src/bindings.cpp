@@ -35,8 +35,14 @@ std::string Lower(std::string s) {
 
 ElementInfo Info(std::int32_t z) {
     const double isotope = IsotopeMass(z, IntAtWeight(z));
-    return {CElemSymb(z), CElemName(z), z, IntAtWeight(z), isotope != 0.0 ? isotope : ExactAtWeight(z),
-            StandardAtomicWeight(z), ElementGroup(z), ElementPeriod(z)};
+    return {CElemSymb(z),
+            CElemName(z),
+            z,
+            IntAtWeight(z),
+            isotope != 0.0 ? isotope : ExactAtWeight(z),
+            StandardAtomicWeight(z),
+            ElementGroup(z),
+            ElementPeriod(z)};
 }
 
 ElementInfo Element(const py::object& key) {
@@ -171,7 +177,8 @@ py::dict Counts(const Formula& f) {
         }
         std::string label = CElemSymb(z);
         if (z == 1 && m == 2) label = "D";
-        else if (z == 1 && m == 3) label = "T";
+        else if (z == 1 && m == 3)
+            label = "T";
         else if (m != IntAtWeight(z)) label = "[" + std::to_string(m) + label + "]";
         carbon = carbon || z == 6;
         items.push_back({label, z, m, f.Rec.AtCnt[i]});
@@ -258,19 +265,31 @@ The whole text must be a formula: anything else raises ValueError naming the pos
         .def(py::init(&MakeFormula), py::arg("text"))
         .def_property_readonly("hill", &HillText,
                                "The formula in Hill order, e.g. 'C17H24ClNO3' (with its charge).")
-        .def_property_readonly("weight", [](const Formula& f) { return CompositionWeight(FormulaComposition(f.Rec, f.Charge)); },
-                               "Molecular weight in g/mol from the current IUPAC standard atomic weights "
-                               "(isotope masses for labelled atoms); None when an element has no standard weight.")
-        .def_property_readonly("exact_mass", [](const Formula& f) { return CompositionMonoisotopicMass(FormulaComposition(f.Rec, f.Charge)); },
-                               "Monoisotopic mass of the formula as written (isotope labels honoured, "
-                               "electrons of the charge counted).")
-        .def_property_readonly("counts", &Counts, "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
-        .def_property_readonly("charge", [](const Formula& f) { return f.Charge; }, "The charge written at the end.")
-        .def("__repr__", [](const Formula& f) { return "qel.Formula(" + py::repr(py::str(f.Source)).cast<std::string>() + ")"; })
+        .def_property_readonly(
+            "weight",
+            [](const Formula& f) { return CompositionWeight(FormulaComposition(f.Rec, f.Charge)); },
+            "Molecular weight in g/mol from the current IUPAC standard atomic weights "
+            "(isotope masses for labelled atoms); None when an element has no standard weight.")
+        .def_property_readonly(
+            "exact_mass",
+            [](const Formula& f) {
+                return CompositionMonoisotopicMass(FormulaComposition(f.Rec, f.Charge));
+            },
+            "Monoisotopic mass of the formula as written (isotope labels honoured, "
+            "electrons of the charge counted).")
+        .def_property_readonly("counts", &Counts,
+                               "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
+        .def_property_readonly(
+            "charge", [](const Formula& f) { return f.Charge; }, "The charge written at the end.")
+        .def("__repr__",
+             [](const Formula& f) {
+                 return "qel.Formula(" + py::repr(py::str(f.Source)).cast<std::string>() + ")";
+             })
         .def("__str__", &HillText)
-        .def("__eq__", [](const Formula& a, const Formula& b) {
-            return HillFormula(a.Rec) == HillFormula(b.Rec) && a.Charge == b.Charge;
-        })
+        .def("__eq__",
+             [](const Formula& a, const Formula& b) {
+                 return HillFormula(a.Rec) == HillFormula(b.Rec) && a.Charge == b.Charge;
+             })
         .def("__hash__", [](const Formula& f) {
             return py::hash(py::str(HillFormula(f.Rec) + ChargeText(f.Charge)));
         });
@@ -291,13 +310,15 @@ PYBIND11_MODULE(_qel, m) {
         .def_readonly("symbol", &ElementInfo::Symbol)
         .def_readonly("name", &ElementInfo::Name, "Name in lower case.")
         .def_readonly("atomic_number", &ElementInfo::AtomicNumber)
-        .def_readonly("nominal_mass", &ElementInfo::NominalMass, "Mass number of the principal isotope.")
+        .def_readonly("nominal_mass", &ElementInfo::NominalMass,
+                      "Mass number of the principal isotope.")
         .def_readonly("exact_mass", &ElementInfo::ExactMass, "Mass of the most abundant isotope.")
         .def_readonly("weight", &ElementInfo::Weight,
                       "Current IUPAC standard atomic weight (0.0 where none is defined).")
         .def_readonly("group", &ElementInfo::Group, "IUPAC group 1..18.")
         .def_readonly("period", &ElementInfo::Period, "Period 1..7.")
-        .def("__repr__", [](const ElementInfo& e) { return "<qel.Element " + e.Symbol + " " + e.Name + ">"; });
+        .def("__repr__",
+             [](const ElementInfo& e) { return "<qel.Element " + e.Symbol + " " + e.Name + ">"; });
 
     m.def("element", &Element, py::arg("key"), R"doc(
 The data of one element: qel.element("Fe"), qel.element("iron") or qel.element(26).

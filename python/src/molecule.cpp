@@ -98,7 +98,9 @@ std::int32_t Molecule::NumBonds() const noexcept {
 
 std::string Molecule::Formula() const { return CompositionFormula(TableComposition(*FTable)); }
 
-std::optional<double> Molecule::Weight() const { return CompositionWeight(TableComposition(*FTable)); }
+std::optional<double> Molecule::Weight() const {
+    return CompositionWeight(TableComposition(*FTable));
+}
 
 std::optional<double> Molecule::MonoisotopicMass() const {
     const TComposition c = TableComposition(*FTable);

@@ -128,12 +128,14 @@ Raises qel.ReadError when the text is not a readable molfile.)doc")
 The molecule of a SMILES string, laid out in 2D (aromatic rings are stored as a Kekule
 structure; stereo marks are dropped with a qel.ReadWarning). Raises qel.ReadError naming
 the column when the string cannot be read.)doc")
-        .def_property_readonly("name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
-                               "The first line of the molfile.")
+        .def_property_readonly(
+            "name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
+            "The first line of the molfile.")
         .def_property_readonly("num_atoms", &Molecule::NumAtoms, "Number of atoms (explicit ones).")
         .def_property_readonly("num_bonds", &Molecule::NumBonds, "Number of bonds.")
-        .def_property_readonly("formula", &Molecule::Formula,
-                               "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
+        .def_property_readonly(
+            "formula", &Molecule::Formula,
+            "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
         .def_property_readonly("weight", &Molecule::Weight,
                                "Molecular weight in g/mol from the current IUPAC standard atomic "
                                "weights (isotope masses for labelled atoms); None when an element "
@@ -154,81 +156,109 @@ the column when the string cannot be read.)doc")
         .def_property_readonly("offset", &Molecule::Offset,
                                "Byte offset of the record in its SD file (a unique, ordered key; "
                                "0 for other inputs).")
-        .def("rings", [](const Molecule& mol) {
-            bool overflow = false;
-            auto rings = mol.Rings(overflow);
-            if (overflow) Warn("more than 100 smallest rings: the list stops at the 100th");
-            return rings;
-        }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
-           "in ring order.")
-        .def("has_substructure", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) {
-            return mol.Match(query, bonds, aromatic).has_value();
-        }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
-           R"doc(
+        .def(
+            "rings",
+            [](const Molecule& mol) {
+                bool overflow = false;
+                auto rings = mol.Rings(overflow);
+                if (overflow) Warn("more than 100 smallest rings: the list stops at the 100th");
+                return rings;
+            },
+            "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
+            "in ring order.")
+        .def(
+            "has_substructure",
+            [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) {
+                return mol.Match(query, bonds, aromatic).has_value();
+            },
+            py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
+            R"doc(
 True when query (a qel.Molecule) occurs in this molecule. bonds=True compares bond types
 too; aromatic=True compares bonds by aromaticity, found on both molecules, so that an
 aromatic ring matches whichever Kekule form either was drawn in (with bonds=True the bonds
 that are not aromatic still compare their types).)doc")
-        .def("substructure_match", [](const Molecule& mol, const Molecule& query, bool bonds, bool aromatic) -> py::object {
-            auto match = mol.Match(query, bonds, aromatic);
-            if (!match) return py::none();
-            return py::tuple(py::cast(*match));
-        }, py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
-           "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
-           "order, or None when the query does not occur.")
-        .def("fragments", [](const Molecule& mol) {
-            py::dict out;
-            for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
-            return out;
-        }, "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
-        .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
-            CheckSize(width, height);
-            const Look look = ParseLook(style);
-            std::vector<std::uint8_t> png;
-            {
-                py::gil_scoped_release nogil;
-                png = mol.Png(width, height, look);
-            }
-            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
-        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
-           R"doc(
+        .def(
+            "substructure_match",
+            [](const Molecule& mol, const Molecule& query, bool bonds,
+               bool aromatic) -> py::object {
+                auto match = mol.Match(query, bonds, aromatic);
+                if (!match) return py::none();
+                return py::tuple(py::cast(*match));
+            },
+            py::arg("query"), py::kw_only(), py::arg("bonds") = false, py::arg("aromatic") = false,
+            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
+            "order, or None when the query does not occur.")
+        .def(
+            "fragments",
+            [](const Molecule& mol) {
+                py::dict out;
+                for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
+                return out;
+            },
+            "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
+        .def(
+            "to_png",
+            [](const Molecule& mol, std::int32_t width, std::int32_t height,
+               const std::string& style) {
+                CheckSize(width, height);
+                const Look look = ParseLook(style);
+                std::vector<std::uint8_t> png;
+                {
+                    py::gil_scoped_release nogil;
+                    png = mol.Png(width, height, look);
+                }
+                return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+            },
+            py::arg("width") = 300, py::arg("height") = 300, py::kw_only(),
+            py::arg("style") = "publication",
+            R"doc(
 The structure drawn as PNG bytes. style="publication" (default): y axis up as in the
 file, element colours, charges and hydrogen counts as raised and lowered text, explicit
 hydrogens folded into their atoms' labels, bonds scaled to the picture. style="classic":
 the display control's own look (y axis down, black, hetero atoms labelled). A structure
 whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc")
-        .def("to_svg", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
-            CheckSize(width, height);
-            const Look look = ParseLook(style);
-            std::string svg;
-            {
-                py::gil_scoped_release nogil;
-                svg = mol.Svg(width, height, look);
-            }
-            return Text(svg);
-        }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
-           "The structure drawn as SVG text; style as for to_png.")
-        .def("_repr_png_", [](const Molecule& mol) {
-            const auto png = mol.Png(300, 300, Look::Publication);
-            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
-        })
-        .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
-        .def("to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
-             "The molecule as molfile text (V2000).")
-        .def("to_smiles", [](const Molecule& mol, bool canonical) {
-            return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
-        }, py::kw_only(), py::arg("canonical") = true,
-           "The molecule as SMILES; canonical=True gives the same string for the same molecule "
-           "whatever its atom order and Kekule structure.")
+        .def(
+            "to_svg",
+            [](const Molecule& mol, std::int32_t width, std::int32_t height,
+               const std::string& style) {
+                CheckSize(width, height);
+                const Look look = ParseLook(style);
+                std::string svg;
+                {
+                    py::gil_scoped_release nogil;
+                    svg = mol.Svg(width, height, look);
+                }
+                return Text(svg);
+            },
+            py::arg("width") = 300, py::arg("height") = 300, py::kw_only(),
+            py::arg("style") = "publication",
+            "The structure drawn as SVG text; style as for to_png.")
+        .def("_repr_png_",
+             [](const Molecule& mol) {
+                 const auto png = mol.Png(300, 300, Look::Publication);
+                 return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+             })
+        .def("_repr_svg_",
+             [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
+        .def(
+            "to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
+            "The molecule as molfile text (V2000).")
+        .def(
+            "to_smiles",
+            [](const Molecule& mol, bool canonical) {
+                return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
+            },
+            py::kw_only(), py::arg("canonical") = true,
+            "The molecule as SMILES; canonical=True gives the same string for the same molecule "
+            "whatever its atom order and Kekule structure.")
         .def("__repr__", &Repr)
-        .def(py::pickle(
-            [](const Molecule& mol) { return py::bytes(mol.Serialise()); },
-            [](const py::bytes& image) {
-                Molecule mol;
-                if (!Molecule::Deserialise(image.cast<std::string>(), mol))
-                    throw py::value_error("not a pickled qel.Molecule of this version");
-                return mol;
-            }));
+        .def(py::pickle([](const Molecule& mol) { return py::bytes(mol.Serialise()); },
+                        [](const py::bytes& image) {
+                            Molecule mol;
+                            if (!Molecule::Deserialise(image.cast<std::string>(), mol))
+                                throw py::value_error("not a pickled qel.Molecule of this version");
+                            return mol;
+                        }));
 }
 
 }  // namespace qel::python

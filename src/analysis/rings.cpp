@@ -10,15 +10,15 @@
 // order, without its exponential cost on cages and fused systems.
 #include <qel/ctab.h>
 
-#include "analysis/ring_set.h"
-#include "support/fastpath.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "analysis/ring_set.h"
+#include "support/fastpath.h"
 
 namespace qel {
 
@@ -453,7 +453,8 @@ void CompleteRingSet(const RingGraph& g, RingListType& list) {
             if (!disjoint) continue;
             const std::int32_t len = dep[x] + dep[y] + 1;
             if (len > MaxAtoms) continue;
-            candidates.push_back({static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(v), x, y});
+            candidates.push_back(
+                {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(v), x, y});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -464,11 +465,13 @@ void CompleteRingSet(const RingGraph& g, RingListType& list) {
         RingType r;
         std::array<std::uint8_t, MaxAtoms + 1> up;
         std::int32_t nUp = 0;
-        for (std::int32_t a = c.X; a != c.Root; a = parent[c.Root][a]) up[nUp++] = static_cast<std::uint8_t>(a);
+        for (std::int32_t a = c.X; a != c.Root; a = parent[c.Root][a])
+            up[nUp++] = static_cast<std::uint8_t>(a);
         std::int32_t len = 0;
         r.Atoms[++len] = c.Root;
         for (std::int32_t i = nUp - 1; i >= 0; --i) r.Atoms[++len] = up[i];
-        for (std::int32_t a = c.Y; a != c.Root; a = parent[c.Root][a]) r.Atoms[++len] = static_cast<std::uint8_t>(a);
+        for (std::int32_t a = c.Y; a != c.Root; a = parent[c.Root][a])
+            r.Atoms[++len] = static_cast<std::uint8_t>(a);
         r.NAtoms = static_cast<std::uint8_t>(len);
         if (!space->Insert(space->Edges(r))) continue;
         if (list.NRings >= MaxRings) {

@@ -1,13 +1,13 @@
 // TCTab: hydrogen counting, molecular formula, chemical weight, atom and bond counts.
-#include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include <qel/ctab.h>
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/valence.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ctab/conn.h"
 
@@ -22,8 +22,8 @@ constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 
 // the formula of every record of a file runs this for every atom. ExplicitH receives the
 // number of neighbours that are hydrogen atoms.
 [[gnu::always_inline]] inline TImplicitHydrogens ImplicitOf(const CTElem* Atoms, std::int32_t N,
-                                                           std::int32_t Index,
-                                                           std::int32_t& ExplicitH) noexcept {
+                                                            std::int32_t Index,
+                                                            std::int32_t& ExplicitH) noexcept {
     const CTElem& atom = Atoms[Index - 1];
     const std::uint8_t* conn = atom.ConnTo.begin();
     const std::uint8_t* type = atom.TypConn.begin();
@@ -82,8 +82,8 @@ std::vector<TFormulaAtom> FormulaAtoms(const TCTab& Tab) {
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& a = atoms[i - 1];
         std::int32_t explicitH = 0;
-        out[static_cast<std::size_t>(i - 1)] = TFormulaAtom{
-            a.AtNum, a.AtWeight, a.Charge, ImplicitOf(atoms, n, i, explicitH).Count};
+        out[static_cast<std::size_t>(i - 1)] =
+            TFormulaAtom{a.AtNum, a.AtWeight, a.Charge, ImplicitOf(atoms, n, i, explicitH).Count};
     }
     return out;
 }

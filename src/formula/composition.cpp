@@ -1,11 +1,10 @@
 // The formula, weight and monoisotopic mass of a structure from its atoms.
+#include <qel/elements.h>
 #include <qel/formula.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include <qel/elements.h>
 
 namespace qel {
 
@@ -33,13 +32,13 @@ void Add(TComposition& C, std::int32_t AtNum, std::int32_t MassNum, std::int64_t
 __extension__ using Wide = __int128;
 
 class DecimalSum {
-public:
+  public:
     void Add(double Each, std::int64_t Count) noexcept {
         FSum += static_cast<Wide>(std::llround(Each * 1e12)) * Count;
     }
     double Value() const noexcept { return static_cast<double>(FSum) / 1e12; }
 
-private:
+  private:
     Wide FSum = 0;
 };
 
@@ -113,7 +112,8 @@ std::string CompositionFormula(const TComposition& Composition) {
         // After "]" and a count a lone sign would read as the charge's size ("[13C]2-" is
         // charge -2), so a charge of one takes its digit there.
         const std::size_t last = out.find_last_not_of("0123456789");
-        const bool afterLabelCount = last != std::string::npos && last + 1 < out.size() && out[last] == ']';
+        const bool afterLabelCount =
+            last != std::string::npos && last + 1 < out.size() && out[last] == ']';
         out += q > 0 ? '+' : '-';
         if (size > 1 || afterLabelCount) out += std::to_string(size);
     }
@@ -124,8 +124,8 @@ std::optional<double> CompositionWeight(const TComposition& Composition) {
     if (Composition.UnknownAtoms > 0) return std::nullopt;
     DecimalSum w;
     for (const auto& e : Composition.Entries) {
-        const double each =
-            e.MassNum == 0 ? StandardAtomicWeight(e.AtNum) : IsotopeOrMassNumber(e.AtNum, e.MassNum);
+        const double each = e.MassNum == 0 ? StandardAtomicWeight(e.AtNum)
+                                           : IsotopeOrMassNumber(e.AtNum, e.MassNum);
         if (each == 0.0) return std::nullopt;
         w.Add(each, e.Count);
     }

@@ -146,9 +146,8 @@ void NoteAtomFields(SDExtras& x, std::string_view line) {
     static constexpr struct {
         std::size_t First;
         const char* Name;
-    } kFields[] = {{43, "hydrogen count"}, {46, "stereo care box"},
-                   {52, "H0 designator"},  {61, "atom-atom mapping"},
-                   {64, "inversion flag"},     {67, "exact change flag"}};
+    } kFields[] = {{43, "hydrogen count"},    {46, "stereo care box"}, {52, "H0 designator"},
+                   {61, "atom-atom mapping"}, {64, "inversion flag"},  {67, "exact change flag"}};
     for (const auto& f : kFields) {
         if (line.size() < f.First) break;
         if (FieldInt(Columns(line, f.First, f.First + 2)) != 0) NoteUnkept(x, f.Name);

@@ -1,13 +1,12 @@
 // The ring set of real structures spans their cycle space.
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
+#include <qel/io.h>
+#include <qel/smiles.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <qel/ctab.h>
-#include <qel/io.h>
-#include <qel/smiles.h>
 
 namespace {
 
@@ -44,8 +43,8 @@ TEST(RingSpace, RingsWhoseAtomsAllLieOnSmallerRingsAreFound) {
         std::int32_t Rings;
     } cases[] = {
         {"O=C1NC(=O)c2c1c1c3ccccc3[nH]c1c1[nH]c3ccccc3c21", 6},  // arcyriaflavin A
-        {"c1ccc2c(c1)[nH]c1c2c2c3ccccc3[nH]c2c2C(=O)NCc12", 6},   // a K252c-type core
-        {"C12C3C4C1C5C2C3C45", 5},                                 // cubane
+        {"c1ccc2c(c1)[nH]c1c2c2c3ccccc3[nH]c2c2C(=O)NCc12", 6},  // a K252c-type core
+        {"C12C3C4C1C5C2C3C45", 5},                               // cubane
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Smiles);

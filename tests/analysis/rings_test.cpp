@@ -365,7 +365,8 @@ TEST(RingPerception, SameRingsAndOrderAsTheLiteralWalk) {
         const auto found = AsVectors(list);
         const auto walked = walk.SSSR();
         ASSERT_GE(found.size(), walked.size()) << "table " << it;
-        ASSERT_EQ(decltype(found)(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(walked.size())),
+        ASSERT_EQ(decltype(found)(found.begin(),
+                                  found.begin() + static_cast<std::ptrdiff_t>(walked.size())),
                   walked)
             << "table " << it;
     }
@@ -382,7 +383,8 @@ TEST(RingPerception, RingSetSpansTheCycleSpace) {
         for (std::int32_t b = 0; b < bonds; ++b) {
             const auto x = static_cast<std::int32_t>(1 + rng() % n);
             const auto y = static_cast<std::int32_t>(1 + rng() % n);
-            if (x != y && mol->GetNBonds(x) < 4 && mol->GetNBonds(y) < 4) mol->MakeConnection(x, y, 1);
+            if (x != y && mol->GetNBonds(x) < 4 && mol->GetNBonds(y) < 4)
+                mol->MakeConnection(x, y, 1);
         }
         std::int32_t edges = 0;
         std::vector<std::int32_t> comp(static_cast<std::size_t>(n + 1));
@@ -411,7 +413,8 @@ TEST(RingPerception, RingSetSpansTheCycleSpace) {
             for (std::int32_t j = 1; j <= r.NAtoms; ++j) {
                 atoms.insert(r.Atoms[j]);
                 const std::int32_t next = r.Atoms[j == r.NAtoms ? 1 : j + 1];
-                ASSERT_NE(mol->CheckConnect(r.Atoms[j], next), 0) << "table " << it << " ring " << k;
+                ASSERT_NE(mol->CheckConnect(r.Atoms[j], next), 0)
+                    << "table " << it << " ring " << k;
             }
             ASSERT_EQ(static_cast<std::int32_t>(atoms.size()), r.NAtoms) << "table " << it;
         }

@@ -7,6 +7,10 @@
 // Records the table cannot hold (more than 63 atoms) are counted apart. Every disagreement is
 // printed; at least 99.9% of the rest must agree.
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
+#include <qel/formula.h>
+#include <qel/io.h>
+#include <qel/smiles.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,11 +22,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/formula.h>
-#include <qel/io.h>
-#include <qel/smiles.h>
 
 namespace {
 
@@ -139,12 +138,14 @@ TEST(ChemistryReference, RealStructuresAgreeWithRDKit) {
                     ++tooLarge;
                     continue;
                 }
-                tally(*ref->second, rec.Good ? Compare(tab, *ref->second) : "not read: " + rec.Problem);
+                tally(*ref->second,
+                      rec.Good ? Compare(tab, *ref->second) : "not read: " + rec.Problem);
             }
         }
     }
     std::cout << "agree " << agreed << " of " << compared << " ("
-              << (compared > 0 ? 100.0 * static_cast<double>(agreed) / static_cast<double>(compared) : 0.0)
+              << (compared > 0 ? 100.0 * static_cast<double>(agreed) / static_cast<double>(compared)
+                               : 0.0)
               << "%); " << tooLarge << " records over 63 atoms"
               << (haveFiles ? "" : "; no shared SD files") << "\n"
               << differences.str();

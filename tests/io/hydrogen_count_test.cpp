@@ -2,16 +2,15 @@
 // RDKit writes it (tests/data/hydrogen_cases.sdf: each record named by its SMILES, with
 // RDKit's formula as a data item).
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
+#include <qel/formula.h>
+#include <qel/io.h>
+#include <qel/smiles.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/formula.h>
-#include <qel/io.h>
-#include <qel/smiles.h>
 
 namespace {
 
@@ -99,7 +98,8 @@ TEST(HydrogenCount, UnexplainedValenceIsReportedByAtom) {
 
     // The same atom from an SD file: a warning with the record and the atom's line.
     std::string sd = "\n  test\n\n  6  5  0  0  0  0  0  0  0  0999 V2000\n";
-    for (int i = 0; i < 6; ++i) sd += "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n";
+    for (int i = 0; i < 6; ++i)
+        sd += "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n";
     for (int i = 1; i <= 6; ++i)
         if (i != 2) sd += "  2  " + std::to_string(i) + "  1  0\n";
     sd += "M  END\n$$$$\n";

@@ -1,22 +1,22 @@
 // qel formula: read a formula text and show its entries, printed forms and weights; optionally
 // paint it to a PNG file through the formula control (created only for that).
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <cstdio>
-#include <optional>
-#include <iomanip>
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/graphics.h>
 #include <qel/molform.h>
 #include <qel/support.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "command.h"
 #include "common.h"

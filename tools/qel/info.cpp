@@ -4,8 +4,8 @@
 #include <qel/qel.h>
 
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "analysis_records.h"
@@ -30,7 +30,8 @@ int Run(const RecordTableOptions& opts) {
             row["atoms"] = t.NAtoms;
             row["bonds"] = BondCount(t);
             row["formula"] = CompositionFormula(c);
-            row["weight"] = weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
+            row["weight"] =
+                weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
             row["monoisotopic"] = c.UnknownAtoms == 0
                                       ? nlohmann::ordered_json(CompositionMonoisotopicMass(c))
                                       : nlohmann::ordered_json(nullptr);
