@@ -26,7 +26,8 @@ import qel
     ("Fe3+", "Fe3+", {"Fe": 3}),
     ("C17H24Cl NO3", "C17H24ClNO3", {"C": 17, "H": 24, "Cl": 1, "N": 1, "O": 3}),  # blanks between items
     ("SO4 2-", "O4S-2", {"O": 4, "S": 1}),
-    ("[3H]2H2-", "H2[3H]2-1", {"H": 2, "[3H]": 2}),   # a lone sign after "]2" would be the charge's size
+    ("[3H]2H2-", "H2T2-", {"H": 2, "T": 2}),          # tritium prints as T
+    ("[13C]2-1", "[13C]2-1", {"[13C]": 2}),          # a lone sign after "]2" would be the charge's size
 ])
 def test_formula_reading(text, hill, counts):
     f = qel.Formula(text)
