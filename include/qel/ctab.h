@@ -12,18 +12,21 @@
 // index out of range, getters give 0 for it.
 #pragma once
 
+#include <qel/array1.h>
+#include <qel/platform.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include <qel/array1.h>
-#include <qel/platform.h>
+#include <vector>
 
 namespace qel {
 
 class TextFile;
 class TStream;
 struct TFormulaRec;
+struct TFormulaAtom;
+struct TComposition;
 namespace detail {
 struct TabAccess;  // the readers and the 2D layout fill the atom array directly
 }
@@ -50,9 +53,14 @@ struct CTElem {
     Array1<float, 3> Coords{};           // x, y, z
     std::uint32_t DispWord = 0x80000000u;  // display word, owned by the display control
     // Unpaired electrons as an MDL "M  RAD" line gives them: 0 none, 1 singlet, 2 doublet,
-    // 3 triplet. Read and written by the MDL readers and writers; the hydrogen counts do not
-    // look at it.
+    // 3 triplet. Read and written by the MDL readers and writers; the hydrogen counts take it
+    // as used valence.
     std::uint8_t Radical = 0;
+    // The atom's total valence as the MDL valence field gives it: 0 not given, 15 zero,
+    // 1..14 that valence (implicit hydrogens make up what the bonds leave). Read and written
+    // by the MDL files; the SMILES reader sets it for a bracket atom with fewer hydrogens than
+    // the valence model gives.
+    std::uint8_t Valence = 0;
 
     friend bool operator==(const CTElem&, const CTElem&) = default;
 };
@@ -320,6 +328,21 @@ private:
 };
 
 // Small accessors that readers and searches call per atom or per bond, inline.
+
+// ---- formula data of a table (src/ctab/chemistry.cpp) -------------------------------------
+
+// Atoms 1..N of the table as the formula routines of <qel/formula.h> read them: element, mass
+// number, charge and implicit hydrogens under the molfile valence model (<qel/valence.h>).
+std::vector<TFormulaAtom> FormulaAtoms(const TCTab& Tab);
+// ComposeAtoms of FormulaAtoms: every element and isotope with its count (explicit D and T
+// kept apart from hydrogen) and the net charge.
+TComposition TableComposition(const TCTab& Tab);
+// Atoms (1-based) whose bonds, charge and radical the valence model cannot explain (five
+// bonds on carbon); they carry no implicit hydrogen. Readers warn about them by number.
+std::vector<std::int32_t> UnexplainedValences(const TCTab& Tab);
+// The warning readers give for such an atom: "atom 3 (C): bond orders 5, charge 0 -- a
+// valence the valence model cannot explain; no implicit hydrogens".
+std::string UnexplainedValenceMessage(const TCTab& Tab, std::int32_t Index);
 
 inline const CTElem& TCTab::AtomRef(std::int32_t Index) const noexcept {
     return FAtoms[InRange(Index) ? Index : 0];  // index 0 reads as a cleared entry

@@ -56,6 +56,15 @@ double IsotopeMass(std::int32_t AtNum, std::int32_t MassNum) noexcept;
 // Standard atomic weight; 0.0 where the table has none (Tc, Pm, Po to Ac, Pa, Np to Lr) and
 // outside 1..103.
 double ChemAtWeight(std::int32_t AtNum) noexcept;
+// The current IUPAC standard atomic weight (CIAAW), with the conventional value for the
+// elements whose standard weight is an interval (H 1.008, C 12.011); 0.0 for the elements
+// IUPAC gives none (Tc, Pm, Po..Ac, Np..Lr) and outside 1..103. ChemAtWeight keeps the
+// table's own older values; molecular weights that people read use these.
+double StandardAtomicWeight(std::int32_t AtNum) noexcept;
+// Group (1..18) and period (1..7) as IUPAC numbers them; the lanthanoids and actinoids are in
+// group 3. 0 outside 1..103.
+std::int32_t ElementGroup(std::int32_t AtNum) noexcept;
+std::int32_t ElementPeriod(std::int32_t AtNum) noexcept;
 // Van der Waals radius in angstrom; 0.0 where none is tabulated and outside 1..53.
 double VDWRadius(std::int32_t AtNum) noexcept;
 // Column (0..17) and row (0..8) of the element's cell in the periodic grid; both 0 outside

@@ -15,14 +15,16 @@
 // cannot read -- and the warning callback is told why. Nothing is ever wrapped.
 #pragma once
 
+#include <qel/array1.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <qel/array1.h>
 
 namespace qel {
 // Room for formula entries in a record and in the control.
@@ -134,7 +136,7 @@ std::vector<TFormulaRec> FindAllFormulas(TFormulaSearch& Search, bool Nominal, b
                                          std::size_t Limit = 0);
 
 // The formula in Hill order: carbon, then hydrogen, then the other elements alphabetically
-// (alphabetically throughout when there is no carbon); isotopes as "[13C]" and "D"; entries of
+// (alphabetically throughout when there is no carbon); isotopes as "[13C]", "D" and "T"; entries of
 // one element and mass number merged, entries with count 0 left out. "C2H6O".
 std::string HillFormula(const TFormulaRec& Formula);
 
@@ -165,5 +167,55 @@ double MonoisotopicMass(const TFormulaRec& Formula);
 // of its isotope for an entry labelled with a mass number other than the principal one ("D",
 // "[13C]"). Equal to ChemFormulaWeight for a formula without labels.
 double LabelledFormulaWeight(const TFormulaRec& Formula);
+
+// ---- formulas of structures ---------------------------------------------------------------
+//
+// One implementation of the formula, weight and monoisotopic mass of a structure, over plain
+// per-atom data, for every molecule model of the library.
+
+// One atom of a structure.
+struct TFormulaAtom {
+    std::int32_t AtNum = 0;    // 1..103; any other value is an atom of no known element
+    std::int32_t MassNum = 0;  // isotope label; 0 (or the principal isotope's) is natural
+    std::int32_t Charge = 0;
+    std::int32_t ImplicitH = 0;  // implicit hydrogens on the atom; below 0 counts as 0
+};
+
+// What a structure is made of: every element and isotope with its count, and its net charge.
+struct TComposition {
+    struct Entry {
+        std::int32_t AtNum = 0;
+        std::int32_t MassNum = 0;  // 0: natural isotopic composition
+        std::int64_t Count = 0;
+    };
+    std::vector<Entry> Entries;  // one per element and isotope, in order of first appearance
+    std::int64_t Charge = 0;
+    std::int64_t UnknownAtoms = 0;  // atoms of no known element: in no entry, weigh nothing
+
+    friend bool operator==(const TComposition&, const TComposition&) = default;
+};
+
+// The composition of the atoms: each atom and its implicit hydrogens (natural hydrogen).
+TComposition ComposeAtoms(std::span<const TFormulaAtom> Atoms);
+// The composition a formula record and a charge describe: an entry whose mass number is the
+// principal isotope's (or 0) stands for the natural element.
+TComposition FormulaComposition(const TFormulaRec& Formula, std::int32_t Charge = 0);
+// The formula as chemists and RDKit write it: Hill order, isotopes as "D", "T" and "[13C]"
+// after their element, the net charge at the end ("C19H18P+", "C2H4O2-2"); "" when empty.
+std::string CompositionFormula(const TComposition& Composition);
+// The molecular weight from the current IUPAC standard atomic weights (StandardAtomicWeight),
+// a labelled isotope weighed with its own mass. Empty when an element has no standard weight
+// or an atom is of no known element.
+std::optional<double> CompositionWeight(const TComposition& Composition);
+// The monoisotopic mass: each atom its most abundant isotope or its label, less the mass of
+// one electron per positive charge (more for negative charges).
+double CompositionMonoisotopicMass(const TComposition& Composition);
+// The composition as a formula record: hydrogen of every mass number and the other entries
+// as they stand. False (Formula unchanged) when it needs more than 20 entries or a count or
+// mass number above 255.
+bool CompositionToFormulaRec(const TComposition& Composition, TFormulaRec& Formula);
+
+// Mass of the electron (u), CODATA 2018.
+inline constexpr double ElectronMass = 5.48579909065e-4;
 
 }  // namespace qel

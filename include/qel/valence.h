@@ -32,7 +32,8 @@ struct TValenceAtom {
     // valence: the double bond of its Kekule form.
     std::int32_t AromaticBonds = 0;
     // The molfile's valence field: 0 not given, 15 zero valence, 1..14 the atom's total
-    // valence. When given it fixes the implicit hydrogens as that valence minus the used one.
+    // valence. When given it fixes the implicit hydrogens as that valence minus the bond
+    // order sum (unpaired electrons are not part of it).
     std::int32_t MdlValence = 0;
 };
 

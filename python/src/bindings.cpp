@@ -25,6 +25,7 @@ struct ElementInfo {
     std::int32_t AtomicNumber = 0;
     std::int32_t NominalMass = 0;
     double ExactMass = 0.0, Weight = 0.0;
+    std::int32_t Group = 0, Period = 0;
 };
 
 std::string Lower(std::string s) {
@@ -33,7 +34,15 @@ std::string Lower(std::string s) {
 }
 
 ElementInfo Info(std::int32_t z) {
-    return {CElemSymb(z), CElemName(z), z, IntAtWeight(z), ExactAtWeight(z), ChemAtWeight(z)};
+    const double isotope = IsotopeMass(z, IntAtWeight(z));
+    return {CElemSymb(z),
+            CElemName(z),
+            z,
+            IntAtWeight(z),
+            isotope != 0.0 ? isotope : ExactAtWeight(z),
+            StandardAtomicWeight(z),
+            ElementGroup(z),
+            ElementPeriod(z)};
 }
 
 ElementInfo Element(const py::object& key) {
@@ -286,7 +295,7 @@ Formula MakeFormula(const std::string& text) {
     FormulaParseError error;
     if (!ParseFormula(text, f.Rec, f.Charge, &error)) {
         throw py::value_error("cannot read formula '" + text + "' at position " +
-                              std::to_string(error.Position) + ": " + error.Message);
+                              std::to_string(error.Position + 1) + ": " + error.Message);
     }
     return f;
 }
@@ -310,10 +319,10 @@ py::dict Counts(const Formula& f) {
             continue;
         }
         std::string label = CElemSymb(z);
-        if (z == 1 && m == 2)
-            label = "D";
-        else if (m != IntAtWeight(z))
-            label = "[" + std::to_string(m) + label + "]";
+        if (z == 1 && m == 2) label = "D";
+        else if (z == 1 && m == 3)
+            label = "T";
+        else if (m != IntAtWeight(z)) label = "[" + std::to_string(m) + label + "]";
         carbon = carbon || z == 6;
         items.push_back({label, z, m, f.Rec.AtCnt[i]});
     }
@@ -400,11 +409,17 @@ The whole text must be a formula: anything else raises ValueError naming the pos
         .def_property_readonly("hill", &HillText,
                                "The formula in Hill order, e.g. 'C17H24ClNO3' (with its charge).")
         .def_property_readonly(
-            "weight", [](const Formula& f) { return LabelledFormulaWeight(f.Rec); },
-            "Chemical weight in g/mol (isotope masses for labelled atoms).")
+            "weight",
+            [](const Formula& f) { return CompositionWeight(FormulaComposition(f.Rec, f.Charge)); },
+            "Molecular weight in g/mol from the current IUPAC standard atomic weights "
+            "(isotope masses for labelled atoms); None when an element has no standard weight.")
         .def_property_readonly(
-            "exact_mass", [](const Formula& f) { return MonoisotopicMass(f.Rec); },
-            "Monoisotopic mass of the formula as written (isotope labels honoured).")
+            "exact_mass",
+            [](const Formula& f) {
+                return CompositionMonoisotopicMass(FormulaComposition(f.Rec, f.Charge));
+            },
+            "Monoisotopic mass of the formula as written (isotope labels honoured, "
+            "electrons of the charge counted).")
         .def_property_readonly("counts", &Counts,
                                "dict label -> count in Hill order ('C', 'H', 'D', '[13C]', ...).")
         .def_property_readonly(
@@ -440,9 +455,11 @@ PYBIND11_MODULE(_qel, m) {
         .def_readonly("atomic_number", &ElementInfo::AtomicNumber)
         .def_readonly("nominal_mass", &ElementInfo::NominalMass,
                       "Mass number of the principal isotope.")
-        .def_readonly("exact_mass", &ElementInfo::ExactMass, "Exact mass of the principal isotope.")
+        .def_readonly("exact_mass", &ElementInfo::ExactMass, "Mass of the most abundant isotope.")
         .def_readonly("weight", &ElementInfo::Weight,
-                      "Standard atomic weight (0.0 where none is defined).")
+                      "Current IUPAC standard atomic weight (0.0 where none is defined).")
+        .def_readonly("group", &ElementInfo::Group, "IUPAC group 1..18.")
+        .def_readonly("period", &ElementInfo::Period, "Period 1..7.")
         .def("__repr__",
              [](const ElementInfo& e) { return "<qel.Element " + e.Symbol + " " + e.Name + ">"; });
 

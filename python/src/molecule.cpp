@@ -96,13 +96,17 @@ std::int32_t Molecule::NumBonds() const noexcept {
     return n / 2;
 }
 
-std::string Molecule::Formula() const {
-    TFormulaRec rec;
-    FTable->CalcMolecularFormula(rec);
-    return HillFormula(rec);
+std::string Molecule::Formula() const { return CompositionFormula(TableComposition(*FTable)); }
+
+std::optional<double> Molecule::Weight() const {
+    return CompositionWeight(TableComposition(*FTable));
 }
 
-double Molecule::Weight() const noexcept { return FTable->CalcChemMolWeight(); }
+std::optional<double> Molecule::MonoisotopicMass() const {
+    const TComposition c = TableComposition(*FTable);
+    if (c.UnknownAtoms > 0) return std::nullopt;
+    return CompositionMonoisotopicMass(c);
+}
 
 std::vector<AtomView> Molecule::Atoms() const {
     std::vector<AtomView> out;

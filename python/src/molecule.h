@@ -43,7 +43,10 @@ public:
     std::int32_t NumAtoms() const noexcept { return FTable->AtomsInTable(); }
     std::int32_t NumBonds() const noexcept;
     std::string Formula() const;  // Hill form
-    double Weight() const noexcept;
+    // Current IUPAC standard atomic weights; none when an element has no standard weight.
+    std::optional<double> Weight() const;
+    // Less the electrons of a positive charge; none with an atom of no known element.
+    std::optional<double> MonoisotopicMass() const;
     std::vector<AtomView> Atoms() const;
     std::vector<BondView> Bonds() const;
     // Smallest set of smallest rings, 0-based atom indices; Overflow tells that the list

@@ -230,13 +230,21 @@ Raises qel.ReadError when the text is not a readable molfile.)doc")
 The molecule of a SMILES string, laid out in 2D (aromatic rings are stored as a Kekule
 structure; stereo marks are dropped with a qel.ReadWarning). Raises qel.ReadError naming
 the column when the string cannot be read.)doc")
-        .def_property_readonly("name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
-                               "The first line of the molfile.")
+        .def_property_readonly(
+            "name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
+            "The first line of the molfile.")
         .def_property_readonly("num_atoms", &Molecule::NumAtoms, "Number of atoms (explicit ones).")
         .def_property_readonly("num_bonds", &Molecule::NumBonds, "Number of bonds.")
-        .def_property_readonly("formula", &Molecule::Formula,
-                               "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
-        .def_property_readonly("weight", &Molecule::Weight, "Chemical (average) weight in g/mol.")
+        .def_property_readonly(
+            "formula", &Molecule::Formula,
+            "Molecular formula in Hill order with implicit hydrogens, e.g. 'C8H10N4O2'.")
+        .def_property_readonly("weight", &Molecule::Weight,
+                               "Molecular weight in g/mol from the current IUPAC standard atomic "
+                               "weights (isotope masses for labelled atoms); None when an element "
+                               "has no standard weight.")
+        .def_property_readonly("exact_mass", &Molecule::MonoisotopicMass,
+                               "Monoisotopic mass in u (most abundant isotopes, labels honoured, "
+                               "electrons of the net charge counted).")
         .def_property_readonly("props", &Props,
                                "The record's SD data items as a dict name -> value text (the "
                                "first of items with the same name).")
@@ -338,14 +346,13 @@ element, for one) and RuntimeError when qel was built without the InChI library.
                                "The InChI library's warnings for this molecule (e.g. 'Omitted "
                                "undefined stereo'), '' when it has none; raises as inchi does.")
         .def("__repr__", &Repr)
-        .def(py::pickle(
-            [](const Molecule& mol) { return py::bytes(mol.Serialise()); },
-            [](const py::bytes& image) {
-                Molecule mol;
-                if (!Molecule::Deserialise(image.cast<std::string>(), mol))
-                    throw py::value_error("not a pickled qel.Molecule of this version");
-                return mol;
-            }));
+        .def(py::pickle([](const Molecule& mol) { return py::bytes(mol.Serialise()); },
+                        [](const py::bytes& image) {
+                            Molecule mol;
+                            if (!Molecule::Deserialise(image.cast<std::string>(), mol))
+                                throw py::value_error("not a pickled qel.Molecule of this version");
+                            return mol;
+                        }));
 }
 
 }  // namespace qel::python

@@ -26,7 +26,8 @@ import qel
     ("Fe3+", "Fe3+", {"Fe": 3}),
     ("C17H24Cl NO3", "C17H24ClNO3", {"C": 17, "H": 24, "Cl": 1, "N": 1, "O": 3}),  # blanks between items
     ("SO4 2-", "O4S-2", {"O": 4, "S": 1}),
-    ("[3H]2H2-", "H2[3H]2-1", {"H": 2, "[3H]": 2}),   # a lone sign after "]2" would be the charge's size
+    ("[3H]2H2-", "H2T2-", {"H": 2, "T": 2}),          # tritium prints as T
+    ("[13C]2-1", "[13C]2-1", {"[13C]": 2}),          # a lone sign after "]2" would be the charge's size
 ])
 def test_formula_reading(text, hill, counts):
     f = qel.Formula(text)
@@ -47,14 +48,14 @@ def test_formula_masses(text, weight, exact):
     assert f.exact_mass == pytest.approx(exact, abs=1e-4)
 
 
-@pytest.mark.parametrize("text, position", [
-    ("", 0), ("Xx2", 0), ("Ca(OH", 2), ("H2O)", 3), ("C0", 1), ("[13C", 4),
-    ("h2o", 0), ("C2H6O!", 5),
-    ("C300H602", 0),          # a count above 255 does not fit a formula record
-    ("[200C]", 1),            # no such isotope
+@pytest.mark.parametrize("text, position", [   # 1-based, as the command-line tool says
+    ("", 1), ("Xx2", 1), ("Ca(OH", 3), ("H2O)", 4), ("C0", 2), ("[13C", 5),
+    ("h2o", 1), ("C2H6O!", 6),
+    ("C300H602", 1),          # a count above 255 does not fit a formula record
+    ("[200C]", 2),            # no such isotope
 ])
 def test_formula_errors_name_the_position(text, position):
-    with pytest.raises(ValueError, match="position %d" % position):
+    with pytest.raises(ValueError, match="position %d:" % position):
         qel.Formula(text)
 
 
@@ -135,3 +136,22 @@ def test_molecule_formulas_read_back_to_themselves():
 def test_hill_text_reads_back(text):
     f = qel.Formula(text)
     assert qel.Formula(f.hill) == f and qel.Formula(f.hill).charge == f.charge
+
+
+@pytest.mark.parametrize("smiles, formula, weight, exact", [
+    ("[13CH4]", "[13C]H4", 17.035, 17.034655),
+    ("C[P+](c1ccccc1)(c1ccccc1)c1ccccc1", "C19H18P+", 277.327, 277.114064),
+    ("C[NH+]1CCCC1COc1cccnc1", "C11H17N2O+", 193.270, 193.133540),
+    ("[2H]C([2H])([2H])C(=O)O", "C2HD3O2", 63.070, 63.039960),
+    ("[HH]", "H2", 2.016, 2.015650),
+])
+def test_molecule_formula_weight_and_mass(smiles, formula, weight, exact):
+    """Hydrogens of charged atoms, isotopes and the charge: the molecule and the formula it
+    prints weigh the same."""
+    mol = qel.Molecule.from_smiles(smiles)
+    assert mol.formula == formula
+    assert mol.weight == pytest.approx(weight, abs=0.0005)
+    assert mol.exact_mass == pytest.approx(exact, abs=1e-5)
+    f = qel.Formula(mol.formula)
+    assert f.weight == pytest.approx(mol.weight, abs=1e-9)
+    assert f.exact_mass == pytest.approx(mol.exact_mass, abs=1e-9)

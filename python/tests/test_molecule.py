@@ -42,7 +42,7 @@ def test_atoms_carry_charge_mass_number_and_coordinates():
     m = mol(text)
     n, c13, c = m.atoms
     assert (n.symbol, n.charge, c13.mass_number, c.mass_number) == ("N", 1, 13, 12)
-    assert m.formula == "C[13C]H8N"  # the charged N carries three hydrogens
+    assert m.formula == "C[13C]H8N+"  # the charged N carries three hydrogens; the charge shows
     xs = [a.x for a in m.atoms]
     assert xs == sorted(xs) and xs[0] != xs[-1]
 

@@ -55,7 +55,8 @@ public:
             case ColNumber: return QVariant::fromValue<qlonglong>(r.index);
             case ColName: return r.name;
             case ColFormula: return r.good ? r.formula : QStringLiteral("bad: ") + r.problem;
-            case ColWeight: return r.good ? QString::number(r.weight, 'f', 2) : QString();
+            case ColWeight:
+                return r.good && r.weight > 0.0 ? QString::number(r.weight, 'f', 3) : QString();
             case ColQuery: return r.match == 1 ? QStringLiteral("\u2713") : QString();
             default: return {};
             }

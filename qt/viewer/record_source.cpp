@@ -26,9 +26,10 @@ void Summarise(const TCTab& tab, const SDRecord& rec, std::int64_t start, Record
         info.weight = 0;
         return;
     }
-    TFormulaRec f;
-    info.formula = tab.CalcMolecularFormula(f) ? QString::fromStdString(HillFormula(f)) : QString();
-    info.weight = tab.CalcChemMolWeight();
+    const TComposition c = TableComposition(tab);
+    info.formula = QString::fromStdString(CompositionFormula(c));
+    // Shown as an empty cell when an element has no standard atomic weight.
+    info.weight = CompositionWeight(c).value_or(0.0);
 }
 
 }  // namespace

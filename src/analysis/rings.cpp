@@ -10,14 +10,15 @@
 // order, without its exponential cost on cages and fused systems.
 #include <qel/ctab.h>
 
-#include "analysis/ring_set.h"
-#include "support/fastpath.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "analysis/ring_set.h"
+#include "support/fastpath.h"
 
 namespace qel {
 
@@ -319,6 +320,168 @@ bool TracePlainCycle(const RingGraph& g, std::int32_t a, RingListType& list,
     return true;
 }
 
+// ---- completing the ring set to a basis of the cycle space --------------------------------
+//
+// The shortest rings through each atom miss a ring whose every atom also lies on a smaller
+// ring (the middle ring of an indolocarbazole). The set is completed to span the cycle space
+// (bonds - atoms + components rings): the rings found stay as they are, and candidate rings
+// of Horton's set (for every atom v and bond x-y, the shortest paths v..x and y..v closed by
+// the bond) are added shortest first wherever they are independent of the rings listed, by
+// elimination over GF(2) on their bond sets.
+
+constexpr std::int32_t kMaxEdges = MaxAtoms * MaxConn / 2 + 1;
+using EdgeSet = std::array<Mask, (kMaxEdges + 63) / 64>;
+
+struct CycleSpace {
+    std::array<std::array<std::int16_t, MaxAtoms + 1>, MaxAtoms + 1> edge;  // -1: no bond
+    std::array<std::pair<std::uint8_t, std::uint8_t>, kMaxEdges> ends;
+    std::int32_t nEdges = 0;
+    std::int32_t rank = 0;  // bonds - atoms + components over the core
+    std::array<EdgeSet, MaxRings> basis;
+    std::int32_t nBasis = 0;
+
+    void Build(const RingGraph& g) noexcept {
+        for (auto& row : edge) row.fill(-1);
+        std::int32_t atoms = 0;
+        std::int32_t components = 0;
+        Mask seen = 0;
+        for (Mask m = g.core; m != 0; m &= m - 1) {
+            const std::int32_t a = std::countr_zero(m);
+            ++atoms;
+            for (Mask n = (g.succ[a] | g.pred[a]) & g.core; n != 0; n &= n - 1) {
+                const std::int32_t b = std::countr_zero(n);
+                if (b <= a || nEdges >= kMaxEdges) continue;
+                edge[a][b] = edge[b][a] = static_cast<std::int16_t>(nEdges);
+                ends[nEdges++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
+            }
+            if (seen & Bit(a)) continue;
+            ++components;
+            Mask frontier = Bit(a);
+            seen |= frontier;
+            while (frontier != 0) {
+                Mask next = 0;
+                for (Mask f = frontier; f != 0; f &= f - 1) {
+                    const std::int32_t x = std::countr_zero(f);
+                    next |= (g.succ[x] | g.pred[x]) & g.core;
+                }
+                frontier = next & ~seen;
+                seen |= frontier;
+            }
+        }
+        rank = nEdges - atoms + components;
+    }
+
+    EdgeSet Edges(const RingType& r) const noexcept {
+        EdgeSet e{};
+        const std::int32_t len = RingLength(r);
+        for (std::int32_t k = 1; k <= len; ++k) {
+            const std::int32_t a = r.Atoms[k] & 63;
+            const std::int32_t b = r.Atoms[k == len ? 1 : k + 1] & 63;
+            const std::int32_t id = edge[a][b];
+            if (id >= 0) e[id >> 6] ^= Mask{1} << (id & 63);
+        }
+        return e;
+    }
+
+    // Adds the ring's bond set to the basis when it is independent of it.
+    bool Insert(EdgeSet e) noexcept {
+        for (std::int32_t i = 0; i < nBasis; ++i) {
+            const std::int32_t p = Pivot(basis[i]);
+            if ((e[p >> 6] >> (p & 63)) & 1) {
+                for (std::size_t w = 0; w < e.size(); ++w) e[w] ^= basis[i][w];
+            }
+        }
+        if (Pivot(e) < 0 || nBasis >= MaxRings) return false;
+        basis[nBasis++] = e;
+        return true;
+    }
+
+    static std::int32_t Pivot(const EdgeSet& e) noexcept {
+        for (std::size_t w = 0; w < e.size(); ++w) {
+            if (e[w] != 0) return static_cast<std::int32_t>(w * 64) + std::countr_zero(e[w]);
+        }
+        return -1;
+    }
+};
+
+void CompleteRingSet(const RingGraph& g, RingListType& list) {
+    if (list.Overflow || g.core == 0) return;
+    // Kept per thread rather than built on the heap for every table.
+    thread_local CycleSpace storage;
+    CycleSpace* space = &storage;
+    space->nEdges = 0;
+    space->nBasis = 0;
+    space->Build(g);
+    for (std::int32_t k = 1; k <= list.NRings; ++k) space->Insert(space->Edges(list.Rings[k]));
+    if (space->nBasis >= space->rank) return;
+
+    struct Candidate {
+        std::uint8_t Length, Root, X, Y;
+    };
+    std::vector<Candidate> candidates;
+    std::array<std::array<std::uint8_t, MaxAtoms + 1>, MaxAtoms + 1> parent;
+    std::array<std::array<std::uint8_t, MaxAtoms + 1>, MaxAtoms + 1> depth;
+    for (Mask m = g.core; m != 0; m &= m - 1) {
+        const std::int32_t v = std::countr_zero(m);
+        // Breadth-first tree from v over the core, neighbours taken in atom order.
+        std::array<std::uint8_t, MaxAtoms + 1>& par = parent[v];
+        std::array<std::uint8_t, MaxAtoms + 1>& dep = depth[v];
+        par.fill(0);
+        dep.fill(0xFF);
+        dep[v] = 0;
+        std::array<std::uint8_t, MaxAtoms> queue;
+        std::int32_t head = 0, tail = 0;
+        queue[tail++] = static_cast<std::uint8_t>(v);
+        while (head < tail) {
+            const std::int32_t x = queue[head++];
+            for (Mask n = (g.succ[x] | g.pred[x]) & g.core; n != 0; n &= n - 1) {
+                const std::int32_t y = std::countr_zero(n);
+                if (dep[y] != 0xFF) continue;
+                dep[y] = static_cast<std::uint8_t>(dep[x] + 1);
+                par[y] = static_cast<std::uint8_t>(x);
+                queue[tail++] = static_cast<std::uint8_t>(y);
+            }
+        }
+        for (std::int32_t id = 0; id < space->nEdges; ++id) {
+            const auto [x, y] = space->ends[id];
+            if (dep[x] == 0xFF || dep[y] == 0xFF || par[x] == y || par[y] == x) continue;
+            // The two tree paths must meet only at v.
+            Mask px = 0;
+            for (std::int32_t a = x; a != v; a = par[a]) px |= Bit(a);
+            bool disjoint = true;
+            for (std::int32_t a = y; a != v && disjoint; a = par[a]) disjoint = !(px & Bit(a));
+            if (!disjoint) continue;
+            const std::int32_t len = dep[x] + dep[y] + 1;
+            if (len > MaxAtoms) continue;
+            candidates.push_back(
+                {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(v), x, y});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.Length < b.Length; });
+    for (const Candidate& c : candidates) {
+        if (space->nBasis >= space->rank) break;
+        // The ring from v down to x, across the bond, and from y back up to v.
+        RingType r;
+        std::array<std::uint8_t, MaxAtoms + 1> up;
+        std::int32_t nUp = 0;
+        for (std::int32_t a = c.X; a != c.Root; a = parent[c.Root][a])
+            up[nUp++] = static_cast<std::uint8_t>(a);
+        std::int32_t len = 0;
+        r.Atoms[++len] = c.Root;
+        for (std::int32_t i = nUp - 1; i >= 0; --i) r.Atoms[++len] = up[i];
+        for (std::int32_t a = c.Y; a != c.Root; a = parent[c.Root][a])
+            r.Atoms[++len] = static_cast<std::uint8_t>(a);
+        r.NAtoms = static_cast<std::uint8_t>(len);
+        if (!space->Insert(space->Edges(r))) continue;
+        if (list.NRings >= MaxRings) {
+            list.Overflow = true;
+            return;
+        }
+        list.Rings[++list.NRings] = r;
+    }
+}
+
 std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
     ResetList(list);
     std::array<Mask, MaxRings> masks;  // masks[j] for the rings listed so far
@@ -360,6 +523,7 @@ std::int32_t FindSSSRIn(const RingGraph& g, RingListType& list) {
             }
         }
     }
+    CompleteRingSet(g, list);
     return list.NRings;
 }
 

@@ -1,10 +1,13 @@
 // TCTab: hydrogen counting, molecular formula, chemical weight, atom and bond counts.
-#include <array>
-#include <cstdint>
-
 #include <qel/ctab.h>
 #include <qel/elements.h>
 #include <qel/formula.h>
+#include <qel/valence.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ctab/conn.h"
 
@@ -12,65 +15,51 @@ namespace qel {
 
 namespace {
 
-// Standard valence by atomic number; 0 for the elements that have none.
-constexpr std::array<std::uint8_t, 256> kStandardValence = [] {
-    std::array<std::uint8_t, 256> v{};
-    v[1] = 1;
-    v[5] = 3;
-    v[6] = 4;
-    v[7] = 3;
-    v[8] = 2;
-    v[9] = 1;
-    v[14] = 4;
-    v[15] = 3;
-    v[16] = 2;
-    v[17] = 1;
-    v[32] = 4;
-    v[35] = 1;
-    v[53] = 1;
-    return v;
-}();
-
 // Elements that lead a molecular formula, in this order; the rest follow as they occur.
 constexpr std::array<std::uint8_t, 10> kFormulaOrder{6, 1, 7, 8, 16, 15, 9, 17, 35, 53};
 
-
-// Implicit hydrogens of atom Index (1..N) of the N atoms at Atoms[1..N]. Reads the atoms
-// through raw spans: the formula of every record of a file runs this for every atom.
-[[gnu::always_inline]] inline std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N,
-                                                       std::int32_t Index) noexcept {
+// Valence data of atom Index (1..N) of the N atoms at Atoms[1..N], read through raw spans:
+// the formula of every record of a file runs this for every atom. ExplicitH receives the
+// number of neighbours that are hydrogen atoms.
+[[gnu::always_inline]] inline TImplicitHydrogens ImplicitOf(const CTElem* Atoms, std::int32_t N,
+                                                            std::int32_t Index,
+                                                            std::int32_t& ExplicitH) noexcept {
     const CTElem& atom = Atoms[Index - 1];
-    if (atom.AtNum == 1) return 0;
     const std::uint8_t* conn = atom.ConnTo.begin();
     const std::uint8_t* type = atom.TypConn.begin();
     const std::int32_t nb = detail::ConnCount(atom);
-    std::int32_t explicitH = 0;
-    std::int32_t bondSum = 0;
-    std::int32_t aromatic = 0;
+    TValenceAtom v{atom.AtNum, atom.Charge, atom.Radical, 0, 0, atom.Valence};
+    ExplicitH = 0;
     for (std::int32_t k = 0; k < nb; ++k) {
         // A neighbour outside 1..N reads the atom itself, which is no hydrogen.
         const std::uint32_t nbr = conn[k] - 1u;
-        explicitH += Atoms[nbr < static_cast<std::uint32_t>(N) ? nbr : Index - 1].AtNum == 1;
+        ExplicitH += Atoms[nbr < static_cast<std::uint32_t>(N) ? nbr : Index - 1].AtNum == 1;
+        // Single, double and triple bonds count their order; aromatic bonds 1 (and the
+        // model adds the Kekule double bond); query types count as single bonds.
         const std::int32_t t = type[k];
-        const bool arom = t == 4;  // counts 1 towards the bond sum
-        bondSum += arom ? 1 : t;
-        aromatic |= arom;
+        v.BondOrderSum += t >= 1 && t <= 3 ? t : 1;
+        v.AromaticBonds += t == 4;
     }
-    const std::int32_t valence = kStandardValence[atom.AtNum];
-    if (valence > bondSum + aromatic) return valence - bondSum - aromatic + explicitH + atom.Charge;
-    std::int32_t r = explicitH;
-    if (atom.AtNum == 7) {
-        // The nitrogen of an isocyanide cancels the hydrogen its terminal carbon receives.
-        for (std::int32_t k = 0; k < nb; ++k) {
-            const std::int32_t nbr = conn[k];
-            if (type[k] == 3 && nbr >= 1 && nbr <= N && Atoms[nbr - 1].AtNum == 6 &&
-                detail::ConnCount(Atoms[nbr - 1]) == 1) {
-                r = -1;
-            }
-        }
+    return ImplicitHydrogenCount(v);
+}
+
+// Hydrogens on atom Index, explicit and implicit; 0 for a hydrogen atom.
+[[gnu::always_inline]] inline std::int32_t HydrogensOf(const CTElem* Atoms, std::int32_t N,
+                                                       std::int32_t Index) noexcept {
+    if (Atoms[Index - 1].AtNum == 1) return 0;
+    std::int32_t explicitH = 0;
+    return ImplicitOf(Atoms, N, Index, explicitH).Count + explicitH;
+}
+
+// Every hydrogen of the N atoms: the implicit ones of every atom (a lone hydrogen atom
+// carries one) and each hydrogen atom once, wherever it is bonded.
+std::int32_t TotalHydrogens(const CTElem* Atoms, std::int32_t N) noexcept {
+    std::int32_t h = 0;
+    for (std::int32_t i = 1; i <= N; ++i) {
+        std::int32_t explicitH = 0;
+        h += ImplicitOf(Atoms, N, i, explicitH).Count + (Atoms[i - 1].AtNum == 1);
     }
-    if (atom.AtNum == 15 && bondSum == 4) ++r;
-    return r;
+    return h;
 }
 
 }  // namespace
@@ -83,10 +72,49 @@ std::int32_t TCTab::NrHAtoms(std::int32_t Index) const noexcept {
 }
 
 std::int32_t TCTab::CalcMissingH() const noexcept {
-    const std::int32_t n = AtomsInTable();
-    std::int32_t h = 0;
-    for (std::int32_t i = 1; i <= n; ++i) h += HydrogensOf(FAtoms.begin(), n, i);
-    return h;
+    return TotalHydrogens(FAtoms.begin(), AtomsInTable());
+}
+
+std::vector<TFormulaAtom> FormulaAtoms(const TCTab& Tab) {
+    const std::int32_t n = Tab.AtomsInTable();
+    const CTElem* atoms = &Tab.AtomRef(1);
+    std::vector<TFormulaAtom> out(static_cast<std::size_t>(n));
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const CTElem& a = atoms[i - 1];
+        std::int32_t explicitH = 0;
+        out[static_cast<std::size_t>(i - 1)] =
+            TFormulaAtom{a.AtNum, a.AtWeight, a.Charge, ImplicitOf(atoms, n, i, explicitH).Count};
+    }
+    return out;
+}
+
+std::string UnexplainedValenceMessage(const TCTab& Tab, std::int32_t Index) {
+    const CTElem& e = Tab.AtomRef(Index);
+    std::int32_t order = 0;
+    for (std::int32_t k = 1; k <= MaxConn && e.ConnTo[k] != 0; ++k) {
+        const std::int32_t t = e.TypConn[k];
+        order += t >= 1 && t <= 3 ? t : 1;
+    }
+    const std::string symbol = CElemSymb(e.AtNum);
+    std::string m = "atom " + std::to_string(Index) + " (" + (symbol.empty() ? "?" : symbol) +
+                    "): bond orders " + std::to_string(order) + ", charge " +
+                    std::to_string(e.Charge);
+    if (e.Radical != 0) m += ", radical " + std::to_string(e.Radical);
+    if (e.Valence != 0) m += ", valence field " + std::to_string(e.Valence);
+    return m + " -- a valence the valence model cannot explain; no implicit hydrogens";
+}
+
+TComposition TableComposition(const TCTab& Tab) { return ComposeAtoms(FormulaAtoms(Tab)); }
+
+std::vector<std::int32_t> UnexplainedValences(const TCTab& Tab) {
+    const std::int32_t n = Tab.AtomsInTable();
+    const CTElem* atoms = &Tab.AtomRef(1);
+    std::vector<std::int32_t> out;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        std::int32_t explicitH = 0;
+        if (ImplicitOf(atoms, n, i, explicitH).Unexplained) out.push_back(i);
+    }
+    return out;
 }
 
 bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
@@ -101,15 +129,14 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
     first.fill(-1);
     std::int32_t used = 0;
     bool ok = true;
-    // Implicit hydrogens (CalcMissingH), counted in the same pass; hydrogen atoms of the table
-    // are counted through their neighbours, not as entries of their own.
-    std::int32_t h = 0;
+    // Every hydrogen (CalcMissingH) forms one entry of mass number 1; hydrogen atoms of the
+    // table are counted there, not as entries of their own.
     const std::int32_t n = AtomsInTable();
     const CTElem* atoms = FAtoms.begin();
+    const std::int32_t h = TotalHydrogens(atoms, n);
     for (std::int32_t i = 0; i < n; ++i) {
         const CTElem& atom = atoms[i];
         if (atom.AtNum == 1) continue;
-        h += HydrogensOf(atoms, n, i + 1);
         std::int32_t k = first[atom.AtNum];
         if (k >= 0) {
             while (k < used && (work[k].AtNum != atom.AtNum || work[k].AtWgt != atom.AtWeight))
@@ -128,8 +155,8 @@ bool TCTab::CalcMolecularFormula(TFormulaRec& Formula) const {
     }
     // Hydrogen takes an entry of its own when there is any.
     if (h > 0 && used == MaxFormulaEntries) ok = false;
-    // A count that does not fit the record's byte (only hydrogen can get there, through
-    // charges) is refused like a formula with too many entries, rather than wrapped.
+    // A count that does not fit the record's byte is refused like a formula with too many
+    // entries, rather than wrapped.
     if (h > 255) ok = false;
     for (std::int32_t k = 0; k < used; ++k) {
         if (work[k].Count > 255) ok = false;

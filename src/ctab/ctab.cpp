@@ -342,6 +342,7 @@ bool TCTab::AddAtom(const CTElem& Atom) noexcept {
     e.AtFlag = Atom.AtFlag;
     e.Attrib = Atom.Attrib;
     e.Radical = Atom.Radical;
+    e.Valence = Atom.Valence;
     for (std::int32_t k = 1; k <= MaxConn; ++k) {
         if (Atom.ConnTo[k] != 0) EnterConn(n, Atom.ConnTo[k], Atom.TypConn[k]);
     }

@@ -83,17 +83,18 @@ TImplicitHydrogens ImplicitHydrogenCount(const TValenceAtom& Atom) noexcept {
     TImplicitHydrogens r;
     // Bond sums and charges far outside chemistry are clamped so that no sum overflows.
     auto clamp = [](std::int32_t v) { return v < -1000 ? -1000 : (v > 1000 ? 1000 : v); };
-    const std::int32_t used =
-        clamp(Atom.BondOrderSum) + (Atom.AromaticBonds > 0 ? 1 : 0) + RadicalValence(Atom.Radical);
+    const std::int32_t bonds = clamp(Atom.BondOrderSum) + (Atom.AromaticBonds > 0 ? 1 : 0);
+    // The valence field counts bonds and hydrogens only, not unpaired electrons.
     if (Atom.MdlValence == 15) {
-        r.Unexplained = used > 0;
+        r.Unexplained = bonds > 0;
         return r;
     }
     if (Atom.MdlValence >= 1 && Atom.MdlValence <= 14) {
-        r.Count = Atom.MdlValence > used ? Atom.MdlValence - used : 0;
-        r.Unexplained = used > Atom.MdlValence;
+        r.Count = Atom.MdlValence > bonds ? Atom.MdlValence - bonds : 0;
+        r.Unexplained = bonds > Atom.MdlValence;
         return r;
     }
+    const std::int32_t used = bonds + RadicalValence(Atom.Radical);
     const MainGroup g = Classify(Atom.AtNum);
     if (g.Electrons == 0) return r;
     const std::int32_t e = g.Electrons - clamp(Atom.Charge);

@@ -103,6 +103,8 @@ std::string HillFormula(const TFormulaRec& Formula) {
         std::string label;
         if (z == 1 && m == 2) {
             label = "D";
+        } else if (z == 1 && m == 3) {
+            label = "T";
         } else if (m != IntAtWeight(z)) {
             label.reserve(8);
             label += '[';

@@ -77,6 +77,13 @@ AtomFields CutAtomLine(std::string_view Line) noexcept {
         f.Symbol = Line.substr(31, 1);
     else
         f.Symbol = StripBlanks(Columns(Line, 32, 34));
+    // The valence field; text that is no valence there is passed over, as the other fields
+    // the table does not keep.
+    if (Line.size() >= 51 && (Line[48] != ' ' || Line[49] != ' ' || Line[50] != '0')) {
+        bool numeric = true;
+        const std::int32_t v = IntField(Columns(Line, 49, 51), numeric);
+        if (numeric && v >= 1 && v <= 15) f.Valence = v;
+    }
     // Most atoms have neither a mass difference nor a charge: " 0  0" in columns 35-39.
     if (Line.size() >= 39 && std::memcmp(Line.data() + 34, " 0  0", 5) == 0) return f;
     f.MassDiff = IntField(Columns(Line, 35, 36), f.Numeric);

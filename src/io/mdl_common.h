@@ -80,6 +80,7 @@ struct AtomFields {
     std::string_view Symbol;  // blanks removed
     std::int32_t MassDiff = 0;
     std::int32_t ChargeCode = 0;
+    std::int32_t Valence = 0;  // the valence field (columns 49-51), 0 when absent or not 1..15
     bool Numeric = true;  // every non-empty numeric field was a whole number
 };
 AtomFields CutAtomLine(std::string_view Line) noexcept;
@@ -129,6 +130,7 @@ inline void StoreAtom(const AtomFields& F, CTElem& Atom) noexcept {
     Atom.Charge = ChargeFromCode(F.ChargeCode);
     // Charge code 4 stands for a doublet radical.
     Atom.Radical = F.ChargeCode == 4 ? 2 : 0;
+    Atom.Valence = static_cast<std::uint8_t>(F.Valence);
 }
 
 // TCTab::MakeSymmetricConnections for lists without gaps (as EnterConn builds them on a

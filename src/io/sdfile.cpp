@@ -147,9 +147,8 @@ void NoteAtomFields(SDExtras& x, std::string_view line) {
     static constexpr struct {
         std::size_t First;
         const char* Name;
-    } kFields[] = {{43, "hydrogen count"},   {46, "stereo care box"},   {49, "valence"},
-                   {52, "H0 designator"},    {61, "atom-atom mapping"}, {64, "inversion flag"},
-                   {67, "exact change flag"}};
+    } kFields[] = {{43, "hydrogen count"},    {46, "stereo care box"}, {52, "H0 designator"},
+                   {61, "atom-atom mapping"}, {64, "inversion flag"},  {67, "exact change flag"}};
     for (const auto& f : kFields) {
         if (line.size() < f.First) break;
         if (FieldInt(Columns(line, f.First, f.First + 2)) != 0) NoteUnkept(x, f.Name);
@@ -699,6 +698,13 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     ++FRecords;
     Rec.AtomsAnnounced = x.AtomsBeforeFolding != 0 ? x.AtomsBeforeFolding : x.AtomsAnnounced;
     Rec.Good = Rec.Result && x.Complete && !x.Flawed && !threw;
+    if (Rec.Good && FParams.OnWarning) {
+        // Atom a stands on the record's line 4 + a unless hydrogens were folded away.
+        for (const std::int32_t a : UnexplainedValences(Tab)) {
+            const std::int64_t line = FParams.FoldHydrogens ? Rec.FirstLine : Rec.FirstLine + 3 + a;
+            FParams.OnWarning(ReadIssue{Rec.Index, line, UnexplainedValenceMessage(Tab, a)});
+        }
+    }
     if (!Rec.Good) {
         Rec.Problem = x.Problem.empty() ? std::string("record could not be read") : x.Problem;
         Rec.ProblemLine = x.ProblemLine;

@@ -773,6 +773,25 @@ bool ReadSmiles(std::string_view Smiles, TCTab& Tab, SmilesError* Err,
             ++added;
             have = work.NrHAtoms(a + 1) - written;
         }
+        if (have > want) {
+            // Fewer hydrogens than the valence model gives (a radical or low-valent atom,
+            // "[Si]", "[CH3]"): the atom's valence field fixes its total valence.
+            const CTElem& e = work.AtomRef(a + 1);
+            int used = 0;
+            bool aromatic = false;
+            for (std::int32_t k = 1; k <= MaxConn && e.ConnTo[k] != 0; ++k) {
+                const int t = e.TypConn[k];
+                used += t >= 1 && t <= 3 ? t : 1;
+                aromatic |= t == 4;
+            }
+            const int valence = used + (aromatic ? 1 : 0) + want;
+            if (valence <= 14) {
+                CTElem changed = e;
+                changed.Valence = static_cast<std::uint8_t>(valence == 0 ? 15 : valence);
+                work.SetAtomEntries(a + 1, changed);
+                have = work.NrHAtoms(a + 1) - written;
+            }
+        }
         if (have != want) hLost = true;
     }
 
@@ -785,6 +804,8 @@ bool ReadSmiles(std::string_view Smiles, TCTab& Tab, SmilesError* Err,
         if (hLost)
             Params.OnWarning(
                 "a bracket atom's hydrogen count differs from what the valence rules give");
+        for (const std::int32_t a : UnexplainedValences(work))
+            Params.OnWarning(UnexplainedValenceMessage(work, a));
     }
 
     Tab.Clear();

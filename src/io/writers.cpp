@@ -133,8 +133,9 @@ void AppendCTab(const TCTab& Tab, std::string& out) {
         else if (e.AtWeight != 0 && e.AtWeight != nominal)
             d = e.AtWeight - nominal;
         if (d < -9 || d > 99) d = 0;
-        AppendF(out, "%s%s%s %-3s%2d%3d  0  0  0  0  0  0  0  0  0  0\n", coords[i][0],
-                coords[i][1], coords[i][2], symbol, d, CodeFromCharge(e.Charge));
+        AppendF(out, "%s%s%s %-3s%2d%3d  0  0  0%3d  0  0  0  0  0  0\n", coords[i][0],
+                coords[i][1], coords[i][2], symbol, d, CodeFromCharge(e.Charge),
+                e.Valence <= 15 ? e.Valence : 0);
     }
     for (std::int32_t i = 0; i < nb; ++i) {
         AppendF(out, "%3d%3d%3d%3d\n", local[i].A, local[i].B, local[i].Type, local[i].Stereo);

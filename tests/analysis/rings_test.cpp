@@ -359,8 +359,65 @@ TEST(RingPerception, SameRingsAndOrderAsTheLiteralWalk) {
             mol->FindShortestRings(static_cast<std::uint16_t>(a), list);
             ASSERT_EQ(AsVectors(list), walk.ShortestRings(a)) << "table " << it << " start " << a;
         }
+        // The ring set begins with the walk's rings in its order; rings that complete it to
+        // a basis of the cycle space may follow.
         mol->FindSSSR(list);
-        ASSERT_EQ(AsVectors(list), walk.SSSR()) << "table " << it;
+        const auto found = AsVectors(list);
+        const auto walked = walk.SSSR();
+        ASSERT_GE(found.size(), walked.size()) << "table " << it;
+        ASSERT_EQ(decltype(found)(found.begin(),
+                                  found.begin() + static_cast<std::ptrdiff_t>(walked.size())),
+                  walked)
+            << "table " << it;
+    }
+}
+
+// The ring set spans the cycle space: on random symmetric tables it holds at least
+// bonds - atoms + components rings, each a closed path over bonds with no atom twice.
+TEST(RingPerception, RingSetSpansTheCycleSpace) {
+    std::mt19937 rng(77);
+    for (int it = 0; it < 3000; ++it) {
+        const std::int32_t n = 3 + static_cast<std::int32_t>(rng() % 20);
+        auto mol = Carbons(n, {});
+        const std::int32_t bonds = n + static_cast<std::int32_t>(rng() % 12);
+        for (std::int32_t b = 0; b < bonds; ++b) {
+            const auto x = static_cast<std::int32_t>(1 + rng() % n);
+            const auto y = static_cast<std::int32_t>(1 + rng() % n);
+            if (x != y && mol->GetNBonds(x) < 4 && mol->GetNBonds(y) < 4)
+                mol->MakeConnection(x, y, 1);
+        }
+        std::int32_t edges = 0;
+        std::vector<std::int32_t> comp(static_cast<std::size_t>(n + 1));
+        for (std::int32_t a = 1; a <= n; ++a) comp[static_cast<std::size_t>(a)] = a;
+        auto find = [&](std::int32_t x) {
+            while (comp[static_cast<std::size_t>(x)] != x) x = comp[static_cast<std::size_t>(x)];
+            return x;
+        };
+        for (std::int32_t a = 1; a <= n; ++a) {
+            for (std::int32_t k = 1; k <= mol->GetNBonds(a); ++k) {
+                const std::int32_t b = mol->GetConnTo(a, k);
+                if (b > a) {
+                    ++edges;
+                    comp[static_cast<std::size_t>(find(a))] = find(b);
+                }
+            }
+        }
+        std::int32_t components = 0;
+        for (std::int32_t a = 1; a <= n; ++a) components += find(a) == a;
+        RingListType list;
+        mol->FindSSSR(list);
+        ASSERT_GE(list.NRings, edges - n + components) << "table " << it;
+        for (std::int32_t k = 1; k <= list.NRings; ++k) {
+            const RingType& r = list.Rings[k];
+            std::set<std::int32_t> atoms;
+            for (std::int32_t j = 1; j <= r.NAtoms; ++j) {
+                atoms.insert(r.Atoms[j]);
+                const std::int32_t next = r.Atoms[j == r.NAtoms ? 1 : j + 1];
+                ASSERT_NE(mol->CheckConnect(r.Atoms[j], next), 0)
+                    << "table " << it << " ring " << k;
+            }
+            ASSERT_EQ(static_cast<std::int32_t>(atoms.size()), r.NAtoms) << "table " << it;
+        }
     }
 }
 

@@ -21,9 +21,13 @@ TEST(ElementTool, OutputAndExitCodes) {
         const char* contains;  // expected in stdout
     } cases[] = {
         {"element Fe", 0, "1s2 2s2 2p6 3s2 3p6 3d6 4s2"},
-        {"element fe --json", 0, "\"exact_mass\": 55.934934"},
+        {"element fe --json", 0, "\"monoisotopic_mass\": 55.9349375"},
+        {"element Fe", 0, "weight              55.845\n"},
+        {"element Fe", 0, "group               8\nperiod              4\n"},
+        {"element La", 0, "group               3\nperiod              6\n"},
+        {"element Tc", 0, "weight              -\n"},
         {"element 103", 0, "lawrencium"},
-        {"element flourine", 0, "18.998405"},
+        {"element flourine", 0, "18.998403162"},
         // symbols and usual English names in any case; the stored names are what prints
         {"element lithium", 0, "name                litium\n"},
         {"element Fluorine", 0, "name                flourine\n"},

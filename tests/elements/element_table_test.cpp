@@ -197,3 +197,38 @@ TEST(ElementTable, FullConfigurationExpandsTheNobleGasCore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ElementTable, IupacGroupPeriodAndStandardWeight) {
+    const struct {
+        std::int32_t z, group, period;
+        double weight;
+    } cases[] = {
+        {1, 1, 1, 1.008},        {2, 18, 1, 4.002602},    {3, 1, 2, 6.94},
+        {5, 13, 2, 10.81},       {6, 14, 2, 12.011},      {10, 18, 2, 20.1797},
+        {11, 1, 3, 22.98976928}, {13, 13, 3, 26.9815384}, {17, 17, 3, 35.45},
+        {19, 1, 4, 39.0983},     {21, 3, 4, 44.955907},   {26, 8, 4, 55.845},
+        {30, 12, 4, 65.38},      {31, 13, 4, 69.723},     {35, 17, 4, 79.904},
+        {43, 7, 5, 0.0},         {57, 3, 6, 138.90547},   {58, 3, 6, 140.116},
+        {71, 3, 6, 174.9668},    {72, 4, 6, 178.486},     {82, 14, 6, 207.2},
+        {86, 18, 6, 0.0},        {87, 1, 7, 0.0},         {92, 3, 7, 238.02891},
+        {103, 3, 7, 0.0},        {0, 0, 0, 0.0},          {104, 0, 0, 0.0},
+        {-1, 0, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        EXPECT_EQ(qel::ElementGroup(c.z), c.group);
+        EXPECT_EQ(qel::ElementPeriod(c.z), c.period);
+        EXPECT_EQ(qel::StandardAtomicWeight(c.z), c.weight);
+    }
+    // Every standard weight lies within a few units of the principal isotope's mass number
+    // (a slip of a digit or a row in the table would not).
+    for (std::int32_t z = 1; z <= qel::NumElements; ++z) {
+        const double w = qel::StandardAtomicWeight(z);
+        if (w == 0.0) continue;
+        EXPECT_NEAR(w, qel::IntAtWeight(z), 3.0) << z;
+    }
+}
+
+}  // namespace

@@ -59,31 +59,99 @@ struct HCase {
 
 const std::vector<HCase> kHCases = {
     {"lone carbon", {{6}}, {}, {4}, 4, {{6, 12, 1}, {1, 1, 4}}},
-    {"benzene, aromatic bonds", std::vector<Atom>(6, Atom{6}), Ring(6, 4),
-     {1, 1, 1, 1, 1, 1}, 6, {{6, 12, 6}, {1, 1, 6}}},
-    {"carbon with three aromatic bonds", {{6}, {6}, {6}, {6}}, {{1, 2, 4}, {1, 3, 4}, {1, 4, 4}},
-     {0, 2, 2, 2}, 6, {{6, 12, 4}, {1, 1, 6}}},
-    {"water, explicit hydrogens", {{1}, {8}, {1}}, {{1, 2, 1}, {2, 3, 1}}, {0, 2, 0}, 2,
+    {"benzene, aromatic bonds",
+     std::vector<Atom>(6, Atom{6}),
+     Ring(6, 4),
+     {1, 1, 1, 1, 1, 1},
+     6,
+     {{6, 12, 6}, {1, 1, 6}}},
+    {"carbon with three aromatic bonds",
+     {{6}, {6}, {6}, {6}},
+     {{1, 2, 4}, {1, 3, 4}, {1, 4, 4}},
+     {0, 2, 2, 2},
+     6,
+     {{6, 12, 4}, {1, 1, 6}}},
+    {"water, explicit hydrogens",
+     {{1}, {8}, {1}},
+     {{1, 2, 1}, {2, 3, 1}},
+     {0, 2, 0},
+     2,
      {{1, 1, 2}, {8, 16, 1}}},
     {"ammonium without neighbours", {{7, +1}}, {}, {4}, 4, {{1, 1, 4}, {7, 14, 1}}},
-    {"alkoxide oxygen", {{6}, {8, -1}}, {{1, 2, 1}}, {3, 0}, 3, {{6, 12, 1}, {1, 1, 3}, {8, 16, 1}}},
-    {"methyl isocyanide", {{6}, {7}, {6}}, {{1, 2, 1}, {2, 3, 3}}, {3, -1, 1}, 3,
+    {"alkoxide oxygen",
+     {{6}, {8, -1}},
+     {{1, 2, 1}},
+     {3, 0},
+     3,
+     {{6, 12, 1}, {1, 1, 3}, {8, 16, 1}}},
+    // Without its charges the nitrogen's four bonds are unexplained: it gets no hydrogen (and
+    // never a negative count); the terminal carbon gets one.
+    {"methyl isocyanide drawn without charges",
+     {{6}, {7}, {6}},
+     {{1, 2, 1}, {2, 3, 3}},
+     {3, 0, 1},
+     4,
+     {{6, 12, 2}, {1, 1, 4}, {7, 14, 1}}},
+    {"methyl isocyanide with charges",
+     {{6}, {7, +1}, {6, -1}},
+     {{1, 2, 1}, {2, 3, 3}},
+     {3, 0, 0},
+     3,
      {{6, 12, 2}, {1, 1, 3}, {7, 14, 1}}},
-    {"phosphorus with bond orders 4", {{15}, {8}, {8}, {8}}, {{1, 2, 2}, {1, 3, 1}, {1, 4, 1}},
-     {1, 0, 1, 1}, 3, {{1, 1, 3}, {8, 16, 3}, {15, 31, 1}}},
-    {"sodium has no valence", {{11}}, {}, {0}, 0, {{11, 23, 1}}},
-    {"hydrogen molecule", {{1}, {1}}, {{1, 2, 1}}, {0, 0}, 0, {}},
-    {"carbon isotopes keep their order", {{6, 0, 12}, {6, 0, 13}, {6, 0, 12}},
-     {{1, 2, 1}, {2, 3, 1}}, {3, 2, 3}, 8, {{6, 12, 2}, {6, 13, 1}, {1, 1, 8}}},
-    {"unknown element next to carbon", {{0}, {6}}, {{1, 2, 1}}, {0, 3}, 3,
-     {{6, 12, 1}, {1, 1, 3}}},
-    {"formula order then first occurrence", {{11}, {17}, {6}, {8}, {26}},
-     {{3, 4, 1}}, {0, 1, 3, 1, 0}, 5,
-     {{6, 12, 1}, {1, 1, 5}, {8, 16, 1}, {17, 35, 1}, {11, 23, 1}, {26, 56, 1}}},
-    {"explicit deuterium counts as hydrogen", {{6}, {1, 0, 2}}, {{1, 2, 1}}, {4, 0}, 4,
+    {"protonated tertiary amine",
+     {{6}, {7, +1}, {6}, {6}},
+     {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}},
+     {3, 1, 3, 3},
+     10,
+     {{6, 12, 3}, {1, 1, 10}, {7, 14, 1}}},
+    {"phosphonium",
+     {{6}, {15, +1}, {6}, {6}, {6}},
+     {{1, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 1}},
+     {3, 0, 3, 3, 3},
+     12,
+     {{6, 12, 4}, {1, 1, 12}, {15, 31, 1}}},
+    {"carbocation",
+     {{6}, {6, +1}, {6}},
+     {{1, 2, 2}, {2, 3, 1}},
+     {2, 0, 3},
+     5,
+     {{6, 12, 3}, {1, 1, 5}}},
+    {"charge beyond any valence", {{6, -15}}, {}, {0}, 0, {{6, 12, 1}}},
+    {"phosphorus with bond orders 4",
+     {{15}, {8}, {8}, {8}},
+     {{1, 2, 2}, {1, 3, 1}, {1, 4, 1}},
+     {1, 0, 1, 1},
+     3,
+     {{1, 1, 3}, {8, 16, 3}, {15, 31, 1}}},
+    {"neutral sodium takes one", {{11}}, {}, {1}, 1, {{1, 1, 1}, {11, 23, 1}}},
+    {"sodium ion", {{11, +1}}, {}, {0}, 0, {{11, 23, 1}}},
+    {"hydrogen molecule", {{1}, {1}}, {{1, 2, 1}}, {0, 0}, 2, {{1, 1, 2}}},
+    {"lone hydrogen atom", {{1}}, {}, {0}, 2, {{1, 1, 2}}},
+    {"carbon isotopes keep their order",
+     {{6, 0, 12}, {6, 0, 13}, {6, 0, 12}},
+     {{1, 2, 1}, {2, 3, 1}},
+     {3, 2, 3},
+     8,
+     {{6, 12, 2}, {6, 13, 1}, {1, 1, 8}}},
+    {"unknown element next to carbon", {{0}, {6}}, {{1, 2, 1}}, {0, 3}, 3, {{6, 12, 1}, {1, 1, 3}}},
+    {"formula order then first occurrence",
+     {{11}, {17}, {6}, {8}, {26}},
+     {{3, 4, 1}},
+     {1, 1, 3, 1, 0},
+     6,
+     {{6, 12, 1}, {1, 1, 6}, {8, 16, 1}, {17, 35, 1}, {11, 23, 1}, {26, 56, 1}}},
+    {"explicit deuterium counts as hydrogen",
+     {{6}, {1, 0, 2}},
+     {{1, 2, 1}},
+     {4, 0},
+     4,
      {{6, 12, 1}, {1, 1, 4}}},
-    {"unknown bond type counts its own value", {{6}, {6}}, {{1, 2, 7}}, {0, 0}, 0,
-     {{6, 12, 2}}},
+    {"unknown bond type counts as a single bond",
+     {{6}, {6}},
+     {{1, 2, 7}},
+     {3, 3},
+     6,
+     {{6, 12, 2}, {1, 1, 6}}},
 };
 
 TEST(CTabChemistry, HydrogenCountsAndFormula) {
@@ -124,10 +192,10 @@ TEST(CTabChemistry, TwentyOneElementsLeaveTheFormulaUntouched) {
 }
 
 TEST(CTabChemistry, ImplicitHydrogenTakesOneOfTheTwentyEntries) {
-    // Twenty elements without a standard valence (no hydrogens) fill the formula exactly;
-    // with carbon in place of one of them, hydrogen makes a twenty-first entry.
+    // Twenty transition metals (no implicit hydrogens) fill the formula exactly; with carbon
+    // in place of one of them, hydrogen makes a twenty-first entry.
     std::vector<Atom> atoms;
-    for (int z : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 36, 37, 38, 39})
+    for (int z : {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48})
         atoms.push_back({z});
     qel::TCTab t;
     qel::TFormulaRec f;
@@ -147,9 +215,15 @@ TEST(CTabChemistry, ImplicitHydrogenTakesOneOfTheTwentyEntries) {
 }
 
 TEST(CTabChemistry, HydrogenCountAboveAByteIsRefusedNotWrapped) {
+    // A valence field of 14 gives a lone carbon 14 hydrogens; nineteen of them 266.
     qel::TCTab t;
-    Build(t, {{7, 127}, {7, 127}, {7, 127}}, {});
-    ASSERT_EQ(t.CalcMissingH(), 390);
+    Build(t, std::vector<Atom>(19, Atom{6}), {});
+    for (int i = 1; i <= 19; ++i) {
+        qel::CTElem e = t.GetAtomEntries(i);
+        e.Valence = 14;
+        t.SetAtomEntries(i, e);
+    }
+    ASSERT_EQ(t.CalcMissingH(), 266);
     qel::TFormulaRec f;
     EXPECT_FALSE(t.CalcMolecularFormula(f));
     EXPECT_EQ(f.NumAtoms, 0);
@@ -170,8 +244,8 @@ TEST(CTabChemistry, ChemicalWeight) {
     qel::TCTab t;
     Build(t, {{6}, {6}, {8}}, {{1, 2, 1}, {2, 3, 1}});  // ethanol
     EXPECT_NEAR(t.CalcChemMolWeight(), 2 * 12.01115 + 6 * 1.00797 + 15.9994, 1e-9);
-    Build(t, {{1}, {1}}, {{1, 2, 1}});
-    EXPECT_EQ(t.CalcChemMolWeight(), 0.0);
+    Build(t, {{1}, {1}}, {{1, 2, 1}});  // weighs its two atoms, as its formula says
+    EXPECT_NEAR(t.CalcChemMolWeight(), 2 * 1.00797, 1e-12);
     Build(t, {{0}, {43}}, {});  // no weight for an unknown element nor for Tc
     EXPECT_EQ(t.CalcChemMolWeight(), 0.0);
     qel::TCTab empty;

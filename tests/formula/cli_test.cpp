@@ -26,7 +26,10 @@ TEST(FormulaTool, OutputAndExitCodes) {
     } cases[] = {
         {"formula 'C2(O1H1)2'", 0, "with masses      12C2 16O2 1H2\n"},
         {"formula 'O1 C2 H6'", 0, "formula          C2H6O\n"},
-        {"formula D2O --json", 0, "\"control_text_with_masses\": \"2D2 16O \""},
+        {"formula D2O --json", 0, "\"control_text_with_masses\": \"2D2 16O\""},
+        {"formula C17H24ClNO3", 0, "weight           325.833\nmonoisotopic     325.14447\n"},
+        {"formula C9H8O4 --json", 0, "\"weight\": 180.159\n"},
+        {"formula NH4+ --json", 0, "\"formula\": \"H4N+\""},
         {"formula --control-syntax '13C1 H4' --json", 0, "\"nominal_mass\": 17"},
         {"formula --control-syntax NaCl", 1, ""},
         {"formula ''", 1, ""},
@@ -61,8 +64,8 @@ TEST(FormulaTool, OutputAndExitCodes) {
 }
 
 // Standard notation on the command line: the whole text or exit 1 with the position; the
-// control's syntax on request, refusing what it cannot read to the end; the monoisotopic mass
-// honours isotope labels while the exact weight stays the element's.
+// control's syntax on request, refusing what it cannot read to the end; weight and
+// monoisotopic mass honour isotope labels, and an ion's mass loses its electrons.
 TEST(FormulaTool, StandardNotationAndControlSyntax) {
     if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
     const struct {
@@ -80,7 +83,8 @@ TEST(FormulaTool, StandardNotationAndControlSyntax) {
         {"formula 'NH4+'", 0, "charge           1\n"},
         {"formula D2O", 0, "monoisotopic     20.0231"},
         {"formula '[13C]H4'", 0, "monoisotopic     17.0346"},
-        {"formula '[13C]H4'", 0, "exact mass       16.0313"},  // the element's, as the control
+        {"formula '[13C]H4'", 0, "weight           17.035\n"},
+        {"formula 'CH3+'", 0, "monoisotopic     15.02293\n"},  // 15.02348 less one electron
         {"formula T2O --json", 0, "\"monoisotopic_mass\": 22.0270"},
         {"formula 'SO4 2-' --json", 0, "\"charge\": -2"},
         {"formula C17H24Xx", 1, "position 7: unknown element symbol 'Xx'"},

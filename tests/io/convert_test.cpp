@@ -268,14 +268,15 @@ TEST(Convert, ReaderNamesWhatTheTableDoesNotKeep) {
         std::string atom1, bond, props;
         const char* unkept;
     } cases[] = {
-        {"    0.0000    0.0000    0.0000 C   0  0  1  0  0  0  0  0  0  0  0  0\n", "  1  2  1  1\n",
-         "M  RAD  1   1   2\n", ""},  // parity, stereo and radicals are kept or not needed
-        {"    0.0000    0.0000    0.0000 C   0  0  0  0  0  3  0  0  0  0  0  0\n", "  1  2  1  0\n",
-         "", "valence"},
+        {"    0.0000    0.0000    0.0000 C   0  0  1  0  0  0  0  0  0  0  0  0\n",
+         "  1  2  1  1\n", "M  RAD  1   1   2\n",
+         ""},  // parity, stereo and radicals are kept or not needed
+        {"    0.0000    0.0000    0.0000 C   0  0  0  0  0  3  0  0  0  0  0  0\n",
+         "  1  2  1  0\n", "", ""},  // the valence field is kept
         {"    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n",
          "  1  2  1  0  0  1\n", "", "bond topology"},
-        {"    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  7  0  0\n", "  1  2  1  0\n",
-         "M  STY  1   1 SUP\nM  SAL   1  1   1\nA    1\nOMe\nM  STY  1   2 SUP\n",
+        {"    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  7  0  0\n",
+         "  1  2  1  0\n", "M  STY  1   1 SUP\nM  SAL   1  1   1\nA    1\nOMe\nM  STY  1   2 SUP\n",
          "atom-atom mapping, M  STY lines, M  SAL lines, atom aliases"},
     };
     for (const auto& c : cases) {

@@ -315,8 +315,10 @@ TEST(SDFileReader, KeepsEachRecordsLines) {
 TEST(SDFileReader, EleventhConnectionIsAWarning) {
     const Outcome o = ReadAll(Fixture("eleventh_connection.sdf"));
     EXPECT_EQ(o.good, std::vector<std::string>{"crowded"});
-    ASSERT_EQ(o.warnings.size(), 1u);
+    // The dropped bond, then the crowded atom's valence, which no model explains.
+    ASSERT_EQ(o.warnings.size(), 2u);
     EXPECT_NE(o.warnings[0].find("atoms 1 and 12"), std::string::npos) << o.warnings[0];
+    EXPECT_NE(o.warnings[1].find("atom 1 (C)"), std::string::npos) << o.warnings[1];
 }
 
 TEST(SDFileReader, TrailingBlankLinesAreNoRecord) {

@@ -123,8 +123,9 @@ TEST(ConvertTool, CoordinatesInTheInputsUnitsAndOneWarningPerRecordThatLosesCont
         const char* err;  // expected in stderr ("" for no warning)
     } cases[] = {
         // Coordinates, stereo marks, chiral flag and radicals as the input has them.
-        {"convert " + in + " -", "   10.0000    5.0000    0.0000 C   0  0", "record 2: not written: "
-         "valence, M  STY lines, M  SAL lines, M  SMT lines"},
+        {"convert " + in + " -", "   10.0000    5.0000    0.0000 C   0  0",
+         "record 2: not written: "
+         "M  STY lines, M  SAL lines, M  SMT lines"},
         {"convert " + in + " -", "  1  3  1  6\n", ""},
         {"convert " + in + " -", "  3  2  0  0  1  0", ""},
         {"convert " + in + " -", "M  RAD  1   2   2\n", ""},

@@ -25,20 +25,20 @@ TEST(SmilesRead, StringsGiveTheirMolecules) {
         {"CC(=O)Oc1ccccc1C(=O)O", 13, 8, "CC(=O)Oc1ccccc1C(=O)O"},
         {"c1ccccc1", 6, 6, "c1ccccc1"},
         {"C1=CC=CC=C1", 6, 6, "c1ccccc1"},         // Kekule input, aromatic output
-        {"c1cc[nH]c1", 5, 5, "c1cc[nH]c1"},         // pyrrole keeps its NH
-        {"O=c1cccc[nH]1", 7, 5, "O=c1cccc[nH]1"},   // exocyclic C=O in an aromatic ring
+        {"c1cc[nH]c1", 5, 5, "c1cc[nH]c1"},        // pyrrole keeps its NH
+        {"O=c1cccc[nH]1", 7, 5, "O=c1cccc[nH]1"},  // exocyclic C=O in an aromatic ring
         {"C[n+]1ccccc1", 7, 8, "C[n+]1ccccc1"},
-        {"[nH+]1ccccc1", 7, 6, "c1cc[nH+]cc1"},     // H kept as an explicit atom
+        {"[nH+]1ccccc1", 6, 6, "c1cc[nH+]cc1"},  // the valence model gives N+ its H
         {"[cH-]1cccc1", 5, 5, "[cH-]1cccc1"},
         {"c1ccc2ccccc2c1", 10, 8, "c1ccc2ccccc2c1"},
         {"[NH4+].[Cl-]", 2, 4, "[NH4+].[Cl-]"},
-        {"C1CC1%10CC%10", 5, 8, "C1CC12CC2"},       // two-digit ring closure
+        {"C1CC1%10CC%10", 5, 8, "C1CC12CC2"},  // two-digit ring closure
         {"C%(123)CC%(123)", 3, 6, "C1CC1"},
         {"[2H]C", 2, 4, "[2H]C"},
         {"[13CH4]", 1, 4, "[13CH4]"},
-        {"[H][H]", 2, 0, "[H][H]"},
-        {"[H]C([H])([H])[H]", 5, 4, "C"},           // explicit hydrogens fold into counts
-        {"F/C=C/F", 4, 2, "FC=CF"},                 // stereo dropped
+        {"[H][H]", 2, 2, "[H][H]"},
+        {"[H]C([H])([H])[H]", 5, 4, "C"},  // explicit hydrogens fold into counts
+        {"F/C=C/F", 4, 2, "FC=CF"},        // stereo dropped
         {"C[C@@H](N)O", 4, 7, "CC(N)O"},
         {"[Na+].[O-]C(=O)C", 5, 3, "CC([O-])=O.[Na+]"},
         {"OS(=O)(=O)O", 5, 2, "O=S(=O)(O)O"},
@@ -47,7 +47,7 @@ TEST(SmilesRead, StringsGiveTheirMolecules) {
         {"[Fe+2]", 1, 0, "[Fe+2]"},
         {"[O--]", 1, 0, "[O-2]"},
         {"C#C", 2, 2, "C#C"},
-        {"C:1:C:C:C:C:C:1", 6, 6, "c1ccccc1"},      // explicit aromatic bonds
+        {"C:1:C:C:C:C:C:1", 6, 6, "c1ccccc1"},  // explicit aromatic bonds
     };
     for (const ReadCase& c : cases) {
         TCTab t;
@@ -120,8 +120,9 @@ TEST(SmilesRead, SixtyFourAtomsAreRefused) {
     EXPECT_EQ(err.Position, 63u);
     EXPECT_EQ(err.Message, "more than 63 atoms");
     EXPECT_EQ(t.NAtoms, 63);  // unchanged
-    // Explicit hydrogens count: 62 carbons and a pyridinium needing one more atom.
-    EXPECT_FALSE(ReadSmiles(std::string(57, 'C') + "[nH+]1ccccc1", t, &err));
+    // Explicit hydrogens count: 62 carbons, the last one asking for more hydrogens than any
+    // valence gives, which only explicit hydrogen atoms can hold.
+    EXPECT_FALSE(ReadSmiles(std::string(61, 'C') + "[CH5]", t, &err));
     EXPECT_EQ(err.Message, "more than 63 atoms with the explicit hydrogens");
 }
 
@@ -151,7 +152,7 @@ TEST(SmilesRead, LossesAreWarnedOncePerKind) {
         {"[CH3:1][C@@H]([OH:2])N",
          {"stereo marks dropped: the table keeps no configuration", "atom classes dropped"}},
         {"c1cccc1", {"aromatic system without a Kekule structure: its bonds kept as aromatic"}},
-        {"[CH2]", {"a bracket atom's hydrogen count differs from what the valence rules give"}},
+        {"[CH2]", {}},  // fewer hydrogens than the model gives: kept by the atom's valence
         {"CCO", {}},
     };
     for (const Case& c : cases) {

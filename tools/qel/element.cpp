@@ -58,8 +58,11 @@ int PrintElement(const Options& opts) {
         Error("not an element: '" + opts.element + "' (give a symbol, a name or 1 to 103)");
         return ExitBadInput;
     }
-    std::int32_t col = 0, row = 0;
-    PerSysCoord(z, col, row);
+    // The mass of the most abundant isotope, from the isotope table where it has it.
+    const double isotope = IsotopeMass(z, IntAtWeight(z));
+    const double monoisotopic = isotope != 0.0 ? isotope : ExactAtWeight(z);
+    const std::int32_t group = ElementGroup(z);
+    const std::int32_t period = ElementPeriod(z);
     double k = 0.0, l = 0.0, m = 0.0;
     const bool has_xray = GetEDXLines(z, k, l, m) > 0;
 
@@ -72,11 +75,11 @@ int PrintElement(const Options& opts) {
             {"symbol", CElemSymb(z)},
             {"name", CElemName(z)},
             {"nominal_mass", IntAtWeight(z)},
-            {"exact_mass", ExactAtWeight(z)},
-            {"weight", NumberOrNull(ChemAtWeight(z))},
+            {"monoisotopic_mass", monoisotopic},
+            {"weight", NumberOrNull(StandardAtomicWeight(z))},
             {"vdw_radius", NumberOrNull(VDWRadius(z))},
-            {"periodic_column", col},
-            {"periodic_row", row},
+            {"group", group},
+            {"period", period},
             {"outer_electrons", NumOuterElectrons(z)},
             {"configuration", ShortElectronConfig(z)},
             {"full_configuration", FullElectronConfig(z)},
@@ -100,10 +103,11 @@ int PrintElement(const Options& opts) {
         {"symbol", CElemSymb(z)},
         {"name", CElemName(z)},
         {"nominal mass", std::to_string(IntAtWeight(z))},
-        {"exact mass", FormatNumber(ExactAtWeight(z))},
-        {"weight", NumberOrDash(ChemAtWeight(z))},
+        {"monoisotopic mass", FormatNumber(monoisotopic)},
+        {"weight", NumberOrDash(StandardAtomicWeight(z))},
         {"vdW radius (A)", NumberOrDash(VDWRadius(z))},
-        {"periodic table", "column " + std::to_string(col) + ", row " + std::to_string(row)},
+        {"group", std::to_string(group)},
+        {"period", std::to_string(period)},
         {"outer electrons", std::to_string(NumOuterElectrons(z))},
         {"configuration", ShortElectronConfig(z)},
         {"full configuration", FullElectronConfig(z)},

@@ -1,20 +1,22 @@
 // qel formula: read a formula text and show its entries, printed forms and weights; optionally
 // paint it to a PNG file through the formula control (created only for that).
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <iomanip>
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/graphics.h>
 #include <qel/molform.h>
 #include <qel/support.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "command.h"
 #include "common.h"
@@ -39,6 +41,13 @@ struct Options {
 std::string TrimRight(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
+}
+
+// A quantity with a fixed number of decimals, as the tables print it.
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v == 0.0 ? 0.0 : v);
+    return buf;
 }
 
 int Paint(const Options& opts, const TFormulaRec& rec) {
@@ -139,6 +148,9 @@ int Run(const Options& opts) {
         if (rc != ExitOk) return rc;
     }
 
+    const TComposition composition = FormulaComposition(rec, charge);
+    const std::optional<double> weight = CompositionWeight(composition);
+    const double monoisotopic = CompositionMonoisotopicMass(composition);
     if (opts.json) {
         auto entries = nlohmann::json::array();
         for (std::int32_t i = 1; i <= rec.NumAtoms; ++i) {
@@ -150,12 +162,11 @@ int Run(const Options& opts) {
         const nlohmann::json out = {
             {"text", opts.text},
             {"entries", entries},
-            {"formula", HillFormula(rec)},
-            {"control_text", FormulaToString(rec, 0)},
-            {"control_text_with_masses", FormulaToString(rec, 1)},
-            {"weight", LabelledFormulaWeight(rec)},
-            {"exact_mass", ExactFormulaWeight(rec)},
-            {"monoisotopic_mass", MonoisotopicMass(rec)},
+            {"formula", CompositionFormula(composition)},
+            {"control_text", TrimRight(FormulaToString(rec, 0))},
+            {"control_text_with_masses", TrimRight(FormulaToString(rec, 1))},
+            {"weight", weight ? nlohmann::json(*weight) : nlohmann::json(nullptr)},
+            {"monoisotopic_mass", monoisotopic},
             {"charge", charge},
             {"nominal_mass", NominalFormulaWeight(rec)},
         };
@@ -170,12 +181,11 @@ int Run(const Options& opts) {
                   << "  count " << std::setw(3) << int{rec.AtCnt[i]} << '\n';
     }
     const std::pair<const char*, std::string> rows[] = {
-        {"formula", HillFormula(rec)},
+        {"formula", CompositionFormula(composition)},
         {"control text", TrimRight(FormulaToString(rec, 0))},
         {"with masses", TrimRight(FormulaToString(rec, 1))},
-        {"weight", FormatNumber(LabelledFormulaWeight(rec))},
-        {"exact mass", FormatNumber(ExactFormulaWeight(rec))},
-        {"monoisotopic", FormatNumber(MonoisotopicMass(rec))},
+        {"weight", weight ? Fixed(*weight, 3) : std::string("-")},
+        {"monoisotopic", Fixed(monoisotopic, 5)},
         {"nominal mass", std::to_string(NominalFormulaWeight(rec))},
     };
     for (const auto& [label, value] : rows) {

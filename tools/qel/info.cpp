@@ -1,10 +1,12 @@
 // qel info: one row per structure of a structure file: record number, name, atoms, bonds,
-// molecular formula (Hill order), chemical weight and CAS number; with --inchikey the standard
+// molecular formula (Hill order, isotopes and net charge), molecular weight (current IUPAC
+// standard atomic weights), monoisotopic mass and CAS number; with --inchikey the standard
 // InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1).
 #include <qel/qel.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,9 @@ struct InfoOptions : RecordTableOptions {
 };
 
 int Run(const InfoOptions& opts) {
-    std::vector<Column> columns = {
-        {"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"cas", 12}};
+    std::vector<Column> columns = {{"atoms", 5},        {"bonds", 5},
+                                   {"formula", 20},     {"weight", 10, 3},
+                                   {"monoisotopic", 12, 5}, {"cas", 12}};
     if (opts.inchikey) {
         if (!InChIAvailable()) {
             Error("InChI support not built: qel was configured without the IUPAC InChI library");
@@ -32,12 +35,16 @@ int Run(const InfoOptions& opts) {
     std::int64_t noKey = 0;
     const int rc =
         PrintRecordTable(opts, std::move(columns), [&](TCTab& t, nlohmann::ordered_json& row) {
-            TFormulaRec formula;
-            const bool haveFormula = t.CalcMolecularFormula(formula);
+            const TComposition c = TableComposition(t);
+            const std::optional<double> weight = CompositionWeight(c);
             row["atoms"] = t.NAtoms;
             row["bonds"] = BondCount(t);
-            row["formula"] = haveFormula ? HillFormula(formula) : std::string("?");
-            row["weight"] = t.CalcChemMolWeight();
+            row["formula"] = CompositionFormula(c);
+            row["weight"] =
+                weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
+            row["monoisotopic"] = c.UnknownAtoms == 0
+                                      ? nlohmann::ordered_json(CompositionMonoisotopicMass(c))
+                                      : nlohmann::ordered_json(nullptr);
             row["cas"] = t.CASNrValue() != 0 ? nlohmann::ordered_json(t.GetCASNr())
                                              : nlohmann::ordered_json(nullptr);
             if (!opts.inchikey) return;
