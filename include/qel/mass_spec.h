@@ -19,8 +19,7 @@
 
 namespace qel {
 
-// Mass of the electron (u).
-inline constexpr double ElectronMass = 0.000548579909065;
+// ElectronMass (formula.h) is the electron's mass in u.
 
 // ---- element ranges ----------------------------------------------------------------------------
 

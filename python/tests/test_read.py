@@ -14,7 +14,8 @@ import pytest
 import qel
 from conftest import BAD_BETWEEN_GOOD, EXAMPLES, NCI5K, TEST_DATA, need
 
-HILL = re.compile(r"^(\[\d+[A-Z][a-z]?\]|[A-Z][a-z]?)(\d*)((\[\d+[A-Z][a-z]?\]|[A-Z][a-z]?)\d*)*$")
+# Hill formula with isotope labels and, for an ion, its net charge at the end ("C10H16N+").
+HILL = re.compile(r"^(\[\d+[A-Z][a-z]?\]|[A-Z][a-z]?)(\d*)((\[\d+[A-Z][a-z]?\]|[A-Z][a-z]?)\d*)*([+-]\d*)?$")
 
 
 def test_every_record_of_a_real_file_is_consistent(real_file):

@@ -6,6 +6,7 @@
 #include <qel/analysis.h>
 #include <qel/elements.h>
 #include <qel/smiles.h>
+#include <qel/valence.h>
 
 #include <algorithm>
 #include <array>
@@ -50,24 +51,13 @@ bool AromaticSymbolExists(int z) {
     }
 }
 
-// Hydrogens that a bare organic-subset atom gets from its bond order sum.
+// Hydrogens that a bare organic-subset atom gets from its bond order sum: the valence model
+// the reader applies.
 int DefaultHydrogens(int z, int sum) {
-    static constexpr int b[] = {3}, c[] = {4}, n[] = {3, 5}, o[] = {2}, s[] = {2, 4, 6},
-                         x[] = {1};
-    const int* v = nullptr;
-    int nv = 0;
-    switch (z) {
-        case 5: v = b; nv = 1; break;
-        case 6: v = c; nv = 1; break;
-        case 7: case 15: v = n; nv = 2; break;
-        case 8: v = o; nv = 1; break;
-        case 16: v = s; nv = 3; break;
-        case 9: case 17: case 35: case 53: v = x; nv = 1; break;
-        default: return 0;
-    }
-    for (int k = 0; k < nv; ++k)
-        if (v[k] >= sum) return v[k] - sum;
-    return 0;
+    TValenceAtom atom;
+    atom.AtNum = z;
+    atom.BondOrderSum = sum;
+    return ImplicitHydrogenCount(atom).Count;
 }
 
 void Load(const TCTab& Tab, Mol& m, bool foldH) {

@@ -1,10 +1,10 @@
 // Molecule: atoms, bonds, neighbour lists, labels and data items.
 #include <qel/molecule.h>
+#include <qel/valence.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "mol/hydrogens.h"
 
 namespace qel {
 
@@ -108,17 +108,18 @@ void Molecule::UpdateImplicitHydrogens() noexcept {
             atom.ImplicitHydrogens = static_cast<std::uint8_t>(atom.StatedHydrogens);
             continue;
         }
-        std::int32_t bondSum = 0;
-        bool aromatic = false;
+        TValenceAtom v;
+        v.AtNum = atom.Element;
+        v.Charge = atom.Charge;
+        v.Radical = atom.Radical;
+        v.MdlValence = atom.Valence;
         const std::int32_t d = Degree(a);
         for (std::int32_t k = 0; k < d; ++k) {
             const std::int32_t order = BondOrder(a, k);
-            aromatic = aromatic || order == 4;
-            bondSum += order == 4 ? 1 : (order >= 1 && order <= 3 ? order : 0);
+            v.AromaticBonds += order == 4;
+            v.BondOrderSum += order == 4 ? 1 : (order >= 1 && order <= 3 ? order : 0);
         }
-        const std::int32_t aromaticBonds = aromatic ? 1 : 0;
-        atom.ImplicitHydrogens = static_cast<std::uint8_t>(detail::ImplicitHydrogensOf(
-            atom.Element, atom.Charge, atom.Radical, bondSum + aromaticBonds, atom.Valence));
+        atom.ImplicitHydrogens = static_cast<std::uint8_t>(ImplicitHydrogenCount(v).Count);
     }
 }
 

@@ -130,8 +130,8 @@ TEST(FormulaTool, InfoFormulasReadBack) {
         std::int32_t charge = 0;
         qel::FormulaParseError err;
         ASSERT_TRUE(qel::ParseFormula(f, rec, charge, &err)) << f << ": " << err.Message;
-        EXPECT_EQ(qel::HillFormula(rec), f);
-        EXPECT_EQ(charge, 0) << f;
+        // The net charge of an ion ends its formula ("C10H14NO+").
+        EXPECT_EQ(qel::CompositionFormula(qel::FormulaComposition(rec, charge)), f);
         if (k++ % 40 != 0) continue;
         const ToolResult r = RunTool("formula '" + f + "'");
         EXPECT_EQ(r.code, 0) << f;
