@@ -81,7 +81,7 @@ struct AtomFields {
     std::int32_t MassDiff = 0;
     std::int32_t ChargeCode = 0;
     std::int32_t Valence = 0;  // the valence field (columns 49-51), 0 when absent or not 1..15
-    bool Numeric = true;  // every non-empty numeric field was a whole number
+    bool Numeric = true;       // every non-empty numeric field was a whole number
 };
 AtomFields CutAtomLine(std::string_view Line) noexcept;
 

@@ -22,9 +22,9 @@ struct InfoOptions : RecordTableOptions {
 };
 
 int Run(const InfoOptions& opts) {
-    std::vector<Column> columns = {{"atoms", 5},        {"bonds", 5},
-                                   {"formula", 20},     {"weight", 10, 3},
-                                   {"monoisotopic", 12, 5}, {"cas", 12}};
+    std::vector<Column> columns = {
+        {"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"monoisotopic", 12, 5},
+        {"cas", 12}};
     if (opts.inchikey) {
         if (!InChIAvailable()) {
             Error("InChI support not built: qel was configured without the IUPAC InChI library");
