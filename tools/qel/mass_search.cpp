@@ -253,7 +253,7 @@ Subcommand Setup(CLI::App& app) {
     auto* cmd =
         app.add_subcommand("mass-search",
                            "List the formulas that explain an m/z, ranked by mass error (see "
-                           "docs/mass-spec.md)");
+                           "docs/mass-spectrometry.md)");
     auto opts = std::make_shared<Options>();
     cmd->add_option("mass", opts->mass, "Measured m/z (or neutral mass with --ion M)")->required();
     cmd->add_option(
