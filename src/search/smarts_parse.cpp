@@ -20,6 +20,26 @@ QueryError::QueryError(const std::string& Reason, std::int32_t Column)
 namespace detail {
 namespace {
 
+// The element of a one-letter aromatic symbol (b c n o p s), 0 for any other character.
+std::int32_t AromaticElement(char C) noexcept {
+    switch (C) {
+        case 'b':
+            return 5;
+        case 'c':
+            return 6;
+        case 'n':
+            return 7;
+        case 'o':
+            return 8;
+        case 'p':
+            return 15;
+        case 's':
+            return 16;
+        default:
+            return 0;
+    }
+}
+
 constexpr std::int32_t MaxRecursion = 16;   // $( nesting
 constexpr std::int32_t MaxNumber = 100000;  // largest number a primitive takes
 
@@ -310,21 +330,10 @@ class Parser {
                 return Element(9, false);
             case 'I':
                 return Element(53, false);
-            case 'b':
-                return Element(5, true);
-            case 'c':
-                return Element(6, true);
-            case 'n':
-                return Element(7, true);
-            case 'o':
-                return Element(8, true);
-            case 'p':
-                return Element(15, true);
-            case 's':
-                return Element(16, true);
             default:
                 break;
         }
+        if (const std::int32_t z = AromaticElement(c)) return Element(z, true);
         FailAt(pos, std::string("'") + c + "' is not an atom outside brackets");
     }
 
@@ -479,21 +488,10 @@ class Parser {
             switch (c) {
                 case 'a':
                     return Node(Prim::Aromatic);
-                case 'b':
-                    return Element(5, true);
-                case 'c':
-                    return Element(6, true);
-                case 'n':
-                    return Element(7, true);
-                case 'o':
-                    return Element(8, true);
-                case 'p':
-                    return Element(15, true);
-                case 's':
-                    return Element(16, true);
                 default:
                     break;
             }
+            if (const std::int32_t z = AromaticElement(c)) return Element(z, true);
             FailAt(pos, std::string("unknown primitive '") + c + "'");
         }
         Fail(std::string("unexpected character '") + c + "' in bracket atom");
