@@ -8,18 +8,11 @@
 #include <qel/analysis.h>
 #include <qel/ctab.h>
 
+#include "support/ascii.h"
+
 namespace qel {
 
 namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) noexcept {
-    if (a.size() != b.size()) return false;
-    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (upper(a[k]) != upper(b[k])) return false;
-    }
-    return true;
-}
 
 // Exact single-precision equality; two NaNs count as the same stored value, so that a table
 // always equals itself.
@@ -30,7 +23,7 @@ bool SameCoord(float a, float b) noexcept { return a == b || (std::isnan(a) && s
 std::uint16_t TCTab::CompareWith(const TCTab& Other) const noexcept {
     std::uint16_t bits = 0;
     if (NAtoms != Other.NAtoms) bits |= cdNAtoms;
-    if (!SameNameIgnoringCase(StrucName, Other.StrucName)) bits |= cdStrucName;
+    if (!detail::AsciiEqualNoCase(StrucName, Other.StrucName)) bits |= cdStrucName;
     if (CoordUnit != Other.CoordUnit) bits |= cdCoordUnit;
     if (FCASNr != Other.FCASNr) bits |= cdCASNr;
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "support/ascii.h"
+
 namespace qel {
 namespace {
 
@@ -81,7 +83,7 @@ std::string CompressChemName(const std::string& Name) {
     std::bitset<26 * 26> pairs;
     int prev = -1;
     for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = detail::AsciiLower(c);
         const int letter = c >= 'a' && c <= 'z' ? c - 'a' : -1;
         if (prev >= 0 && letter >= 0) pairs.set(static_cast<std::size_t>(prev * 26 + letter));
         prev = letter;

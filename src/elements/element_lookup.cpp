@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "support/ascii.h"
+
 namespace qel {
 namespace {
 
@@ -23,18 +25,10 @@ constexpr std::array<NameAlias, 8> kAliases = {{
     {"actinium", 89},
 }};
 
-constexpr char Lower(char c) noexcept {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-constexpr char Upper(char c) noexcept {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 constexpr bool EqualsFolded(std::string_view text, std::string_view lowerName) noexcept {
     if (text.size() != lowerName.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (Lower(text[i]) != lowerName[i]) return false;
+        if (detail::AsciiLower(text[i]) != lowerName[i]) return false;
     }
     return true;
 }
@@ -43,10 +37,7 @@ constexpr bool EqualsFolded(std::string_view text, std::string_view lowerName) n
 
 std::int32_t FindElement(std::string_view Text) noexcept {
     if (Text.empty() || Text.size() > 16) return 0;
-    if (Text.size() <= 2) {
-        const char symbol[2] = {Upper(Text[0]), Text.size() == 2 ? Lower(Text[1]) : '\0'};
-        return AtomicNumber(std::string_view(symbol, Text.size()));
-    }
+    if (Text.size() <= 2) return AtomicNumberAnyCase(Text);
     for (std::int32_t z = 1; z <= NumElements; ++z) {
         if (EqualsFolded(Text, CElemName(z))) return z;
     }

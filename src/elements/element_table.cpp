@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "support/ascii.h"
+
 namespace qel {
 namespace {
 
@@ -250,9 +252,8 @@ std::int32_t AtomicNumber(std::string_view Symbol) noexcept {
 std::int32_t AtomicNumberAnyCase(std::string_view Symbol) noexcept {
     const std::size_t n = Symbol.size();
     if (n == 0 || n > 2) return 0;
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    const char symbol[2] = {upper(Symbol[0]), n == 2 ? lower(Symbol[1]) : '\0'};
+    const char symbol[2] = {detail::AsciiUpper(Symbol[0]),
+                            n == 2 ? detail::AsciiLower(Symbol[1]) : '\0'};
     return AtomicNumber(std::string_view(symbol, n));
 }
 

@@ -9,6 +9,8 @@
 #include <qel/elements.h>
 #include <qel/support.h>
 
+#include "support/ascii.h"
+
 namespace qel {
 
 namespace {
@@ -23,8 +25,6 @@ std::int64_t TextLength(const std::string& text) noexcept {
     return std::min<std::int64_t>(static_cast<std::int64_t>(text.size()),
                                   std::numeric_limits<std::int32_t>::max() - 1);
 }
-
-char UpperAscii(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 void AppendDigit(std::int32_t& value, char c) noexcept {
     if (value < kNumberCap) value = value * 10 + (c - '0');
@@ -73,7 +73,7 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
     State state = State::Start;
     for (;;) {
         ++pos;
-        const char c = (pos >= 1 && pos <= len) ? UpperAscii(Text[static_cast<std::size_t>(pos - 1)])
+        const char c = (pos >= 1 && pos <= len) ? detail::AsciiUpper(Text[static_cast<std::size_t>(pos - 1)])
                                                 : '\0';
         if (c == '\0' || c == '(' || c == ')') break;  // a stop ends the part in every state
         const bool letter = c >= 'A' && c <= 'Z';

@@ -13,6 +13,7 @@
 #include "fold_hydrogens.h"
 #include "line_cursor.h"
 #include "mdl_common.h"
+#include "support/ascii.h"
 
 namespace qel {
 
@@ -25,25 +26,15 @@ constexpr std::array<std::string_view, 20> kPropTags = {
     "MELTP", "BOILP", "DENSI", "REFRX", "LGKOC", "ACCOF", "WAALA", "WAALB", "WSOLU", "DHF0",
     "DFF0",  "LOGKF", "ENTR0", "LOGHY", "DIPOL", "HEATV", "MOLVL", "RETIX", "CRITT", "POLAR"};
 
-char Upper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualsUpper(std::string_view s, std::string_view upper) noexcept {
-    if (s.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (Upper(s[i]) != upper[i]) return false;
-    }
-    return true;
-}
-
 // Kind of a data-part line, judged on the line without surrounding blanks and in upper case.
 // Returns -1 for no header, 0 for a CAS header, 1..20 for the numeric tag of that number.
 int HeaderKind(std::string_view line) noexcept {
     const std::string_view s = StripBlanks(line);
     if (s.size() < 5 || s[0] != '>' || s[1] != ' ' || s[2] != '<' || s.back() != '>') return -1;
     const std::string_view tag = s.substr(3, s.size() - 4);
-    if (EqualsUpper(tag, "CAS_RN") || EqualsUpper(tag, "CASREGNR")) return 0;
+    if (detail::AsciiEqualNoCase(tag, "CAS_RN") || detail::AsciiEqualNoCase(tag, "CASREGNR")) return 0;
     for (std::size_t i = 0; i < kPropTags.size(); ++i) {
-        if (EqualsUpper(tag, kPropTags[i])) return static_cast<int>(i) + 1;
+        if (detail::AsciiEqualNoCase(tag, kPropTags[i])) return static_cast<int>(i) + 1;
     }
     return -1;
 }
@@ -52,7 +43,7 @@ int HeaderKind(std::string_view line) noexcept {
 
 bool IsNumericItemName(std::string_view Name) noexcept {
     for (std::string_view tag : kPropTags) {
-        if (EqualsUpper(Name, tag)) return true;
+        if (detail::AsciiEqualNoCase(Name, tag)) return true;
     }
     return false;
 }

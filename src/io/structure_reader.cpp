@@ -12,6 +12,7 @@
 
 #include "cleartext.h"
 #include "line_cursor.h"
+#include "support/ascii.h"
 
 namespace qel {
 
@@ -345,7 +346,7 @@ StructureFormat StructureFormatFromName(std::string_view Path) noexcept {
     auto is = [ext](std::string_view lower) {
         return ext.size() == lower.size() &&
                std::equal(ext.begin(), ext.end(), lower.begin(), [](char c, char l) {
-                   return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == l;
+                   return detail::AsciiLower(c) == l;
                });
     };
     return is("smi") || is("smiles") ? StructureFormat::Smiles : StructureFormat::Unknown;

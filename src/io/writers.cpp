@@ -25,6 +25,7 @@
 #include "bond_lines.h"
 #include "line_cursor.h"
 #include "mdl_common.h"
+#include "support/ascii.h"
 
 namespace qel {
 
@@ -198,15 +199,6 @@ void AppendMolFile(const TCTab& Tab, std::string& out, std::string& Name,
     AppendCTab(Tab, out);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
-}
-
 // False when the reader, taking Item as a numeric item, would not find its number: the first
 // token of the value (read across its lines, as the reader does) is missing or no number.
 bool NumberFollows(const SDDataItem& Item) {
@@ -232,7 +224,7 @@ void AppendSDTail(const TCTab& Tab, std::string& out, const TPropRec* Props,
         }
     }
     for (const auto& item : Items) {
-        if (cas && (EqualsNoCase(item.Name, "CAS_RN") || EqualsNoCase(item.Name, "CASREGNR")))
+        if (cas && (detail::AsciiEqualNoCase(item.Name, "CAS_RN") || detail::AsciiEqualNoCase(item.Name, "CASREGNR")))
             continue;
         // An item named like a numeric item whose value is no number (an empty one, text) is
         // headed "> " plus a blank, which the numeric reader passes over: the record reads
