@@ -16,6 +16,7 @@
 #include <qel/platform.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,8 +63,63 @@ struct CTElem {
     // the valence model gives.
     std::uint8_t Valence = 0;
 
+    // The occupied neighbour slots in slot order: for (const CTConn c : atom.Connections()).
+    class ConnRange;
+    ConnRange Connections() const noexcept;
+
     friend bool operator==(const CTElem&, const CTElem&) = default;
 };
+
+// One occupied neighbour slot of an atom: the neighbour's atom number, the bond type and the
+// slot (1..MaxConn).
+struct CTConn {
+    std::int32_t Atom = 0;
+    std::int32_t Type = 0;
+    std::int32_t Slot = 0;
+};
+
+class CTElem::ConnRange {
+  public:
+    class Iterator {
+      public:
+        using value_type = CTConn;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const CTElem* E, std::int32_t Slot) noexcept : FE(E), FSlot(Slot) { Skip(); }
+        CTConn operator*() const noexcept {
+            return {FE->ConnTo[FSlot], FE->TypConn[FSlot], FSlot};
+        }
+        Iterator& operator++() noexcept {
+            ++FSlot;
+            Skip();
+            return *this;
+        }
+        Iterator operator++(int) noexcept {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const Iterator& A, const Iterator& B) noexcept {
+            return A.FSlot == B.FSlot;
+        }
+
+      private:
+        void Skip() noexcept {
+            while (FSlot <= MaxConn && FE->ConnTo[FSlot] == 0) ++FSlot;
+        }
+        const CTElem* FE = nullptr;
+        std::int32_t FSlot = MaxConn + 1;
+    };
+
+    explicit ConnRange(const CTElem& E) noexcept : FE(&E) {}
+    Iterator begin() const noexcept { return {FE, 1}; }
+    Iterator end() const noexcept { return {FE, MaxConn + 1}; }
+
+  private:
+    const CTElem* FE;
+};
+
+inline CTElem::ConnRange CTElem::Connections() const noexcept { return ConnRange(*this); }
 
 // How a reader put a file's coordinates onto the drawing grid: on every axis
 // grid = (file - Offset[axis]) * Scale. The MDL writers turn grid coordinates back into the

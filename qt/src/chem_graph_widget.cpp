@@ -164,8 +164,8 @@ double ChemGraphWidget::drawnBondLength() const {
     for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
         if (FGraph->AtomHidden(a)) continue;
         const CTElem& e = tab.AtomRef(a);
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t b = e.ConnTo[k];
+        for (const CTConn c : e.Connections()) {
+            const std::int32_t b = c.Atom;
             if (b <= a || b > tab.AtomsInTable() || FGraph->AtomHidden(b)) continue;
             const CTElem& f = tab.AtomRef(b);
             sum += std::hypot(e.Coords[1] - f.Coords[1], e.Coords[2] - f.Coords[2]);

@@ -46,9 +46,9 @@ bool TChemGraph::AtomHidden(std::int32_t Atom) const noexcept {
     if (e.AtNum != 1 || e.Charge != 0) return false;
     if (e.AtWeight != 0 && e.AtWeight != 1) return false;
     std::int32_t neighbour = 0;
-    for (std::int32_t k = 1; k <= MaxConn; ++k) {
-        const std::int32_t b = e.ConnTo[k];
-        if (b == 0 || b > mol.NAtoms) continue;
+    for (const CTConn c : e.Connections()) {
+        const std::int32_t b = c.Atom;
+        if (b > mol.NAtoms) continue;
         if (neighbour != 0) return false;
         neighbour = b;
     }
@@ -113,8 +113,8 @@ double TChemGraph::DrawnExtents(double& XMin, double& YMin, double& XMax,
         YMin = std::min(YMin, y);
         YMax = std::max(YMax, y);
         const CTElem& e = mol.AtomRef(a);
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t b = e.ConnTo[k];
+        for (const CTConn c : e.Connections()) {
+            const std::int32_t b = c.Atom;
             if (b <= a || b > n || AtomHidden(b)) continue;
             double xb = 0, yb = 0;
             DrawXY(b, xb, yb);
@@ -154,11 +154,10 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     std::int32_t shown = 0;
     double ax = 0, ay = 0;
     DrawXY(Atom, ax, ay);
-    for (std::int32_t k = 1; k <= MaxConn; ++k) {
-        const std::int32_t b = e.ConnTo[k];
-        if (b == 0 || b > mol.NAtoms) continue;
-        if (AtomHidden(b)) continue;
-        v += e.TypConn[k];
+    for (const CTConn c : e.Connections()) {
+        const std::int32_t b = c.Atom;
+        if (b > mol.NAtoms || AtomHidden(b)) continue;
+        v += c.Type;
         double bx = 0, by = 0;
         DrawXY(b, bx, by);
         const double len = std::hypot(bx - ax, by - ay);

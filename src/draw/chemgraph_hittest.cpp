@@ -15,9 +15,8 @@ namespace {
 void FirstTwoNeighbours(const CTElem& atom, std::int32_t& n1, std::int32_t& n2) noexcept {
     n1 = 0;
     n2 = 0;
-    for (std::int32_t k = 1; k <= MaxConn; ++k) {
-        const std::int32_t n = atom.ConnTo[k];
-        if (n == 0) continue;
+    for (const CTConn c : atom.Connections()) {
+        const std::int32_t n = c.Atom;
         if (n1 == 0) {
             n1 = n;
         } else {

@@ -265,10 +265,9 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
     pixel(A, xA, yA);
     std::int64_t nA = -1;
     const TColor penColor = C.Pen().Color;
-    for (std::int32_t i = 1; i <= MaxConn; ++i) {
-        const std::int32_t B = atomA.ConnTo[i];
-        // An empty slot, or a neighbour that is not an atom of the structure.
-        if (B == 0 || B > mol.NAtoms) continue;
+    for (const CTConn conn : atomA.Connections()) {
+        const std::int32_t B = conn.Atom;
+        if (B > mol.NAtoms) continue;  // not an atom of the structure
         if (OnceOnly && A >= B) continue;
         if (AtomHidden(B)) continue;
         if (nA < 0) nA = labelLength(A);
@@ -280,14 +279,14 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
             look.ColorA = nA > 0 ? AtomColor(A) : penColor;
             look.ColorB = nB > 0 ? AtomColor(B) : penColor;
         }
-        if (FDepict.RichLabels && atomA.TypConn[i] == 2) {
+        if (FDepict.RichLabels && conn.Type == 2) {
             // The side of the bond where the other neighbours of both ends lie.
             std::int32_t side = 0;
             auto count = [&](std::int32_t end, std::int32_t other) {
                 const CTElem& e = mol.AtomRef(end);
-                for (std::int32_t k = 1; k <= MaxConn; ++k) {
-                    const std::int32_t nb = e.ConnTo[k];
-                    if (nb == 0 || nb == other || nb > mol.NAtoms || AtomHidden(nb)) continue;
+                for (const CTConn c : e.Connections()) {
+                    const std::int32_t nb = c.Atom;
+                    if (nb == other || nb > mol.NAtoms || AtomHidden(nb)) continue;
                     std::int32_t xn = 0, yn = 0;
                     pixel(nb, xn, yn);
                     const double cross =
@@ -300,15 +299,15 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
             count(B, A);
             look.Side = side > 0 ? 1 : (side < 0 ? -1 : 0);
         }
+        const auto t = static_cast<std::uint8_t>(conn.Type);
         const bool group = C.KeepsGroups();
         if (group) {
             static const char* const kinds[] = {"other", "single", "double", "triple", "aromatic"};
-            const std::uint8_t t = atomA.TypConn[i];
             const std::int32_t lo = std::min(A, B), hi = std::max(A, B);
             C.BeginGroup("bond-" + std::to_string(lo) + "-" + std::to_string(hi),
                          std::string("bond ") + kinds[t <= 4 ? t : 0]);
         }
-        DrawBondLine(xA, yA, xB, yB, atomA.TypConn[i], Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
+        DrawBondLine(xA, yA, xB, yB, t, Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
                      Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C, look);
         if (group) C.EndGroup();
     }

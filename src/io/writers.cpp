@@ -272,12 +272,8 @@ void AppendContab(const TCTab& Tab, std::string& out) {
         std::int32_t m = 0;
         for (std::uint8_t c : e.ConnTo) m += c != 0;
         AppendF(out, "%d", m);
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            if (e.ConnTo[k] != 0) AppendF(out, " %d", e.ConnTo[k]);
-        }
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            if (e.ConnTo[k] != 0) AppendF(out, " %d", e.TypConn[k]);
-        }
+        for (const CTConn c : e.Connections()) AppendF(out, " %d", c.Atom);
+        for (const CTConn c : e.Connections()) AppendF(out, " %d", c.Type);
         out.push_back('\n');
     }
 }
@@ -303,10 +299,10 @@ void AppendCtabg(const TCTab& Tab, std::int32_t Num, std::string& out) {
         AppendReal(out, double(e.Coords[2]));
         std::int32_t conn[8] = {}, type[8] = {};
         std::int32_t m = 0;
-        for (std::int32_t k = 1; k <= MaxConn && m < 8; ++k) {
-            if (e.ConnTo[k] == 0) continue;
-            conn[m] = e.ConnTo[k];
-            type[m] = e.TypConn[k];
+        for (const CTConn c : e.Connections()) {
+            if (m == 8) break;
+            conn[m] = c.Atom;
+            type[m] = c.Type;
             ++m;
         }
         for (std::int32_t c : conn) AppendF(out, " %d", c);

@@ -109,8 +109,8 @@ void FromCTab(const TCTab& Tab, Molecule& Mol) {
     }
     for (std::int32_t a = 1; a <= n; ++a) {
         const CTElem& e = Tab.AtomRef(a);
-        for (std::int32_t k = 1; k <= MaxConn; ++k) {
-            const std::int32_t b = e.ConnTo[k];
+        for (const CTConn c : e.Connections()) {
+            const std::int32_t b = c.Atom;
             // Each bond once: from its lower atom, or from the one atom that lists it.
             if (b < 1 || b > n || b == a || (b < a && Tab.CheckConnect(b, a) != 0)) continue;
             std::uint8_t code = Tab.GetBondStereo(a, b);
@@ -120,7 +120,8 @@ void FromCTab(const TCTab& Tab, Molecule& Mol) {
                 from = b;
                 to = a;
             }
-            Mol.AddBond(from - 1, to - 1, e.TypConn[k], static_cast<BondStereo>(code));
+            Mol.AddBond(from - 1, to - 1, static_cast<std::uint8_t>(c.Type),
+                        static_cast<BondStereo>(code));
         }
     }
     Mol.Dimension = any ? (flat ? 2 : 3) : 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -471,3 +472,23 @@ TEST(CTab, DeleteAtomMatchesTheStepByStepReference) {
 }
 
 }  // namespace
+
+TEST(CTab, ConnectionsVisitTheOccupiedSlotsInOrder) {
+    // Random slot contents with holes anywhere (slots 1 and 10 included), against a plain scan.
+    std::mt19937 rng(7);
+    for (int round = 0; round < 500; ++round) {
+        CTElem e;
+        for (int k = 1; k <= qel::MaxConn; ++k) {
+            if (rng() % 3 == 0) continue;
+            e.ConnTo[k] = static_cast<std::uint8_t>(1 + rng() % 63);
+            e.TypConn[k] = static_cast<std::uint8_t>(rng() % 5);
+        }
+        std::vector<std::tuple<int, int, int>> want, got;
+        for (int k = 1; k <= qel::MaxConn; ++k)
+            if (e.ConnTo[k] != 0) want.emplace_back(e.ConnTo[k], e.TypConn[k], k);
+        for (const qel::CTConn c : e.Connections()) got.emplace_back(c.Atom, c.Type, c.Slot);
+        ASSERT_EQ(got, want) << "round " << round;
+    }
+    const CTElem empty;
+    EXPECT_TRUE(empty.Connections().begin() == empty.Connections().end());
+}
