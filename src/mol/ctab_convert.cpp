@@ -48,6 +48,7 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
     Tab.NAtoms = n;
     Tab.ChiralFlag = Mol.ChiralFlag;
     Tab.CoordUnit = Mol.CoordUnit;
+    if (const std::int32_t cas = MoleculeCASNr(Mol); cas != 0) Tab.SetCASNr(FormatCASNr(cas));
     auto& atoms = detail::TabAccess::Atoms(Tab);
     detail::GridPoints xyz{};
     for (std::int32_t a = 0; a < n; ++a) {
@@ -58,6 +59,7 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
                                                                    : IntAtWeight(src.Element));
         e.Charge = src.Charge;
         e.Radical = src.Radical;
+        e.Valence = src.Valence;
         xyz[static_cast<std::size_t>(a) + 1] = {src.X, src.Y, src.Z};
     }
     for (const MolBond& b : Mol.Bonds()) Tab.EnterConn(b.A + 1, b.B + 1, b.Order);
@@ -94,6 +96,7 @@ void FromCTab(const TCTab& Tab, Molecule& Mol) {
         atom.MassNumber = e.AtNum != 0 && e.AtWeight != IntAtWeight(e.AtNum) ? e.AtWeight : 0;
         atom.Charge = e.Charge;
         atom.Radical = e.Radical;
+        atom.Valence = e.Valence;
         double c[3];
         for (int d = 0; d < 3; ++d) {
             const double g = e.Coords[d + 1];
