@@ -2,6 +2,8 @@
 #include <qel/elements.h>
 #include <qel/molecule.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "ctab/grid.h"
@@ -29,6 +31,10 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
                 Reason, "atom " + std::to_string(a + 1) + " has " + std::to_string(Mol.Degree(a)) +
                             " neighbours (a table holds " + std::to_string(MaxConn) + ")");
         const MolAtom& atom = Mol.Atom(a);
+        for (const double c : {atom.X, atom.Y, atom.Z})
+            if (!(std::fabs(c) <= std::numeric_limits<float>::max()))
+                return Refuse(Reason, "atom " + std::to_string(a + 1) +
+                                          " has a coordinate beyond the range of the table");
         if (atom.MassNumber > 255)
             return Refuse(Reason, "atom " + std::to_string(a + 1) + " has mass number " +
                                       std::to_string(atom.MassNumber) +

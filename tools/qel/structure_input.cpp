@@ -177,14 +177,15 @@ class RecordLoop {
         }
         const std::vector<SDDataItem>& items = FReadTables ? rec.DataItems : S.Items;
         if (rec.Good && !FReadTables && FOptions.Model == RecordModel::Table) {
-            std::string why;
-            if (!ToCTab(S.Mol, S.Tab, &why)) {
+            // A table holds 1 to 63 atoms: an empty record is no table either.
+            std::string why = "the molecule has no atoms (a table holds 1 to " +
+                              std::to_string(MaxAtoms) + ")";
+            if (S.Mol.AtomCount() == 0 || !ToCTab(S.Mol, S.Tab, &why)) {
                 rec.Good = false;
-                rec.Problem = why + ": " +
+                rec.Problem = why + "; " +
                               (FOptions.Command.empty() ? std::string("this subcommand")
                                                         : "qel " + FOptions.Command) +
-                              " works on the connection table of up to " +
-                              std::to_string(MaxAtoms) + " atoms";
+                              " works on the connection table";
                 rec.ProblemLine = rec.FirstLine;
             }
         }
