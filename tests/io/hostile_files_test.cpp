@@ -2,6 +2,7 @@
 // exit code, reports each bad record with its number and line, and keeps every good record
 // under the same number.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,19 +99,11 @@ const std::vector<Case>& Cases() {
         // Single molfiles: the verdict the same text gets as an SD record.
         {"mol_bond_missing_atom.mol", {}, {{1, 10, "the record has no atom 7"}}, ""},
         {"mol_nul.mol", {}, {{1, 6, "control character"}}, ""},
-        {"mol_huge.mol",
-         {},
-         {{1, 5, "beyond the range"}},
-         "",
-         Verdicts{{{1, "m"}}, {}},
+        {"mol_huge.mol", {}, {{1, 5, "beyond the range"}}, "", Verdicts{{{1, "m"}}, {}},
          Verdicts{{}, {{1, 1, "beyond the range"}}}},
         {"mol_cut_atoms.mol", {}, {{1, 6, "ends after 1 of 3 atom lines"}}, ""},
         // V3000: read by the Molecule reader.
-        {"mol_v3000.mol",
-         {},
-         {{1, 4, "V3000 is not supported"}},
-         "",
-         Verdicts{{{1, "m"}}, {}},
+        {"mol_v3000.mol", {}, {{1, 4, "V3000 is not supported"}}, "", Verdicts{{{1, "m"}}, {}},
          Verdicts{{{1, "m"}}, {}}},
         // A SMILES file: one record per line that holds one, bad lines by their column.
         {"smiles_bad_lines.smi",
@@ -200,8 +193,8 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
                     break;
                 case Shows::PropsJson:
                     for (const Good& g : c.good) {
-                        const std::string row =
-                            "{\"record\":" + std::to_string(g.index) + ",\"name\":\"" + g.name;
+                        const std::string row = "{\"record\":" + std::to_string(g.index) +
+                                                ",\"name\":\"" + g.name;
                         EXPECT_NE(r.out.find(row), std::string::npos) << what << r.out;
                     }
                     break;
@@ -264,27 +257,20 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
                              ("qel_fold_" + std::to_string(::getpid()) + ".png"))
                                 .string();
     const std::string commands[] = {
-        "info --tsv",
-        "props",
-        "rings",
-        "search " + query,
-        "fragments",
-        "geometry",
-        "depict --grid -o " + png,
-        "convert -q",
+        "info --tsv", "props", "rings", "search " + query, "fragments", "geometry",
+        "depict --grid -o " + png, "convert -q",
     };
     for (const std::string& cmd : commands) {
         const std::string tail = cmd.rfind("convert", 0) == 0 ? " -" : "";
         const ToolResult plain = RunTool(cmd + " " + file + tail);
         // info, props and convert read the record as it is drawn; the others need the table.
-        const bool molecule =
-            cmd.rfind("info", 0) == 0 || cmd.rfind("props", 0) == 0 || cmd.rfind("convert", 0) == 0;
+        const bool molecule = cmd.rfind("info", 0) == 0 || cmd.rfind("props", 0) == 0 ||
+                              cmd.rfind("convert", 0) == 0;
         EXPECT_EQ(plain.code, molecule ? 0 : 1) << cmd << "\n" << plain.err;
         if (!molecule) {
             EXPECT_NE(plain.err.find("record 1 (line 1): the molecule has 77 atoms"),
                       std::string::npos)
-                << cmd << "\n"
-                << plain.err;
+                << cmd << "\n" << plain.err;
         }
         const ToolResult folded = RunTool(cmd + " --fold-hydrogens " + file + tail);
         EXPECT_EQ(folded.code, 0) << cmd << "\n" << folded.err;
@@ -292,9 +278,8 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
     // The data items of the record as drawn.
     EXPECT_NE(RunTool("props " + file).out.find("1\tpentacosane\tNOTE\t77 atoms as drawn"),
               std::string::npos);
-    EXPECT_NE(
-        RunTool("info --tsv --fold-hydrogens " + file).out.find("1\tpentacosane\t25\t24\tC25H52"),
-        std::string::npos);
+    EXPECT_NE(RunTool("info --tsv --fold-hydrogens " + file).out.find("1\tpentacosane\t25\t24\tC25H52"),
+              std::string::npos);
     std::filesystem::remove(png);
 }
 
