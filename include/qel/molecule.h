@@ -244,8 +244,10 @@ std::int32_t MoleculeCASNr(const Molecule& Mol) noexcept;
 // abundance without charge, radical or label, bound by one single bond without a stereo mark
 // to an uncharged atom without a radical that is no hydrogen (the atoms the SD reader's
 // FoldHydrogens drops). The heavy atom's stated hydrogen count grows by the folded ones
-// where one is stated, its implicit hydrogens are counted anew, and an MDL parity is turned
-// so that it keeps its meaning with the hydrogen now implicit. Returns the atoms removed.
+// where one is stated; otherwise its implicit hydrogens are counted anew, and stated where the
+// valence model would give another count, so that the formula stays the same. An MDL parity
+// or a SMILES "@"/"@@" is turned so that it keeps its meaning with the hydrogen now implicit.
+// Returns the atoms removed.
 std::int32_t FoldHydrogens(Molecule& Mol);
 
 // Converts a Molecule of up to MaxAtoms atoms, each with at most MaxConn neighbours, into a

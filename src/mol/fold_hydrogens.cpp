@@ -65,8 +65,27 @@ std::int32_t FoldHydrogens(Molecule& Mol) {
         }
         if (places % 2 != 0) heavy.Stereo = Flipped(heavy.Stereo);
     }
+    // Each heavy atom is to carry its hydrogens as before: where the valence model gives
+    // another count for it without the folded atoms (an atom beyond its valences, say), the
+    // count is stated.
+    std::vector<std::int32_t> want(static_cast<std::size_t>(n), -1);
+    for (std::int32_t a = 0; a < n; ++a) {
+        if (index[static_cast<std::size_t>(a)] != -1) continue;
+        const std::int32_t p = Mol.Neighbor(a, 0);
+        std::int32_t& w = want[static_cast<std::size_t>(p)];
+        if (w < 0) w = Mol.Atom(p).ImplicitHydrogens;
+        ++w;
+    }
     Mol.Compact(index);
     Mol.UpdateImplicitHydrogens();
+    for (std::int32_t a = 0; a < n; ++a) {
+        const std::int32_t w = want[static_cast<std::size_t>(a)];
+        if (w < 0 || index[static_cast<std::size_t>(a)] < 0) continue;
+        MolAtom& heavy = Mol.Atom(index[static_cast<std::size_t>(a)]);
+        if (heavy.ImplicitHydrogens == w || w > 127) continue;
+        heavy.StatedHydrogens = static_cast<std::int8_t>(w);
+        heavy.ImplicitHydrogens = static_cast<std::uint8_t>(w);
+    }
     return folded;
 }
 
