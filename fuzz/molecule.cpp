@@ -61,5 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qel::MoleculeReader stream(in, params);
     while (stream.ReadNext(mol, rec)) {
     }
+    // Any structure file into Molecules (as the tool reads them): folding hydrogens keeps the
+    // composition, and the table made from a record is made or refused, never more.
+    qel::StructureReader any{std::string_view(text)};
+    qel::TCTab tab;
+    while (any.ReadNext(mol, rec)) {
+        if (!rec.Good) continue;
+        const std::string formula = qel::CompositionFormula(qel::MoleculeComposition(mol));
+        (void)qel::MoleculeCASNr(mol);
+        qel::FoldHydrogens(mol);
+        if (qel::CompositionFormula(qel::MoleculeComposition(mol)) != formula) std::abort();
+        if (qel::ToCTab(mol, tab) && tab.NAtoms != mol.AtomCount()) std::abort();
+    }
     return 0;
 }

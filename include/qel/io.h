@@ -21,6 +21,8 @@
 
 namespace qel {
 
+class Molecule;
+
 // Reads the property lines that follow a connection table (after ReadFromMDLMolFile or
 // ReadFromMDLCTabFile) up to and including "M  END", and applies "M  CHG" (charges) and
 // "M  ISO" (absolute mass numbers) to atoms 1..NAtoms. The first line of each kind replaces
@@ -195,6 +197,13 @@ public:
     // Reads the next record into Tab and Rec; false when no record is left. Tab holds the
     // record's structure when Rec.Good.
     bool ReadNext(TCTab& Tab, SDRecord& Rec);
+    // Reads the next record into a Molecule of any size (molecule.h): molfiles and SD files
+    // through MoleculeReader (V2000 and V3000, explicit hydrogens kept unless
+    // SD.FoldHydrogens, the data items in the Molecule), SMILES files through ReadSmiles,
+    // clear-text tables as tables turned into a Molecule (FromCTab). Layout is not applied
+    // here, and DataItems, Props and Unkept stay empty. One reader hands out one model: the
+    // first call decides.
+    bool ReadNext(Molecule& Mol, SDRecord& Rec);
     // Bytes of the input consumed so far.
     std::int64_t BytesConsumed() const noexcept;
     std::int64_t RecordCount() const noexcept { return FRecords; }

@@ -193,6 +193,11 @@ class Molecule {
     const std::string* DataValue(std::string_view Name) const noexcept;
 
   private:
+    friend std::int32_t FoldHydrogens(Molecule& Mol);
+    // Keeps the atoms whose Index entry is not negative, renumbered in order (Index receives
+    // the new numbers), with the bonds between them and their labels.
+    void Compact(std::vector<std::int32_t>& Index);
+
     void Fresh() const noexcept {
         if (FStale) [[unlikely]]
             UpdateAdjacency();
@@ -226,9 +231,29 @@ bool MolecularFormula(const Molecule& Mol, TFormulaRec& Formula);
 // element's weight, as the table counts them), implicit hydrogens included.
 double ChemMolWeight(const Molecule& Mol) noexcept;
 
+// What Mol is made of (formula.h): every atom with its isotope and charge, and its implicit
+// hydrogens; the input to CompositionFormula, CompositionWeight and
+// CompositionMonoisotopicMass, as TableComposition is for a table.
+TComposition MoleculeComposition(const Molecule& Mol);
+
+// The CAS registry number of an SD record's "> <CAS_RN>" or "> <CASREGNR>" item (any case,
+// the last one with a valid number), as the table's SD reader takes it; 0 when there is none.
+std::int32_t MoleculeCASNr(const Molecule& Mol) noexcept;
+
+// Folds explicit hydrogens into the atoms they are bound to: hydrogen atoms of natural
+// abundance without charge, radical or label, bound by one single bond without a stereo mark
+// to an uncharged atom without a radical that is no hydrogen (the atoms the SD reader's
+// FoldHydrogens drops). The heavy atom's stated hydrogen count grows by the folded ones
+// where one is stated; otherwise its implicit hydrogens are counted anew, and stated where the
+// valence model would give another count, so that the formula stays the same. An MDL parity
+// or a SMILES "@"/"@@" is turned so that it keeps its meaning with the hydrogen now implicit.
+// Returns the atoms removed.
+std::int32_t FoldHydrogens(Molecule& Mol);
+
 // Converts a Molecule of up to MaxAtoms atoms, each with at most MaxConn neighbours, into a
 // table. Coordinates go onto the table's drawing grid as the MDL readers place them; bond
-// stereo marks of the MDL kinds are kept, other descriptors are not. Returns false and says
+// stereo marks of the MDL kinds, valence fields and the CAS number (MoleculeCASNr) are kept,
+// other descriptors are not. Returns false and says
 // why in Reason (when given) for a molecule the table cannot hold; Tab is then unchanged.
 bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason = nullptr);
 // Fills Mol from a table: atoms 1..N become 0..N-1, coordinates as they are on the grid

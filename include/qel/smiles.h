@@ -18,6 +18,8 @@
 
 namespace qel {
 
+class Molecule;
+
 // Why a SMILES string could not be read: the 0-based byte offset in the text given to the
 // reader and a message.
 struct SmilesError {
@@ -61,6 +63,9 @@ public:
     // Reads Line (line number LineNo of the file) into Tab; the table's StrucName becomes the
     // record's name. A bad record leaves Tab unchanged.
     SmilesLineResult ReadLine(std::string_view Line, std::int64_t LineNo, TCTab& Tab) const;
+    // The same into a Molecule of any size (ReadSmiles into a Molecule); its Name becomes the
+    // record's name.
+    SmilesLineResult ReadLine(std::string_view Line, std::int64_t LineNo, Molecule& Mol) const;
 };
 
 // True when Head, the first bytes of an input, looks like a SMILES file: its first lines that

@@ -1,4 +1,5 @@
 // SMILES files: one record per line (SMILES, blanks, name), and their recognition by content.
+#include <qel/molecule_io.h>
 #include <qel/smiles.h>
 
 #include <string>
@@ -30,8 +31,12 @@ std::string_view StripLineEnd(std::string_view Line) noexcept {
 
 }  // namespace
 
-SmilesLineResult SmilesLineReader::ReadLine(std::string_view Line, std::int64_t LineNo,
-                                            TCTab& Tab) const {
+namespace {
+
+// One line into either model: Mol is a table or a Molecule, its name set on success.
+template <typename Model>
+SmilesLineResult ReadSmilesLine(std::string_view Line, std::int64_t LineNo, Model& Mol,
+                                std::string Model::*NameField) {
     SmilesLineResult r;
     Line = StripLineEnd(Line);
     std::size_t b = 0;
@@ -48,15 +53,27 @@ SmilesLineResult SmilesLineReader::ReadLine(std::string_view Line, std::int64_t 
     SmilesReadParams params;
     params.OnWarning = [&r](std::string_view m) { r.Warnings.emplace_back(m); };
     SmilesError err;
-    if (!ReadSmiles(Line.substr(b, e - b), Tab, &err, params)) {
+    if (!ReadSmiles(Line.substr(b, e - b), Mol, &err, params)) {
         r.ProblemLine = LineNo;
         r.ProblemColumn = b + err.Position + 1;
         r.Problem = "column " + std::to_string(r.ProblemColumn) + ": " + err.Message;
         return r;
     }
-    Tab.StrucName = r.Name;
+    Mol.*NameField = r.Name;
     r.Good = true;
     return r;
+}
+
+}  // namespace
+
+SmilesLineResult SmilesLineReader::ReadLine(std::string_view Line, std::int64_t LineNo,
+                                            TCTab& Tab) const {
+    return ReadSmilesLine(Line, LineNo, Tab, &TCTab::StrucName);
+}
+
+SmilesLineResult SmilesLineReader::ReadLine(std::string_view Line, std::int64_t LineNo,
+                                            Molecule& Mol) const {
+    return ReadSmilesLine(Line, LineNo, Mol, &Molecule::Name);
 }
 
 bool LooksLikeSmilesFile(std::string_view Head) noexcept {

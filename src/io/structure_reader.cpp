@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <qel/io.h>
+#include <qel/molecule_io.h>
 #include <qel/smiles.h>
 
 #include "cleartext.h"
@@ -25,22 +26,58 @@ public:
     virtual ~RecordSource() = default;
     // Reads the next record; false when none is left. Index and FirstLine are set by the source.
     virtual bool Next(TCTab& Tab, SDRecord& Rec) = 0;
+    // The same into a Molecule; a source of tables fills one and converts it (FromCTab).
+    virtual bool Next(Molecule& Mol, SDRecord& Rec) {
+        if (!Next(FTab, Rec)) return false;
+        if (Rec.Good) FromCTab(FTab, Mol);
+        else Mol.Clear();
+        return true;
+    }
     virtual std::int64_t Consumed() const noexcept = 0;
+
+private:
+    TCTab FTab;
 };
 
 namespace {
 
 // Molfiles and SD files: a molfile is read as an SD file of one record, so both get one
-// verdict for one text.
+// verdict for one text. The reader of the model asked for first is made on that call.
 class MDLSource final : public RecordSource {
 public:
-    MDLSource(std::istream& In, const SDReaderParams& Params) : FReader(In, Params) {}
-    MDLSource(std::string_view Text, const SDReaderParams& Params) : FReader(Text, Params) {}
-    bool Next(TCTab& Tab, SDRecord& Rec) override { return FReader.ReadNext(Tab, Rec); }
-    std::int64_t Consumed() const noexcept override { return FReader.BytesConsumed(); }
+    MDLSource(std::istream& In, const SDReaderParams& Params) : FIn(&In), FParams(Params) {}
+    MDLSource(std::string_view Text, const SDReaderParams& Params)
+        : FText(Text), FParams(Params) {}
+    bool Next(TCTab& Tab, SDRecord& Rec) override {
+        if (!FTables && !FMolecules)
+            FTables = FIn != nullptr ? std::make_unique<SDFileReader>(*FIn, FParams)
+                                     : std::make_unique<SDFileReader>(FText, FParams);
+        return FTables && FTables->ReadNext(Tab, Rec);
+    }
+    bool Next(Molecule& Mol, SDRecord& Rec) override {
+        if (!FTables && !FMolecules) {
+            MoleculeReaderParams p;
+            p.MaxLineLength = FParams.MaxLineLength;
+            p.OnWarning = FParams.OnWarning;
+            p.KeepRecordText = FParams.KeepRecordText;
+            FMolecules = FIn != nullptr ? std::make_unique<MoleculeReader>(*FIn, p)
+                                        : std::make_unique<MoleculeReader>(FText, p);
+        }
+        if (!FMolecules || !FMolecules->ReadNext(Mol, Rec)) return false;
+        Rec.Name = Mol.Name;
+        if (Rec.Good && FParams.FoldHydrogens) FoldHydrogens(Mol);
+        return true;
+    }
+    std::int64_t Consumed() const noexcept override {
+        return FTables ? FTables->BytesConsumed() : FMolecules ? FMolecules->BytesConsumed() : 0;
+    }
 
 private:
-    SDFileReader FReader;
+    std::istream* FIn = nullptr;
+    std::string_view FText;
+    SDReaderParams FParams;
+    std::unique_ptr<SDFileReader> FTables;
+    std::unique_ptr<MoleculeReader> FMolecules;
 };
 
 // Clear-text tables: the text is held whole; each record runs from its tag to the next tag of
@@ -137,7 +174,13 @@ public:
         : FLines(In, LineReader::DefaultBufferSize, Params.MaxLineLength), FParams(Params) {}
     SmilesSource(std::string_view Text, const SDReaderParams& Params)
         : FLines(Text), FParams(Params) {}
-    bool Next(TCTab& Tab, SDRecord& Rec) override {
+    bool Next(TCTab& Tab, SDRecord& Rec) override { return Read(Tab, Rec); }
+    bool Next(Molecule& Mol, SDRecord& Rec) override { return Read(Mol, Rec); }
+    std::int64_t Consumed() const noexcept override { return FLines.Consumed(); }
+
+private:
+    template <typename Model>
+    bool Read(Model& Mol, SDRecord& Rec) {
         while (!FDone) {
             std::string_view line;
             const std::int64_t before = FLines.LineNumber();
@@ -152,7 +195,7 @@ public:
                 return true;
             }
             const std::int64_t lineNo = FLines.LineNumber();
-            SmilesLineResult r = FReader.ReadLine(line, lineNo, Tab);
+            SmilesLineResult r = FReader.ReadLine(line, lineNo, Mol);
             if (!r.Record) continue;
             Rec.Index = ++FRecords;
             Rec.FirstLine = lineNo;
@@ -160,16 +203,16 @@ public:
             Rec.Problem = std::move(r.Problem);
             Rec.ProblemLine = r.ProblemLine;
             Rec.Name = std::move(r.Name);
-            Rec.AtomsAnnounced = r.Good ? Tab.NAtoms : 0;
+            Rec.AtomsAnnounced = r.Good ? AtomsOf(Mol) : 0;
             if (FParams.OnWarning)
                 for (const std::string& w : r.Warnings) FParams.OnWarning({Rec.Index, lineNo, w});
             return true;
         }
         return false;
     }
-    std::int64_t Consumed() const noexcept override { return FLines.Consumed(); }
+    static std::int32_t AtomsOf(const TCTab& Tab) noexcept { return Tab.NAtoms; }
+    static std::int32_t AtomsOf(const Molecule& Mol) noexcept { return Mol.AtomCount(); }
 
-private:
     LineReader FLines;
     SDReaderParams FParams;
     SmilesLineReader FReader;
@@ -329,6 +372,21 @@ bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (Rec.Good && (FParams.Layout == CoordinateLayout::Always ||
                      (FParams.Layout == CoordinateLayout::IfMissing && !Tab.GetCoordsPresent())))
         Compute2DCoords(Tab);
+    if (!Rec.Good && FParams.OnBadRecord) FParams.OnBadRecord(Rec);
+    return true;
+}
+
+bool StructureReader::ReadNext(Molecule& Mol, SDRecord& Rec) {
+    if (!FSource) return false;
+    Rec.Result = Rec.Good = false;
+    Rec.Problem.clear();
+    Rec.ProblemLine = 0;
+    Rec.Name.clear();
+    Rec.AtomsAnnounced = 0;
+    Rec.DataItems.clear();
+    Rec.Text.clear();
+    if (!FSource->Next(Mol, Rec)) return false;
+    ++FRecords;
     if (!Rec.Good && FParams.OnBadRecord) FParams.OnBadRecord(Rec);
     return true;
 }

@@ -2,6 +2,8 @@
 #include <qel/elements.h>
 #include <qel/molecule.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "ctab/grid.h"
@@ -29,6 +31,10 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
                 Reason, "atom " + std::to_string(a + 1) + " has " + std::to_string(Mol.Degree(a)) +
                             " neighbours (a table holds " + std::to_string(MaxConn) + ")");
         const MolAtom& atom = Mol.Atom(a);
+        for (const double c : {atom.X, atom.Y, atom.Z})
+            if (!(std::fabs(c) <= std::numeric_limits<float>::max()))
+                return Refuse(Reason, "atom " + std::to_string(a + 1) +
+                                          " has a coordinate beyond the range of the table");
         if (atom.MassNumber > 255)
             return Refuse(Reason, "atom " + std::to_string(a + 1) + " has mass number " +
                                       std::to_string(atom.MassNumber) +
@@ -48,6 +54,7 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
     Tab.NAtoms = n;
     Tab.ChiralFlag = Mol.ChiralFlag;
     Tab.CoordUnit = Mol.CoordUnit;
+    if (const std::int32_t cas = MoleculeCASNr(Mol); cas != 0) Tab.SetCASNr(FormatCASNr(cas));
     auto& atoms = detail::TabAccess::Atoms(Tab);
     detail::GridPoints xyz{};
     for (std::int32_t a = 0; a < n; ++a) {
@@ -58,6 +65,7 @@ bool ToCTab(const Molecule& Mol, TCTab& Tab, std::string* Reason) {
                                                                    : IntAtWeight(src.Element));
         e.Charge = src.Charge;
         e.Radical = src.Radical;
+        e.Valence = src.Valence;
         xyz[static_cast<std::size_t>(a) + 1] = {src.X, src.Y, src.Z};
     }
     for (const MolBond& b : Mol.Bonds()) Tab.EnterConn(b.A + 1, b.B + 1, b.Order);
@@ -94,6 +102,7 @@ void FromCTab(const TCTab& Tab, Molecule& Mol) {
         atom.MassNumber = e.AtNum != 0 && e.AtWeight != IntAtWeight(e.AtNum) ? e.AtWeight : 0;
         atom.Charge = e.Charge;
         atom.Radical = e.Radical;
+        atom.Valence = e.Valence;
         double c[3];
         for (int d = 0; d < 3; ++d) {
             const double g = e.Coords[d + 1];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qel {
 
@@ -71,6 +72,16 @@ double ChemMolWeight(const Molecule& Mol) noexcept {
     for (const MolAtom& a : Mol.Atoms())
         w += ChemAtWeight(a.Element) + a.ImplicitHydrogens * ChemAtWeight(1);
     return w;
+}
+
+TComposition MoleculeComposition(const Molecule& Mol) {
+    std::vector<TFormulaAtom> atoms(static_cast<std::size_t>(Mol.AtomCount()));
+    for (std::int32_t a = 0; a < Mol.AtomCount(); ++a) {
+        const MolAtom& x = Mol.Atom(a);
+        atoms[static_cast<std::size_t>(a)] =
+            TFormulaAtom{x.Element, x.MassNumber, x.Charge, x.ImplicitHydrogens};
+    }
+    return ComposeAtoms(atoms);
 }
 
 }  // namespace qel

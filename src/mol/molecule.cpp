@@ -1,9 +1,12 @@
 // Molecule: atoms, bonds, neighbour lists, labels and data items.
+#include <qel/elements.h>
 #include <qel/molecule.h>
 #include <qel/valence.h>
 
 #include <algorithm>
 #include <limits>
+
+#include "support/blanks.h"
 
 namespace qel {
 
@@ -164,6 +167,35 @@ const std::string* Molecule::DataValue(std::string_view Name) const noexcept {
     for (const MolDataItem& item : DataItems())
         if (item.Name == Name) return &item.Value;
     return nullptr;
+}
+
+namespace {
+
+bool EqualsUpper(std::string_view S, std::string_view Upper) noexcept {
+    if (S.size() != Upper.size()) return false;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const char c = S[i] >= 'a' && S[i] <= 'z' ? static_cast<char>(S[i] - 32) : S[i];
+        if (c != Upper[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t MoleculeCASNr(const Molecule& Mol) noexcept {
+    std::int32_t cas = 0;
+    for (const MolDataItem& item : Mol.DataItems()) {
+        // The header exactly "> <CAS_RN>" or "> <CASREGNR>", blanks around it allowed.
+        const std::string_view h = detail::StripBlanks(item.Header);
+        if (h.size() < 5 || h.substr(0, 3) != "> <" || h.back() != '>') continue;
+        const std::string_view tag = h.substr(3, h.size() - 4);
+        if (!EqualsUpper(tag, "CAS_RN") && !EqualsUpper(tag, "CASREGNR")) continue;
+        const std::string_view value =
+            std::string_view(item.Value).substr(0, item.Value.find('\n'));
+        std::int32_t number = 0;
+        if (ConvertStrToCASNr(std::string(detail::StripBlanks(value)), number)) cas = number;
+    }
+    return cas;
 }
 
 }  // namespace qel

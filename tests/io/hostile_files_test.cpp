@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,21 @@ struct Bad {
     int line;
     std::string reason;  // part of the message
 };
+// The verdicts of one file in one model, where they differ from those of the table reader.
+struct Verdicts {
+    std::vector<Good> good;
+    std::vector<Bad> bad;
+};
 struct Case {
     std::string file;
     std::vector<Good> good;
     std::vector<Bad> bad;
     std::string failure;  // a message for an input that is no structure file at all
+    // Molfiles and SD files are read as Molecules of any size: the subcommands that work on
+    // the Molecule (info, props, convert) and those that get the table made from it (a record
+    // the table cannot hold is bad there) may see other verdicts.
+    std::optional<Verdicts> molecule = std::nullopt;
+    std::optional<Verdicts> table = std::nullopt;
 };
 
 const std::vector<Case>& Cases() {
@@ -45,7 +56,15 @@ const std::vector<Case>& Cases() {
           {3, 29, "announces 0 atoms"},
           {4, 35, "announces -3 atoms"},
           {5, 46, "announces 64 atoms"}},
-         ""},
+         "",
+         Verdicts{{{1, "first"}, {3, "n0"}, {5, "n64"}, {6, "last"}},
+                  {{2, 22, "a field of atom line 4 is not a number"},
+                   {4, 35, "counts line announces a negative count"}}},
+         Verdicts{{{1, "first"}, {6, "last"}},
+                  {{2, 22, "a field of atom line 4 is not a number"},
+                   {3, 26, "the molecule has no atoms"},
+                   {4, 35, "counts line announces a negative count"},
+                   {5, 43, "the molecule has 64 atoms (a table holds 63)"}}}},
         {"bond_atoms.sdf",
          {{1, "first"}, {4, "last"}},
          {{2, 23, "atoms 0 and 1: the record has no atom 0"},
@@ -69,16 +88,23 @@ const std::vector<Case>& Cases() {
         {"coordinates.sdf",
          {{1, "first"}, {5, "last"}},
          {{2, 19, "not a number"}, {3, 31, "not a number"}, {4, 41, "beyond the range"}},
-         ""},
+         "",
+         Verdicts{{{1, "first"}, {4, "huge"}, {5, "last"}},
+                  {{2, 19, "not a number"}, {3, 31, "not a number"}}},
+         Verdicts{{{1, "first"}, {5, "last"}},
+                  {{2, 19, "not a number"}, {3, 31, "not a number"}, {4, 37, "beyond the range"}}}},
         {"latin1_name.sdf", {{1, "first"}, {2, "latin"}, {3, "last"}}, {}, ""},
         {"../overlong_lines.sdf", {{1, "NNNNNNNN"}, {2, "ibuprofen"}}, {}, ""},
         {"../binary_junk.sdf", {{2, "ibuprofen"}}, {{1, 0, ""}}, ""},
         // Single molfiles: the verdict the same text gets as an SD record.
         {"mol_bond_missing_atom.mol", {}, {{1, 10, "the record has no atom 7"}}, ""},
         {"mol_nul.mol", {}, {{1, 6, "control character"}}, ""},
-        {"mol_huge.mol", {}, {{1, 5, "beyond the range"}}, ""},
+        {"mol_huge.mol", {}, {{1, 5, "beyond the range"}}, "", Verdicts{{{1, "m"}}, {}},
+         Verdicts{{}, {{1, 1, "beyond the range"}}}},
         {"mol_cut_atoms.mol", {}, {{1, 6, "ends after 1 of 3 atom lines"}}, ""},
-        {"mol_v3000.mol", {}, {{1, 4, "V3000 is not supported"}}, ""},
+        // V3000: read by the Molecule reader.
+        {"mol_v3000.mol", {}, {{1, 4, "V3000 is not supported"}}, "", Verdicts{{{1, "m"}}, {}},
+         Verdicts{{{1, "m"}}, {}}},
         // A SMILES file: one record per line that holds one, bad lines by their column.
         {"smiles_bad_lines.smi",
          {{1, "first"}, {3, "middle"}, {5, "last"}},
@@ -120,19 +146,25 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
     const struct {
         std::string args;
         Shows shows;
+        bool molecule;  // works on the Molecule, not on the table
     } commands[] = {
-        {"info --tsv", Shows::TsvRow},
-        {"props --json", Shows::PropsJson},
-        {"rings", Shows::TsvRow},
-        {"search " + query, Shows::TsvRow},
-        {"fragments", Shows::TsvRow},
-        {"geometry", Shows::TsvRow},
-        {"depict --json --grid -o " + png, Shows::DrawnCount},
-        {"convert -q", Shows::SdRecord},
+        {"info --tsv", Shows::TsvRow, true},
+        {"props --json", Shows::PropsJson, true},
+        {"rings", Shows::TsvRow, false},
+        {"search " + query, Shows::TsvRow, false},
+        {"fragments", Shows::TsvRow, false},
+        {"geometry", Shows::TsvRow, false},
+        {"depict --json --grid -o " + png, Shows::DrawnCount, false},
+        {"convert -q", Shows::SdRecord, true},
     };
-    for (const Case& c : Cases()) {
-        const bool failing = !c.bad.empty() || !c.failure.empty();
+    for (const Case& base : Cases()) {
         for (const auto& cmd : commands) {
+            Case c = base;
+            if (const auto& v = cmd.molecule ? base.molecule : base.table) {
+                c.good = v->good;
+                c.bad = v->bad;
+            }
+            const bool failing = !c.bad.empty() || !c.failure.empty();
             std::string args = cmd.args + " " + Hostile(c.file);
             if (cmd.shows == Shows::SdRecord) args += " -";
             const ToolResult r = RunTool(args);
@@ -231,14 +263,19 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
     for (const std::string& cmd : commands) {
         const std::string tail = cmd.rfind("convert", 0) == 0 ? " -" : "";
         const ToolResult plain = RunTool(cmd + " " + file + tail);
-        EXPECT_EQ(plain.code, 1) << cmd;
-        EXPECT_NE(plain.err.find("record 1 (line 4): counts line announces 77 atoms"),
-                  std::string::npos)
-            << cmd << "\n" << plain.err;
+        // info, props and convert read the record as it is drawn; the others need the table.
+        const bool molecule = cmd.rfind("info", 0) == 0 || cmd.rfind("props", 0) == 0 ||
+                              cmd.rfind("convert", 0) == 0;
+        EXPECT_EQ(plain.code, molecule ? 0 : 1) << cmd << "\n" << plain.err;
+        if (!molecule) {
+            EXPECT_NE(plain.err.find("record 1 (line 1): the molecule has 77 atoms"),
+                      std::string::npos)
+                << cmd << "\n" << plain.err;
+        }
         const ToolResult folded = RunTool(cmd + " --fold-hydrogens " + file + tail);
         EXPECT_EQ(folded.code, 0) << cmd << "\n" << folded.err;
     }
-    // The data items of a record that stays over the limit are still listed.
+    // The data items of the record as drawn.
     EXPECT_NE(RunTool("props " + file).out.find("1\tpentacosane\tNOTE\t77 atoms as drawn"),
               std::string::npos);
     EXPECT_NE(RunTool("info --tsv --fold-hydrogens " + file).out.find("1\tpentacosane\t25\t24\tC25H52"),

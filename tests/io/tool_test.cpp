@@ -30,9 +30,14 @@ TEST(InfoTool, RowsExitCodesAndBadRecords) {
         {"info --tsv - < " + Example("paclitaxel.mol"), 0, "1\tpaclitaxel\t62\t", ""},
         {"info --json " + Example("aspirin.mol"), 0, "\"formula\":\"C9H8O4\"", ""},
         {"info --tsv " + Fixture("bad_between_good.sdf"), 1, "3\tibuprofen", "record 2 (line"},
+        // Read as Molecules: an empty record and one of 64 atoms are read, a cut one is bad.
         {"info --json " + Fixture("counts_out_of_range.sdf"), 1,
-         "{\"record\":1,\"name\":\"zero\",\"error\":", "announces 64"},
-        {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", "warning"},
+         "{\"record\":1,\"name\":\"zero\",\"atoms\":0,", "record ends after 64 of 999"},
+        {"info --json " + Fixture("counts_out_of_range.sdf"), 1,
+         "{\"record\":3,\"name\":\"sixty-four\",\"atoms\":64,", ""},
+        // The Molecule keeps an eleventh connection (the table would drop it, with a warning).
+        {"info --tsv " + Fixture("eleventh_connection.sdf"), 0, "crowded", ""},
+        {"rings " + Fixture("eleventh_connection.sdf"), 1, "", "has 11 neighbours"},
         {"info --tsv " + Fixture("truncated.sdf"), 1, "caffeine", "record 2"},
         {"info " + std::string(QEL_TEST_DATA_DIR), 1, "", "is a directory"},
         {"info /nonexistent.sdf", 1, "", "cannot open"},
@@ -124,8 +129,8 @@ TEST(ConvertTool, CoordinatesInTheInputsUnitsAndOneWarningPerRecordThatLosesCont
     } cases[] = {
         // Coordinates, stereo marks, chiral flag and radicals as the input has them.
         {"convert " + in + " -", "   10.0000    5.0000    0.0000 C   0  0",
-         "record 2: not written: "
-         "M  STY lines, M  SAL lines, M  SMT lines"},
+         "record 2 (line 22): property line not kept: M  STY"},
+        {"convert " + in + " -", "", "record 2 (line 24): property line not kept: M  SMT"},
         {"convert " + in + " -", "  1  3  1  6\n", ""},
         {"convert " + in + " -", "  3  2  0  0  1  0", ""},
         {"convert " + in + " -", "M  RAD  1   2   2\n", ""},
@@ -140,9 +145,9 @@ TEST(ConvertTool, CoordinatesInTheInputsUnitsAndOneWarningPerRecordThatLosesCont
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(r.err.find("record 1:"), std::string::npos) << c.args << "\n" << r.err;
     }
-    // The warning comes once per record.
+    // Each line that is not kept is named once.
     const ToolResult r = RunTool("convert " + in + " -");
-    EXPECT_EQ(r.err.find("not written"), r.err.rfind("not written")) << r.err;
+    EXPECT_EQ(r.err.find("M  STY"), r.err.rfind("M  STY")) << r.err;
 }
 
 }  // namespace

@@ -120,16 +120,19 @@ TEST(SmilesTool, BadFirstLinesAreBadRecords) {
     std::ofstream(longFirst) << std::string(100000, 'C') << " long\nCCO ethanol\n";
     const struct {
         std::string args;
+        int code;
         std::string err;  // the first bad record's report
     } cases[] = {
-        {"info --tsv - < " + badFirst, "record 1 (line 1): column 2: unclosed ring"},
-        {"info --tsv " + longFirst, "record 1 (line 1): "},
+        {"info --tsv - < " + badFirst, 1, "record 1 (line 1): column 2: unclosed ring"},
+        // info reads a SMILES of any size: 100,000 carbons are one record.
+        {"info --tsv " + longFirst, 0, ""},
+        {"rings " + longFirst, 1, "record 1 (line 1): "},
     };
     for (const auto& c : cases) {
         const ToolResult r = RunTool(c.args);
-        EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
-        EXPECT_NE(r.out.find("\tethanol\t3\t2\tC2H6O\t"), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("\tethanol\t3"), std::string::npos) << c.args << "\n" << r.out;
     }
     std::filesystem::remove(badFirst);
     std::filesystem::remove(longFirst);

@@ -52,7 +52,7 @@ TEST(ToolVocabulary, EveryRecordSubcommandInEveryOutputMode) {
     if (!test::ToolBuilt()) GTEST_SKIP() << "tool not built";
     const std::string data = QEL_TEST_DATA_DIR;
     const std::string file = data + "/io/bad_between_good.sdf";  // caffeine, bad, ibuprofen
-    const std::string reason = "a field of the atom line is not a number";
+    const std::string reason = "a field of atom line 1 is not a number";
     const std::string subcommands[] = {"info", "props", "rings", "fragments", "geometry",
                                        "search " + data + "/io/query_c.mol"};
     for (const std::string& sub : subcommands) {
@@ -123,7 +123,7 @@ TEST(ToolVocabulary, BadRecordShownOnceOnATerminal) {
     if (!test::ToolBuilt()) GTEST_SKIP() << "tool not built";
     if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
     const std::string file = std::string(QEL_TEST_DATA_DIR) + "/io/bad_between_good.sdf";
-    const std::string reason = "a field of the atom line is not a number";
+    const std::string reason = "a field of atom line 1 is not a number";
     auto count = [&](const std::string& text) {
         std::size_t n = 0;
         for (std::size_t p = text.find(reason); p != std::string::npos;

@@ -20,38 +20,58 @@
 namespace qel::tool {
 
 struct RecordTableOptions {
+    std::string command;  // the subcommand's name
     std::string input;
     OutputFlags output;
 };
 
-// Adds such a subcommand with its FILE argument, the output flags and the reading flags.
+// Adds such a subcommand with its FILE argument, the output flags, the reading flags and -j.
 inline CLI::App* AddRecordTableCommand(CLI::App& App, const std::string& Name,
                                        const std::string& Description,
                                        RecordTableOptions& Options) {
     auto* cmd = App.add_subcommand(Name, Description);
     cmd->add_option("file", Options.input,
-                    "Molfile, SD file or clear-text table ('-' for standard input)")
+                    "Molfile, SD file, clear-text table or SMILES file ('-' for standard input)")
         ->required();
     AddOutputFlags(*cmd, Options.output);
     AddStructureReadFlags(*cmd);
+    AddJobsFlag(*cmd);
+    Options.command = Name;
     return cmd;
 }
 
 // Prints the table: Fields adds the members of the Columns to a good record's row, which
-// already holds "record" and "name". Returns the exit code.
-inline int PrintRecordTable(const RecordTableOptions& Options, std::vector<Column> Columns,
-                            const std::function<void(TCTab&, nlohmann::ordered_json&)>& Fields) {
+// already holds "record" and "name". Model says what the records are read as (a record that
+// the table cannot hold is a bad row when the table is asked for). Fields runs on several
+// threads at once (-j): it prints only through the row and Error / Warning. Returns the exit
+// code.
+inline int PrintRecords(
+    const RecordTableOptions& Options, std::vector<Column> Columns, RecordModel Model,
+    const std::function<void(const StructureRecord&, nlohmann::ordered_json&)>& Fields) {
     Input in(Options.input);
     if (!in.Ok()) return ExitBadInput;
     const RecordOutput out(ChosenMode(Options.output), std::move(Columns));
     StructureReadOptions ro;
+    ro.Model = Model;
+    ro.Command = Options.command;
     ro.Rows = &out;
+    ro.Jobs = ChosenJobs();
     const StructureReadResult result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
-        nlohmann::ordered_json row = {{"record", r.Index}, {"name", r.Table->StrucName}};
-        Fields(*r.Table, row);
+        nlohmann::ordered_json row = {
+            {"record", r.Index}, {"name", r.Table != nullptr ? r.Table->StrucName : r.Mol->Name}};
+        Fields(r, row);
         out.Row(row);
     });
     return result.Opened && result.Bad == 0 ? ExitOk : ExitBadInput;
+}
+
+// The same for a subcommand that works on the table.
+inline int PrintRecordTable(const RecordTableOptions& Options, std::vector<Column> Columns,
+                            const std::function<void(TCTab&, nlohmann::ordered_json&)>& Fields) {
+    return PrintRecords(Options, std::move(Columns), RecordModel::Table,
+                        [&](const StructureRecord& r, nlohmann::ordered_json& row) {
+                            Fields(*r.Table, row);
+                        });
 }
 
 }  // namespace qel::tool

@@ -1,4 +1,5 @@
 #include "common.h"
+#include "parallel.h"
 
 #include <unistd.h>
 
@@ -8,9 +9,22 @@
 
 namespace qel::tool {
 
-void Error(const std::string& message) { std::cerr << "qel: " << message << '\n'; }
+namespace {
 
-void Warning(const std::string& message) { std::cerr << "qel: warning: " << message << '\n'; }
+// A message on stderr, or into the capture of the record this thread handles.
+void Message(const char* prefix, const std::string& message) {
+    if (RecordPrint* p = CapturedRecordPrint()) {
+        p->Err.append(prefix).append(message).push_back('\n');
+        return;
+    }
+    std::cerr << prefix << message << '\n';
+}
+
+}  // namespace
+
+void Error(const std::string& message) { Message("qel: ", message); }
+
+void Warning(const std::string& message) { Message("qel: warning: ", message); }
 
 Input::Input(const std::string& name, bool binary) : FName(name) {
     if (name == "-") {

@@ -1,19 +1,30 @@
 // qel convert: structures from a molfile, SD file, clear-text table or SMILES file into a
-// molfile, an SD file, a SMILES file or a file of standard InChIs or InChIKeys (one per line,
-// the record's name after a tab). SD output keeps the data items of SD input; records without
-// coordinates are laid out in 2D for molfile and SD output; coordinates are written in the
-// input's units (--grid: the reader's grid, scaled to a mean bond length of 1.5). What a
-// record holds that the table cannot keep is named in one warning per record.
+// molfile, an SD file (V2000, or V3000 with --v3000 / -f v3000 and for records above 999 atoms
+// or bonds), a SMILES file or a file of standard InChIs or InChIKeys (one per line, the
+// record's name after a tab).
+//
+// Molfiles and SD files are read as Molecules of any size and written back by the Molecule's
+// writers: the coordinate fields, charges, isotopes, radicals, stereo marks and parities, and
+// every data item under its header line as read. A record that needs the table (a 2D layout
+// for a record without coordinates or with --layout, --grid, SMILES output) goes through it
+// where it fits and is reported where it does not. SMILES files and clear-text tables are read
+// as tables, as before; what such a record holds that the table cannot keep is named in one
+// warning per record.
 #include <qel/qel.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "command.h"
 #include "common.h"
+#include "parallel.h"
 #include "structure_input.h"
 
 namespace qel::tool {
@@ -22,15 +33,17 @@ namespace {
 struct Options {
     std::string input;
     std::string output;
-    // "sdf", "mol", "smi", "inchi" or "inchikey"; empty: from the output's extension
+    // "sdf", "mol", "smi", "inchi", "inchikey" or "v3000"; empty: from the output's extension
     std::string format;
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
     bool grid = false;  // write the reader's grid, not the input's units
+    bool v3000 = false;  // molfiles and SD records in V3000
 };
 
-// The output format an output name tells: "mol", "sdf", "smi", "inchi" or "inchikey" by its
-// extension (any case), "sdf" for standard output, empty for any other name.
+// The output format an output name tells: "mol", "sdf", "smi", "inchi", "inchikey" or "v3000"
+// (an SD file in V3000) by its extension (any case), "sdf" for standard output, empty for any
+// other name.
 std::string FormatFromName(const std::string& name) {
     if (name == "-") return "sdf";
     if (StructureFormatFromName(name) == StructureFormat::Smiles) return "smi";
@@ -38,101 +51,243 @@ std::string FormatFromName(const std::string& name) {
     for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (ext == ".mol") return "mol";
     if (ext == ".sdf" || ext == ".sd") return "sdf";
-    if (ext == ".inchi" || ext == ".inchikey") return ext.substr(1);
+    if (ext == ".inchi" || ext == ".inchikey" || ext == ".v3000") return ext.substr(1);
     return {};
 }
 
 // A tab and the record's name (line breaks in it become blanks), or "" for a record without.
-std::string NameField(const TCTab& Tab) {
-    if (Tab.StrucName.empty()) return {};
-    std::string name = Tab.StrucName;
+std::string NameField(const std::string& Name) {
+    if (Name.empty()) return {};
+    std::string name = Name;
     for (char& c : name)
         if (c == '\n' || c == '\r') c = ' ';
     return '\t' + name;
 }
+
+// The SMILES of a Molecule the table cannot hold. This is where the Molecule's own SMILES
+// writer plugs in; until it does there is none.
+std::optional<std::string> MoleculeSmiles(const Molecule&, bool /*Canonical*/) {
+    return std::nullopt;
+}
+
+// True when an atom of Mol has a coordinate other than 0 (a record with none is laid out).
+bool HasCoordinates(const Molecule& Mol) {
+    for (const MolAtom& a : Mol.Atoms())
+        if (a.X != 0.0 || a.Y != 0.0 || a.Z != 0.0) return true;
+    return false;
+}
+
+// What the table writers make of a table: a molfile, or an SD record with the items.
+std::string TableText(TCTab& Tab, bool Molfile, const std::vector<SDDataItem>* Items) {
+    std::ostringstream text;
+    TextFile w(text);
+    if (Molfile) {
+        std::string name;
+        Tab.WriteToMDLMolFile(w, name, "qel", 0, "");
+    } else if (Items != nullptr) {
+        WriteSDRecord(Tab, w, nullptr, *Items);
+    } else {
+        WriteSDRecord(Tab, w);
+    }
+    w.Flush();
+    return text.str();
+}
+
+struct Counts {
+    std::atomic<std::int64_t> written{0}, skipped{0}, failed{0};
+};
+
+class Converter {
+  public:
+    Converter(const Options& Opts, std::string Format) : FOpts(Opts), FFormat(std::move(Format)) {
+        FInChI = FFormat == "inchi" || FFormat == "inchikey";
+        FMolfile = FFormat == "mol";
+        FWrite.Version = FOpts.v3000 || FFormat == "v3000" ? MolfileVersion::V3000
+                                                            : MolfileVersion::Auto;
+    }
+    Counts& Tally() { return FCounts; }
+
+    void Record(const StructureRecord& r) {
+        const std::string where = FOpts.input + ": record " + std::to_string(r.Index) + ": ";
+        if (r.Mol == nullptr) {
+            Table(*r.Table, r, where);
+            return;
+        }
+        const Molecule& mol = *r.Mol;
+        TCTab tab;
+        std::string why;
+        if (FFormat == "smi") {
+            // The table's SMILES where the record fits the table.
+            if (ToCTab(mol, tab, &why)) {
+                Smiles(WriteSmiles(tab, {.Canonical = FOpts.canonical}), mol.Name);
+            } else if (const auto smiles = MoleculeSmiles(mol, FOpts.canonical)) {
+                Smiles(*smiles, mol.Name);
+            } else {
+                Fail(where + "not written: SMILES output of a record the table cannot hold is "
+                             "not yet available (" + why + ")");
+            }
+            return;
+        }
+        if (FInChI) {
+            InChI(ToCTab(mol, tab) ? ComputeInChI(tab) : ComputeInChI(mol), mol.Name, where);
+            return;
+        }
+        if (!Claim()) return;
+        const bool layout = FOpts.layout || !HasCoordinates(mol);
+        if (layout || FOpts.grid) {
+            // A layout and the drawing grid belong to the table.
+            if (!ToCTab(mol, tab, &why)) {
+                Fail(where + "not written: " +
+                     (layout ? "a 2D layout" : "the drawing grid") + " needs the table, and " +
+                     why);
+                return;
+            }
+            if (layout) Compute2DCoords(tab);
+            Table(tab, r, where);
+            return;
+        }
+        std::string text;
+        if (FMolfile)
+            AppendMolfile(mol, text, FWrite);
+        else
+            AppendSDRecord(mol, text, FWrite);
+        PrintOut(text);
+        ++FCounts.written;
+    }
+
+  private:
+    // A molfile holds one structure: true for the one record written into it.
+    bool Claim() {
+        if (!FMolfile) return true;
+        if (FCounts.written > 0 || FClaimed.exchange(true)) {
+            ++FCounts.skipped;
+            return false;
+        }
+        return true;
+    }
+
+    void Smiles(const std::string& Smiles, const std::string& Name) {
+        PrintOut(Smiles + NameField(Name) + '\n');
+        ++FCounts.written;
+    }
+
+    // The InChI or key, then the name after a tab; a record without one is named.
+    void InChI(const TInChIResult& Id, const std::string& Name, const std::string& Where) {
+        if (!Id.Made()) {
+            Fail(Where + "no InChI: " + Id.Message);
+            return;
+        }
+        if (!Id.Message.empty() && !ReadFlags().Quiet) Warning(Where + Id.Message);
+        PrintOut((FFormat == "inchi" ? Id.InChI : Id.Key) + NameField(Name) + '\n');
+        ++FCounts.written;
+    }
+
+    void Fail(const std::string& Message) {
+        Error(Message);
+        ++FCounts.failed;
+    }
+
+    // A record as a table: SMILES, InChI, or a molfile or SD record by the table's writers
+    // (V3000 through the Molecule).
+    void Table(TCTab& Tab, const StructureRecord& r, const std::string& where) {
+        if (FFormat == "smi") {
+            Smiles(WriteSmiles(Tab, {.Canonical = FOpts.canonical}), Tab.StrucName);
+            return;
+        }
+        if (FInChI) {
+            InChI(ComputeInChI(Tab), Tab.StrucName, where);
+            return;
+        }
+        if (r.Mol == nullptr && !Claim()) return;
+        if (r.Unkept != nullptr && !r.Unkept->empty())
+            Warning(where + "not written: " + *r.Unkept);
+        if (FOpts.grid) Tab.GridMapping = TGridMapping{};
+        if (FWrite.Version == MolfileVersion::V3000) {
+            Molecule mol;
+            FromCTab(Tab, mol);
+            if (r.Mol != nullptr)
+                for (const MolDataItem& item : r.Mol->DataItems()) mol.AddDataItem() = item;
+            std::string text;
+            if (FMolfile)
+                AppendMolfile(mol, text, FWrite);
+            else
+                AppendSDRecord(mol, text, FWrite);
+            PrintOut(text);
+        } else {
+            PrintOut(TableText(Tab, FMolfile, r.Items));
+        }
+        ++FCounts.written;
+    }
+
+    const Options& FOpts;
+    std::string FFormat;
+    bool FInChI = false;
+    bool FMolfile = false;
+    MolfileWriteParams FWrite;
+    Counts FCounts;
+    std::atomic<bool> FClaimed{false};
+};
 
 int Run(const Options& opts) {
     const std::string format = opts.format.empty() ? FormatFromName(opts.output) : opts.format;
     if (format.empty()) {
         // Nothing is written in a format the name does not ask for.
         Error("cannot tell the output format of '" + opts.output +
-              "' (.mol, .sdf, .sd, .smi, .smiles, .inchi or .inchikey): rename it or give "
-              "--format sdf, mol, smi, inchi or inchikey");
+              "' (.mol, .sdf, .sd, .v3000, .smi, .smiles, .inchi or .inchikey): rename it or "
+              "give --format sdf, mol, v3000, smi, inchi or inchikey");
         return ExitUsage;
     }
     const bool inchi = format == "inchi" || format == "inchikey";
+    if (opts.v3000 && (format == "smi" || inchi)) {
+        Error("--v3000 writes molfiles and SD files, not " + format);
+        return ExitUsage;
+    }
     if (inchi && !InChIAvailable()) {
         Error("InChI support not built: qel was configured without the IUPAC InChI library");
         return ExitBadInput;
     }
     std::unique_ptr<std::ofstream> file;
-    std::ostream* out = &std::cout;
     if (opts.output != "-") {
         file = std::make_unique<std::ofstream>(opts.output, std::ios::binary | std::ios::trunc);
         if (!*file) {
             Error("cannot write '" + opts.output + "'");
             return ExitBadInput;
         }
-        out = file.get();
     }
-    TextFile w(*out);
-    std::int64_t written = 0, skipped = 0, noInChI = 0;
+    // The records are printed in order (also from several threads); a file takes them in
+    // standard output's place.
+    struct Redirect {
+        std::streambuf* saved = nullptr;
+        ~Redirect() {
+            if (saved != nullptr) std::cout.rdbuf(saved);
+        }
+    } redirect;
+    if (file) redirect.saved = std::cout.rdbuf(file->rdbuf());
+    Converter convert(opts, format);
     StructureReadOptions ro;
-    ro.CollectDataItems = format == "sdf";
+    ro.Model = RecordModel::MoleculeFromMDL;
+    ro.Command = "convert";
+    ro.CollectDataItems = format == "sdf" || format == "v3000";
+    // SMILES files and clear-text tables are read as tables: laid out there where needed.
     ro.Layout = opts.layout                ? CoordinateLayout::Always
                 : format == "smi" || inchi ? CoordinateLayout::Keep
                                            : CoordinateLayout::IfMissing;
     // What the table cannot keep is named for molfile and SD output, which promise to keep it.
     ro.NoteUnkept = format != "smi" && !inchi;
-    const auto result = ForEachStructure(opts.input, ro, [&](const StructureRecord& r) {
-        if (format == "smi") {
-            // The SMILES, then the name after a tab.
-            *out << WriteSmiles(*r.Table, {.Canonical = opts.canonical}) << NameField(*r.Table)
-                 << '\n';
-            ++written;
-            return;
-        }
-        if (inchi) {
-            // The InChI or key, then the name after a tab; a record without one is named.
-            const TInChIResult id = ComputeInChI(*r.Table);
-            const std::string where = opts.input + ": record " + std::to_string(r.Index) + ": ";
-            if (!id.Made()) {
-                Error(where + "no InChI: " + id.Message);
-                ++noInChI;
-                return;
-            }
-            if (!id.Message.empty() && !ReadFlags().Quiet) Warning(where + id.Message);
-            *out << (format == "inchi" ? id.InChI : id.Key) << NameField(*r.Table) << '\n';
-            ++written;
-            return;
-        }
-        if (format == "mol" && written > 0) {
-            ++skipped;
-            return;
-        }
-        if (r.Unkept != nullptr && !r.Unkept->empty())
-            Warning(opts.input + ": record " + std::to_string(r.Index) + ": not written: " +
-                    *r.Unkept);
-        if (opts.grid) r.Table->GridMapping = TGridMapping{};
-        if (format == "mol") {
-            std::string name;
-            r.Table->WriteToMDLMolFile(w, name, "qel", 0, "");
-        } else if (r.Items != nullptr) {
-            WriteSDRecord(*r.Table, w, nullptr, *r.Items);
-        } else {
-            WriteSDRecord(*r.Table, w);
-        }
-        ++written;
-    });
-    w.Flush();
-    out->flush();
+    // A molfile holds the first record: one thread keeps "first" the first.
+    ro.Jobs = format == "mol" ? 1 : ChosenJobs();
+    const auto result =
+        ForEachStructure(opts.input, ro, [&](const StructureRecord& r) { convert.Record(r); });
+    std::cout.flush();
+    if (file) file->flush();
     if (!result.Opened) return ExitBadInput;
-    if (skipped > 0) {
-        Error(opts.output + ": a molfile holds one structure; " + std::to_string(skipped) +
+    Counts& n = convert.Tally();
+    if (n.skipped > 0) {
+        Error(opts.output + ": a molfile holds one structure; " + std::to_string(n.skipped) +
               " more not written (write an SD file instead)");
         return ExitBadInput;
     }
-    return result.Bad > 0 || noInChI > 0 ? ExitBadInput : ExitOk;
+    return result.Bad > 0 || n.failed > 0 ? ExitBadInput : ExitOk;
 }
 
 Subcommand Setup(CLI::App& app) {
@@ -148,8 +303,12 @@ Subcommand Setup(CLI::App& app) {
                     "names need --format), or - for standard output (SD file)")
         ->required();
     cmd->add_option("-f,--format,--to", opts->format,
-                    "Output format: sdf, mol, smi, inchi or inchikey")
-        ->check(CLI::IsMember({"sdf", "mol", "smi", "inchi", "inchikey"}));
+                    "Output format: sdf, mol, v3000 (an SD file in V3000), smi, inchi or "
+                    "inchikey")
+        ->check(CLI::IsMember({"sdf", "mol", "v3000", "smi", "inchi", "inchikey"}));
+    cmd->add_flag("--v3000", opts->v3000,
+                  "Molfiles and SD records in V3000 (records above 999 atoms or bonds always "
+                  "are)");
     cmd->add_flag("--canonical", opts->canonical,
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
     cmd->add_flag("--layout", opts->layout,
@@ -158,6 +317,7 @@ Subcommand Setup(CLI::App& app) {
                   "Write the coordinates of the reader's drawing grid (scaled to a mean bond "
                   "length of 1.5) instead of the input's units");
     AddStructureReadFlags(*cmd);
+    AddJobsFlag(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

@@ -4,6 +4,7 @@
 // InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1).
 #include <qel/qel.h>
 
+#include <atomic>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,23 +33,29 @@ int Run(const InfoOptions& opts) {
         }
         columns.push_back({"inchikey", 27});
     }
-    std::int64_t noKey = 0;
-    const int rc =
-        PrintRecordTable(opts, std::move(columns), [&](TCTab& t, nlohmann::ordered_json& row) {
-            const TComposition c = TableComposition(t);
+    std::atomic<std::int64_t> noKey{0};
+    const int rc = PrintRecords(
+        opts, std::move(columns), RecordModel::Molecule,
+        [&](const StructureRecord& r, nlohmann::ordered_json& row) {
+            const Molecule& mol = *r.Mol;
+            const TComposition c = MoleculeComposition(mol);
             const std::optional<double> weight = CompositionWeight(c);
-            row["atoms"] = t.NAtoms;
-            row["bonds"] = BondCount(t);
+            const std::int32_t cas = MoleculeCASNr(mol);
+            row["atoms"] = mol.AtomCount();
+            row["bonds"] = mol.BondCount();
             row["formula"] = CompositionFormula(c);
             row["weight"] =
                 weight ? nlohmann::ordered_json(*weight) : nlohmann::ordered_json(nullptr);
             row["monoisotopic"] = c.UnknownAtoms == 0
                                       ? nlohmann::ordered_json(CompositionMonoisotopicMass(c))
                                       : nlohmann::ordered_json(nullptr);
-            row["cas"] = t.CASNrValue() != 0 ? nlohmann::ordered_json(t.GetCASNr())
-                                             : nlohmann::ordered_json(nullptr);
+            row["cas"] = cas != 0 ? nlohmann::ordered_json(FormatCASNr(cas))
+                                  : nlohmann::ordered_json(nullptr);
             if (!opts.inchikey) return;
-            const TInChIResult id = ComputeInChI(t);
+            // Through the table where the record fits it (the key the table has always given),
+            // through the Molecule otherwise.
+            TCTab tab;
+            const TInChIResult id = ToCTab(mol, tab) ? ComputeInChI(tab) : ComputeInChI(mol);
             row["inchikey"] = id.Made() ? nlohmann::ordered_json(id.Key) : nullptr;
             if (!id.Made()) {
                 Error(opts.input + ": record " + row["record"].dump() +
@@ -63,8 +70,8 @@ Subcommand Setup(CLI::App& app) {
     auto opts = std::make_shared<InfoOptions>();
     auto* cmd = AddRecordTableCommand(
         app, "info",
-        "One row per structure of a molfile, SD file or clear-text table: record, name, atoms, "
-        "bonds, formula, weight, CAS number",
+        "One row per structure of a molfile, SD file, clear-text table or SMILES file: record, "
+        "name, atoms (hydrogen atoms of the file included), bonds, formula, weight, CAS number",
         *opts);
     cmd->add_flag("--inchikey", opts->inchikey, "Add the standard InChIKey of each structure");
     return {cmd, [opts] { return Run(*opts); }};

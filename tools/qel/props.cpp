@@ -62,6 +62,8 @@ int Run(const Options& opts) {
     if (!in.Ok()) return ExitBadInput;
     const RecordOutput out(ChosenMode(opts.output), {{"item", 12}, {"value", 12}});
     StructureReadOptions ro;
+    ro.Model = RecordModel::Molecule;  // the items only: a record of any size
+    ro.Jobs = ChosenJobs();
     ro.CollectDataItems = true;
     // A bad record's data items are listed too, with the reason it could not be read.
     std::string problem;
@@ -74,7 +76,7 @@ int Run(const Options& opts) {
         PrintItems(out, row, r.Items);
     };
     const auto result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
-        PrintItems(out, {{"record", r.Index}, {"name", r.Table->StrucName}}, r.Items);
+        PrintItems(out, {{"record", r.Index}, {"name", *r.Name}}, r.Items);
     });
     if (!result.Opened) return ExitBadInput;
     return result.Bad > 0 ? ExitBadInput : ExitOk;
@@ -86,6 +88,7 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("file", opts->input, "SD file, or - for standard input")->required();
     AddOutputFlags(*cmd, opts->output);
     AddStructureReadFlags(*cmd);
+    AddJobsFlag(*cmd);
     return {cmd, [opts] { return Run(*opts); }};
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common.h"
+#include "parallel.h"
 
 namespace qel::tool {
 namespace {
@@ -107,12 +108,13 @@ void RecordOutput::Line(const std::vector<std::string>& Cells) const {
         }
     }
     if (FMode == OutputMode::Table) line.erase(line.find_last_not_of(' ') + 1);
-    std::cout << line << '\n';
+    line += '\n';
+    PrintOut(line);
 }
 
 void RecordOutput::Row(const nlohmann::ordered_json& Row) const {
     if (FMode == OutputMode::Json) {
-        std::cout << JsonLine(Row) << '\n';
+        PrintOut(JsonLine(Row) + '\n');
         return;
     }
     std::vector<std::string> cells;
@@ -135,7 +137,7 @@ void RecordOutput::Bad(std::int64_t Record, const std::string& Name, const std::
         if (!Name.empty()) row["name"] = Name;
         row["error"] = Reason;
         if (Extra.is_object()) row.update(Extra);
-        std::cout << JsonLine(row) << '\n';
+        PrintOut(JsonLine(row) + '\n');
         return;
     }
     std::vector<std::string> cells(FColumns.size() + 3);

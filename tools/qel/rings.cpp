@@ -13,10 +13,10 @@ namespace qel::tool {
 namespace {
 
 int Run(const RecordTableOptions& opts) {
-    RingListType rings;
     return PrintRecordTable(
         opts, {{"atoms", 5}, {"rings", 5}, {"sizes", 12}},
         [&](TCTab& mol, nlohmann::ordered_json& row) {
+            RingListType rings;
             const std::int32_t n = mol.FindSSSR(rings);
             nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
             for (std::int32_t k = 1; k <= n; ++k) sizes.push_back(rings.Rings[k].NAtoms);

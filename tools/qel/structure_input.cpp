@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <qel/molecule_io.h>
 
 #include "common.h"
+#include "parallel.h"
 #include "record_output.h"
 
 namespace qel::tool {
@@ -100,47 +103,202 @@ void AddStructureReadFlags(CLI::App& Command) {
                      "No progress bar and no warnings about records (errors are still reported)");
 }
 
+void AddJobsFlag(CLI::App& Command) {
+    Command.add_option("-j,--jobs", ReadFlags().Jobs,
+                       "Handle the records on N threads (default: every core); the output is "
+                       "the same, in input order")
+        ->check(AtLeast(1));
+}
+
+std::int32_t ChosenJobs() noexcept {
+    return ReadFlags().Jobs > 0 ? ReadFlags().Jobs : DefaultJobs();
+}
+
+namespace {
+
+// One record on its way through: read on the reading thread, handled on any.
+struct Slot {
+    Molecule Mol;
+    TCTab Tab;
+    SDRecord Rec;
+    std::vector<SDDataItem> Items;
+    RecordPrint Print;
+    bool Handle = false;  // a good record for OnRecord
+};
+
+class RecordLoop {
+  public:
+    RecordLoop(Input& In, const StructureReadOptions& Options,
+               const std::function<void(const StructureRecord&)>& OnRecord)
+        : FIn(In), FOptions(Options), FOnRecord(OnRecord) {}
+
+    StructureReadResult Run() {
+        const std::string& name = FIn.Name();
+        StructureReaderParams params;
+        params.SD.CollectDataItems = FOptions.CollectDataItems;
+        params.SD.KeepRecordText = FOptions.KeepRecordText;
+        params.SD.NoteUnkept = FOptions.NoteUnkept;
+        params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
+        // A name that tells the format (.smi) decides it, as StructureReader::Open does.
+        params.Format = StructureFormatFromName(name);
+        params.Layout = FOptions.Layout;
+        params.SD.OnWarning = WarningReporter(name);
+        FReader = std::make_unique<StructureReader>(FIn.Stream(), params);
+        const StructureFormat format = FReader->Format();
+        if (format == StructureFormat::Unknown) {
+            ReportNoFormat(name, *FReader);
+            return FResult;
+        }
+        FResult.Opened = true;
+        const bool mdl = format == StructureFormat::MolFile || format == StructureFormat::SDFile;
+        FReadTables = !mdl && FOptions.Model != RecordModel::Molecule;
+        FProgress = std::make_unique<Progress>(FIn.Size(), !FOptions.Quiet && !ReadFlags().Quiet);
+        if (FOptions.Jobs > 1)
+            RunBatches();
+        else
+            RunInOrder();
+        return FResult;
+    }
+
+  private:
+    // Reads the next record into S; false at the end. A bad record (or one the table does not
+    // hold, when the subcommand needs the table) is reported here, on the reading thread.
+    bool Read(Slot& S) {
+        S.Handle = false;
+        const bool more = FReadTables ? FReader->ReadNext(S.Tab, S.Rec)
+                                      : FReader->ReadNext(S.Mol, S.Rec);
+        if (!more) return false;
+        ++FResult.Records;
+        SDRecord& rec = S.Rec;
+        if (!FReadTables && FOptions.CollectDataItems) {
+            S.Items.resize(S.Mol.DataItems().size());
+            for (std::size_t k = 0; k < S.Items.size(); ++k)
+                S.Items[k] = SDDataItem{S.Mol.DataItems()[k].Name, S.Mol.DataItems()[k].Value};
+        }
+        const std::vector<SDDataItem>& items = FReadTables ? rec.DataItems : S.Items;
+        if (rec.Good && !FReadTables && FOptions.Model == RecordModel::Table) {
+            // A table holds 1 to 63 atoms: an empty record is no table either.
+            std::string why = "the molecule has no atoms (a table holds 1 to " +
+                              std::to_string(MaxAtoms) + ")";
+            if (S.Mol.AtomCount() == 0 || !ToCTab(S.Mol, S.Tab, &why)) {
+                rec.Good = false;
+                rec.Problem = why + "; " +
+                              (FOptions.Command.empty() ? std::string("this subcommand")
+                                                        : "qel " + FOptions.Command) +
+                              " works on the connection table";
+                rec.ProblemLine = rec.FirstLine;
+            }
+        }
+        if (!rec.Good) {
+            ++FResult.Bad;
+            ReportBad(FIn.Name(), rec, FOptions);
+            if (FOptions.OnBadRecordRead)
+                FOptions.OnBadRecordRead(StructureRecord{
+                    rec.Index, rec.FirstLine, nullptr, nullptr, &items,
+                    FOptions.KeepRecordText ? &rec.Text : nullptr, nullptr, &rec.Name});
+            return true;
+        }
+        S.Handle = true;
+        return true;
+    }
+
+    // Hands a good record to OnRecord (any thread).
+    void Handle(Slot& S) {
+        if (!S.Handle) return;
+        SDRecord& rec = S.Rec;
+        const bool table = FReadTables || FOptions.Model == RecordModel::Table;
+        if (table && !FReadTables &&
+            (FOptions.Layout == CoordinateLayout::Always ||
+             (FOptions.Layout == CoordinateLayout::IfMissing && !S.Tab.GetCoordsPresent())))
+            Compute2DCoords(S.Tab);
+        const StructureRecord r{rec.Index,
+                                rec.FirstLine,
+                                FReadTables ? nullptr : &S.Mol,
+                                table ? &S.Tab : nullptr,
+                                FReadTables ? &rec.DataItems : &S.Items,
+                                FOptions.KeepRecordText ? &rec.Text : nullptr,
+                                FReadTables && FOptions.NoteUnkept ? &rec.Unkept : nullptr,
+                                &rec.Name};
+        FOnRecord(r);
+    }
+
+    bool Stopped() const { return FOptions.Stop != nullptr && *FOptions.Stop; }
+
+    void RunInOrder() {
+        Slot slot;
+        while (Read(slot)) {
+            Handle(slot);
+            FProgress->Update(FReader->BytesConsumed(), FResult.Records);
+            if (Stopped()) break;
+        }
+    }
+
+    // Fills S with up to its size records; returns how many were read. What reading prints
+    // goes into each record's capture.
+    std::size_t Fill(std::vector<Slot>& S) {
+        std::size_t n = 0;
+        while (n < S.size()) {
+            CaptureRecordPrint(&S[n].Print);
+            const bool more = Read(S[n]);
+            CaptureRecordPrint(nullptr);
+            if (!more) {
+                // Warnings met at the end of the input come after every record.
+                FTail.Err += S[n].Print.Err;
+                S[n].Print.Clear();
+                break;
+            }
+            ++n;
+        }
+        return n;
+    }
+
+    static void FlushRecordPrint(Slot& S) { tool::FlushRecordPrint(S.Print); }
+
+    // Batches: while the pool handles one, the reading thread reads the next; each is written
+    // out in order when it is done.
+    void RunBatches() {
+        constexpr std::size_t kBatch = 256;
+        std::vector<Slot> current(kBatch), next(kBatch);
+        BatchPool pool(FOptions.Jobs);
+        std::size_t n = Fill(current);
+        while (n > 0) {
+            const std::function<void(std::size_t)> work = [&current, this](std::size_t i) {
+                CaptureRecordPrint(&current[i].Print);
+                try {
+                    Handle(current[i]);
+                } catch (...) {
+                    CaptureRecordPrint(nullptr);
+                    throw;
+                }
+                CaptureRecordPrint(nullptr);
+            };
+            pool.Start(n, work);
+            const std::size_t m = Stopped() ? 0 : Fill(next);
+            pool.Wait();
+            for (std::size_t i = 0; i < n; ++i) FlushRecordPrint(current[i]);
+            FProgress->Update(FReader->BytesConsumed(), FResult.Records);
+            if (Stopped()) break;
+            std::swap(current, next);
+            n = m;
+        }
+        tool::FlushRecordPrint(FTail);
+    }
+
+    Input& FIn;
+    const StructureReadOptions& FOptions;
+    const std::function<void(const StructureRecord&)>& FOnRecord;
+    std::unique_ptr<StructureReader> FReader;
+    std::unique_ptr<Progress> FProgress;
+    bool FReadTables = false;
+    RecordPrint FTail;
+    StructureReadResult FResult;
+};
+
+}  // namespace
+
 StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord) {
-    StructureReadResult result;
-    const std::string& Name = input.Name();
-    StructureReaderParams params;
-    params.SD.CollectDataItems = Options.CollectDataItems;
-    params.SD.KeepRecordText = Options.KeepRecordText;
-    params.SD.NoteUnkept = Options.NoteUnkept;
-    params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
-    // A name that tells the format (.smi) decides it, as StructureReader::Open does.
-    params.Format = StructureFormatFromName(Name);
-    params.Layout = Options.Layout;
-    params.SD.OnWarning = WarningReporter(Name);
-    StructureReader reader(input.Stream(), params);
-    if (reader.Format() == StructureFormat::Unknown) {
-        ReportNoFormat(Name, reader);
-        return result;
-    }
-    result.Opened = true;
-    TCTab tab;
-    SDRecord rec;
-    Progress progress(input.Size(), !Options.Quiet && !ReadFlags().Quiet);
-    while (reader.ReadNext(tab, rec)) {
-        ++result.Records;
-        const StructureRecord r{rec.Index, &tab, &rec.Props, &rec.DataItems,
-                                Options.KeepRecordText ? &rec.Text : nullptr,
-                                Options.NoteUnkept ? &rec.Unkept : nullptr, &rec.Name};
-        if (!rec.Good) {
-            ++result.Bad;
-            ReportBad(Name, rec, Options);
-            if (Options.OnBadRecordRead)
-                Options.OnBadRecordRead(StructureRecord{rec.Index, nullptr, nullptr,
-                                                        &rec.DataItems, r.Text, nullptr,
-                                                        &rec.Name});
-        } else {
-            OnRecord(r);
-        }
-        progress.Update(reader.BytesConsumed(), result.Records);
-        if (Options.Stop != nullptr && *Options.Stop) break;
-    }
-    return result;
+    return RecordLoop(input, Options, OnRecord).Run();
 }
 
 bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {

@@ -16,10 +16,21 @@ namespace qel::tool {
 
 class RecordOutput;
 
+// What a subcommand works on. A record is always read as a Molecule of any size; a
+// subcommand that works on the 63-atom table gets the table made from it (ToCTab), and a
+// record that does not fit the table is a bad record whose reason says so.
+enum class RecordModel : std::uint8_t {
+    Table,     // the table (SMILES files and clear-text tables read as tables, as before)
+    Molecule,  // the Molecule (any format, any size); no table
+    // Molecules from molfiles and SD files, tables from SMILES files and clear-text tables
+    MoleculeFromMDL,
+};
+
 struct StructureRecord {
     std::int64_t Index = 0;
-    TCTab* Table = nullptr;
-    const TPropRec* Props = nullptr;                 // SD input only
+    std::int64_t FirstLine = 0;  // line of the file on which the record starts
+    const Molecule* Mol = nullptr;  // the record as read (not for tables read as tables)
+    TCTab* Table = nullptr;         // the record as a table (RecordModel::Table; see there)
     const std::vector<SDDataItem>* Items = nullptr;  // SD input with CollectDataItems
     const std::string* Text = nullptr;  // with KeepRecordText: the record's lines as read
     const std::string* Unkept = nullptr;  // with NoteUnkept: what the table does not keep
@@ -27,11 +38,19 @@ struct StructureRecord {
 };
 
 struct StructureReadOptions {
+    RecordModel Model = RecordModel::Table;
+    // The subcommand's name, for the reason of a record that does not fit the table.
+    std::string Command;
     bool CollectDataItems = false;
     bool KeepRecordText = false;
-    bool NoteUnkept = false;  // fill StructureRecord::Unkept
+    bool NoteUnkept = false;  // fill StructureRecord::Unkept (tables read as tables)
     bool Quiet = false;  // no progress bar
-    // Coordinates of the records handed out: as read, laid out where missing, or always.
+    // Threads that run OnRecord (ReadFlags().Jobs by default for the subcommands that take
+    // -j). Above 1, OnRecord runs on several threads at once: it prints only through
+    // RecordOutput, PrintOut, Error and Warning (written in input order, as one thread writes
+    // them) and keeps no shared state without a guard. Stop is then looked at between batches.
+    std::int32_t Jobs = 1;
+    // Coordinates of the tables handed out: as read, laid out where missing, or always.
     CoordinateLayout Layout = CoordinateLayout::Keep;
     const bool* Stop = nullptr;  // when given, reading ends once it is true
     // Called for every bad record after its message went to stderr.
@@ -42,7 +61,7 @@ struct StructureReadOptions {
     // and standard error are both a terminal, the row is then its only report.
     bool BadRecordRows = false;
     // Called for every bad record with what was read of it (the data items with
-    // CollectDataItems; Table is null).
+    // CollectDataItems; Table and Mol are null).
     std::function<void(const StructureRecord&)> OnBadRecordRead;
 };
 
@@ -52,9 +71,14 @@ struct StructureReadOptions {
 struct StructureReadFlags {
     bool FoldHydrogens = false;
     bool Quiet = false;  // no progress bar and no reader warnings; errors are still reported
+    std::int32_t Jobs = 0;  // -j: threads for per-record work; 0 every core
 };
 StructureReadFlags& ReadFlags() noexcept;
 void AddStructureReadFlags(CLI::App& Command);
+// Adds -j/--jobs N to a subcommand whose records are handled on several threads.
+void AddJobsFlag(CLI::App& Command);
+// The threads -j asks for (every core when it is not given).
+std::int32_t ChosenJobs() noexcept;
 
 struct StructureReadResult {
     bool Opened = false;  // the input could be opened and its format recognised
