@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qel {
@@ -73,6 +74,53 @@ struct StereoPerception {
 // Mol's implicit hydrogen counts are used as they are (Molecule::UpdateImplicitHydrogens).
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);
 StereoPerception PerceiveStereo(const Molecule& Mol);
+
+// ---- CIP descriptors -------------------------------------------------------------------------
+// Labels by the Cahn-Ingold-Prelog rules as IUPAC 2013 states them, for the units that
+// PerceiveStereo finds with a specified configuration (docs/stereo.md, "CIP labels"): each
+// centre's ligands are ranked over the hierarchical digraph rooted at the centre, explored
+// sphere by sphere (ring closures and multiple bonds give duplicate atoms whose own
+// substituents are phantoms; aromatic bonds are taken in the Kekule form the input gives).
+// Rules 1a (atomic number), 1b (root distance of duplicated atoms), 2 (mass number), 3 (Z
+// before E), 4a (chiral before pseudo-asymmetric before not stereogenic), 4b (like before
+// unlike), 4c (r before s) and 5 (R before S) are applied; Rules 3 to 5 compare auxiliary
+// descriptors, found within the centre's digraph by Rules 1 and 2.
+enum class CipLabel : std::uint8_t {
+    None = 0,  // not a specified stereogenic unit, or the rules leave two ligands tied
+    R,
+    S,
+    r,  // pseudo-asymmetric centre (decided by Rule 5)
+    s,
+    E,
+    Z,
+};
+
+struct CipParams {
+    // Digraph nodes explored for one unit; a unit that needs more keeps CipLabel::None and is
+    // counted in CipLabels::GaveUp (fused cages can have astronomically many paths).
+    std::int64_t MaxNodes = 250000;
+};
+
+struct CipLabels {
+    std::vector<CipLabel> Atoms;  // per atom: None, R, S, r, s
+    std::vector<CipLabel> Bonds;  // per bond: None, E, Z
+    std::int32_t GaveUp = 0;      // units left unlabelled at CipParams::MaxNodes
+};
+
+CipLabels AssignCip(const Molecule& Mol, const StereoPerception& Stereo,
+                    const CipParams& Params = {});
+// Perceives the stereo of Mol first.
+CipLabels AssignCip(const Molecule& Mol, const CipParams& Params = {});
+
+// The one-letter text of a label ("R", "S", "r", "s", "E", "Z"; "" for None).
+const char* CipLabelName(CipLabel Label) noexcept;
+
+// The labels of Mol as one line: atom labels by 1-based atom number, then after ";" the
+// double bonds by the lower 1-based number of their two atoms, e.g. "2R,5S;7E". "" when
+// nothing is labelled; without bond labels the ";" is left out, without atom labels the line
+// starts with the bonds ("7E": the letter tells the kind).
+std::string CipLabelText(const Molecule& Mol, const CipLabels& Labels);
+std::string CipLabelText(const Molecule& Mol);
 
 // Symmetry classes of Mol's atoms (equal numbers for atoms the refinement cannot tell apart).
 std::vector<std::int32_t> SymmetryClasses(const Molecule& Mol);
