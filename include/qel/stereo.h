@@ -7,12 +7,13 @@
 //     as peers count it), P+, As+ with four; B- with four; P and As with three single bonds
 //     and a lone pair, or with four bonds of which one is a double bond to a terminal atom
 //     (phosphine oxides, phosphates); S and Se with a lone pair (sulfoxides, sulfinates,
-//     sulfonium ions). At most one hydrogen. Around P, As, S and Se, terminal O and S
-//     neighbours count as alike whatever their bond order or charge (P=O and P-O- are one
-//     group drawn two ways). The four neighbours (hydrogen and lone pair included) must fall
-//     into four classes; or into three with one pair of alike neighbours whose branches
-//     another stereogenic unit tells apart (ring cis/trans as in 1,4-dimethylcyclohexane,
-//     and pseudo-asymmetric centres as C3 of 2,3,4-trihydroxyglutaric acid).
+//     sulfonium ions). At most one hydrogen (a D or T atom counts as a substituent). Around
+//     P, As, S and Se, terminal O and S neighbours count as alike whatever their bond order or
+//     charge (P=O and P-O- are one group drawn two ways). The four neighbours (hydrogen and
+//     lone pair included) must fall into four classes; or into three with one pair of alike
+//     neighbours whose branches another stereogenic unit tells apart (ring cis/trans as in
+//     1,4-dimethylcyclohexane, and pseudo-asymmetric centres as C3 of 2,3,4-trihydroxyglutaric
+//     acid).
 //   - double bonds between C or N atoms (N with a lone pair counts one substituent), neither
 //     end in a second double bond, with two different substituents at a carbon end, outside
 //     rings of fewer than 8 atoms.
@@ -96,8 +97,9 @@ enum class CipLabel : std::uint8_t {
 };
 
 struct CipParams {
-    // Digraph nodes explored for one unit; a unit that needs more keeps CipLabel::None and is
-    // counted in CipLabels::GaveUp (fused cages can have astronomically many paths).
+    // Digraph nodes explored for one unit; a unit that needs more (or a digraph deeper than
+    // 2000 spheres) keeps CipLabel::None and is counted in CipLabels::GaveUp (fused cages can
+    // have astronomically many paths).
     std::int64_t MaxNodes = 250000;
 };
 

@@ -5,6 +5,7 @@
 #include <qel/stereo.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "common.h"
 #include "molecule.h"
@@ -21,9 +22,11 @@ qel::Molecule Read(const py::handle& x) {
     }
     if (!py::isinstance<py::str>(x))
         throw py::type_error("cip_labels takes a SMILES or molfile str or a qel.Molecule");
-    const std::string text = x.cast<std::string>();
+    std::string text = x.cast<std::string>();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     qel::Molecule mol;
     if (text.find('\n') != std::string::npos) {
+        text += '\n';
         std::string why;
         if (!ReadMolfile(text, mol, &why)) RaiseReadError("cip_labels: " + why, 1, 0, why);
         return mol;

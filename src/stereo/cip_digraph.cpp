@@ -21,9 +21,14 @@ CipDigraph::CipDigraph(const Molecule& Mol, const StereoPerception& Stereo, std:
                 FBondOf[static_cast<std::size_t>(a)] = static_cast<std::int32_t>(i);
 }
 
+// Comparisons recurse once per sphere explored (a node's substituents are sorted by comparing
+// their own branches), so a digraph deeper than this gives up rather than exhaust the stack.
+constexpr std::int32_t kMaxDepth = 2000;
+
 std::int32_t CipDigraph::Add(std::int32_t Atom, std::int32_t Parent, std::int32_t Depth,
                              std::int32_t Dist, bool Duplicate, std::uint8_t Z) {
-    if (static_cast<std::int64_t>(FNodes.size()) >= FMaxNodes) FExhausted = true;
+    if (static_cast<std::int64_t>(FNodes.size()) >= FMaxNodes || Depth > kMaxDepth)
+        FExhausted = true;
     Node n{};
     n.Atom = Atom;
     n.Parent = Parent;

@@ -1,7 +1,8 @@
 // qel info: one row per structure of a structure file: record number, name, atoms, bonds,
 // molecular formula (Hill order, isotopes and net charge), molecular weight (current IUPAC
 // standard atomic weights), monoisotopic mass and CAS number; with --inchikey the standard
-// InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1).
+// InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1);
+// with --cip the CIP labels.
 #include <qel/qel.h>
 
 #include <memory>
@@ -19,12 +20,21 @@ namespace {
 
 struct InfoOptions : RecordTableOptions {
     bool inchikey = false;
+    bool cip = false;
 };
+
+// The record's CIP labels as one cell ("2R,5S;7E").
+std::string CipCell(const TCTab& t) {
+    Molecule m;
+    FromCTab(t, m);
+    return CipLabelText(m);
+}
 
 int Run(const InfoOptions& opts) {
     std::vector<Column> columns = {
         {"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"monoisotopic", 12, 5},
         {"cas", 12}};
+    if (opts.cip) columns.push_back({"cip", 16});
     if (opts.inchikey) {
         if (!InChIAvailable()) {
             Error("InChI support not built: qel was configured without the IUPAC InChI library");
@@ -47,6 +57,7 @@ int Run(const InfoOptions& opts) {
                                       : nlohmann::ordered_json(nullptr);
             row["cas"] = t.CASNrValue() != 0 ? nlohmann::ordered_json(t.GetCASNr())
                                              : nlohmann::ordered_json(nullptr);
+            if (opts.cip) row["cip"] = CipCell(t);
             if (!opts.inchikey) return;
             const TInChIResult id = ComputeInChI(t);
             row["inchikey"] = id.Made() ? nlohmann::ordered_json(id.Key) : nullptr;
@@ -67,6 +78,9 @@ Subcommand Setup(CLI::App& app) {
         "bonds, formula, weight, CAS number",
         *opts);
     cmd->add_flag("--inchikey", opts->inchikey, "Add the standard InChIKey of each structure");
+    cmd->add_flag("--cip", opts->cip,
+                  "Add the CIP labels of the specified stereocentres and double bonds, e.g. "
+                  "\"2R,5S;7E\" (1-based atoms; a double bond by its lower atom)");
     return {cmd, [opts] { return Run(*opts); }};
 }
 
