@@ -105,7 +105,7 @@ void CipDigraph::Grow(std::int32_t N) {
 // The branch towards the root seen from N: a node standing for N's parent.
 std::int32_t CipDigraph::UpOf(std::int32_t N) {
     const Node n = FNodes[N];
-    const Node& p = FNodes[n.Parent];
+    const Node p = FNodes[n.Parent];
     const std::int32_t u = Add(p.Atom, -1, n.Depth + 1, p.Dist, false, p.Z);
     FNodes[u].Up = true;
     FNodes[u].Of = n.Parent;
