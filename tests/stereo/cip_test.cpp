@@ -7,12 +7,14 @@
 #include <qel/molecule_io.h>
 #include <qel/stereo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stereo_helpers.h"
@@ -148,6 +150,48 @@ TEST(Cip, NodeBudgetGivesUpVisibly) {
         EXPECT_TRUE(l == CipLabel::None || l == full) << a;
     }
     EXPECT_EQ(qel::AssignCip(m).GaveUp, 0);
+}
+
+// The labels by atom class (":n") rather than atom number, as the fixture writes them.
+std::string LabelsByClass(const qel::Molecule& m) {
+    const qel::CipLabels cip = qel::AssignCip(m);
+    std::vector<std::pair<std::int32_t, CipLabel>> atoms, bonds;
+    for (std::int32_t a = 0; a < m.AtomCount(); ++a)
+        if (cip.Atoms[static_cast<std::size_t>(a)] != CipLabel::None)
+            atoms.emplace_back(m.Atom(a).MapNumber, cip.Atoms[static_cast<std::size_t>(a)]);
+    for (std::int32_t b = 0; b < m.BondCount(); ++b)
+        if (cip.Bonds[static_cast<std::size_t>(b)] != CipLabel::None)
+            bonds.emplace_back(
+                std::min(m.Atom(m.Bond(b).A).MapNumber, m.Atom(m.Bond(b).B).MapNumber),
+                cip.Bonds[static_cast<std::size_t>(b)]);
+    std::sort(atoms.begin(), atoms.end());
+    std::sort(bonds.begin(), bonds.end());
+    std::string text[2];
+    for (int k = 0; k < 2; ++k)
+        for (const auto& [n, l] : k == 0 ? atoms : bonds)
+            text[k] += (text[k].empty() ? "" : ",") + std::to_string(n) + qel::CipLabelName(l);
+    if (text[0].empty() || text[1].empty()) return text[0] + text[1];
+    return text[0] + ";" + text[1];
+}
+
+// Thirty molecules with three or more labels, each as four SMILES in different atom orders
+// (tests/data/cip_random_smiles.tsv, made by tests/data/make_cip_random_smiles.py): every
+// string gives RDKit's labels.
+TEST(Cip, RandomAtomOrdersGiveRDKitsLabels) {
+    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/cip_random_smiles.tsv");
+    std::string line;
+    int compared = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("group\t", 0) == 0) continue;
+        std::istringstream fields(line);
+        std::string group, smiles, labels;
+        fields >> group >> smiles >> labels;
+        qel::Molecule m;
+        ASSERT_TRUE(qel::ReadSmiles(smiles, m)) << smiles;
+        EXPECT_EQ(LabelsByClass(m), labels) << "group " << group << ": " << smiles;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 120);
 }
 
 TEST(Cip, RealRecordsAgreeWithRDKit) {
