@@ -138,6 +138,67 @@ TEST(Cip, FixturesInRandomOrders) {
     }
 }
 
+// Random molecules (rings, double bonds, isotopes, random 2D and 3D drawings with wedges and
+// hashes): the labels take anything and belong to the atoms, not to their numbering or the
+// order of the bonds.
+TEST(Cip, RandomMoleculesDoNotDependOnNumbering) {
+    std::mt19937 rng(99);
+    const std::uint8_t elements[] = {6, 6, 6, 6, 6, 6, 7, 7, 8, 16, 1, 9, 17};
+    const qel::BondStereo marks[] = {qel::BondStereo::None, qel::BondStereo::None,
+                                     qel::BondStereo::Wedge, qel::BondStereo::Hash};
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    int labelled = 0;
+    for (int round = 0; round < 400; ++round) {
+        qel::Molecule m;
+        const int n = std::uniform_int_distribution<int>(2, 28)(rng);
+        m.Dimension = round % 3 == 0 ? 3 : 2;
+        for (int i = 0; i < n; ++i) {
+            qel::MolAtom a;
+            a.Element = elements[rng() % std::size(elements)];
+            if (rng() % 8 == 0) a.MassNumber = a.Element == 1 ? 2 : a.Element == 6 ? 13 : 0;
+            a.X = coord(rng);
+            a.Y = coord(rng);
+            a.Z = m.Dimension == 3 ? coord(rng) : 0.0;
+            m.AddAtom(a);
+        }
+        const int extra = n > 3 ? static_cast<int>(rng() % 5) : 0;
+        for (int i = 1; i < n + extra; ++i) {
+            const auto a = static_cast<std::int32_t>(i < n ? i : rng() % n);
+            const auto b = static_cast<std::int32_t>(i < n ? rng() % i : rng() % n);
+            if (a == b || m.FindBond(a, b) >= 0) continue;
+            const std::uint8_t order = rng() % 4 == 0 ? 2 : 1;
+            m.AddBond(a, b, order,
+                      order == 1 ? marks[rng() % std::size(marks)] : qel::BondStereo::None);
+        }
+        m.UpdateImplicitHydrogens();
+        const qel::CipLabels want = qel::AssignCip(m);
+        for (const CipLabel l : want.Atoms) labelled += l != CipLabel::None;
+        for (const CipLabel l : want.Bonds) labelled += l != CipLabel::None;
+        for (int shuffle = 0; shuffle < 3; ++shuffle) {
+            std::vector<std::int32_t> perm(static_cast<std::size_t>(n));
+            std::iota(perm.begin(), perm.end(), 0);
+            std::shuffle(perm.begin(), perm.end(), rng);
+            qel::Molecule s = Shuffle(m, perm, rng);
+            s.UpdateImplicitHydrogens();
+            const qel::CipLabels got = qel::AssignCip(s);
+            const std::vector<std::int32_t> inv = Inverse(perm);
+            for (std::int32_t a = 0; a < n; ++a)
+                ASSERT_EQ(got.Atoms[static_cast<std::size_t>(perm[static_cast<std::size_t>(a)])],
+                          want.Atoms[static_cast<std::size_t>(a)])
+                    << "round " << round << " atom " << a;
+            for (std::int32_t b = 0; b < s.BondCount(); ++b) {
+                const qel::MolBond& bond = s.Bond(b);
+                const std::int32_t old = m.FindBond(inv[static_cast<std::size_t>(bond.A)],
+                                                    inv[static_cast<std::size_t>(bond.B)]);
+                ASSERT_EQ(got.Bonds[static_cast<std::size_t>(b)],
+                          want.Bonds[static_cast<std::size_t>(old)])
+                    << "round " << round << " bond " << b;
+            }
+        }
+    }
+    EXPECT_GT(labelled, 100);
+}
+
 // A digraph budget too small for the steroid leaves its centres unlabelled and says so.
 TEST(Cip, NodeBudgetGivesUpVisibly) {
     qel::Molecule m;
