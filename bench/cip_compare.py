@@ -8,7 +8,7 @@ Run with Debian's python3-rdkit and the built module on the path:
 SD files are read record by record: qel.cip_labels gets each record's molfile text, RDKit the
 same record with its hydrogen atoms kept (so atom numbers match). A SMILES file (one SMILES per
 line, a name after it) is read by both sides from the same string. Without arguments the real
-SD files and a SMILES set made from them (bench/cip_smiles.py) are compared.
+SD files, nci5k.sdf and a SMILES set made from them (bench/cip_smiles.py) are compared.
 
 A unit counts when either side labels it: an atom with R/S/r/s, a double bond with E/Z (by its
 two atoms). It agrees when both give the same letter. Prints the figure per file and in all;
@@ -136,6 +136,7 @@ def main():
     sdfs, smiles = args.sdf, args.smiles
     if not sdfs and not smiles:
         sdfs = sorted(glob.glob(os.path.join(REAL, "*.sdf")))
+        sdfs.append(os.path.join(os.path.dirname(REAL), "bench", "nci5k.sdf"))
         smiles = [os.path.join(HERE, "cip_smiles.smi")]
     total = Tally()
     for path in sdfs + smiles:
