@@ -53,7 +53,9 @@ std::int32_t CipDigraph::Root(std::int32_t Atom) {
 // the path from the root comes back as a duplicate (ring closure), a bond of order k adds k-1
 // duplicates of the far atom (and of the parent, for the bond to it); then the implicit
 // hydrogens. Duplicates and hydrogens have no substituents of their own: the comparison
-// takes a missing substituent as a phantom atom.
+// takes a missing substituent as a phantom atom. For Rule 1b only a ring closure's duplicate
+// keeps the depth of the atom it copies; the duplicates of multiple bonds count at their own
+// depth, so that the Kekule form of an aromatic ring does not decide.
 void CipDigraph::Grow(std::int32_t N) {
     const Node n = FNodes[N];
     if (n.Count >= 0) return;
@@ -81,14 +83,15 @@ void CipDigraph::Grow(std::int32_t N) {
             if (nb == parentAtom && !parentSeen) {
                 parentSeen = true;
                 for (std::int32_t i = 1; i < order; ++i)
-                    FKids.push_back(Add(nb, N, n.Depth + 1, n.Depth - 1, true, z));
+                    FKids.push_back(Add(nb, N, n.Depth + 1, n.Depth + 1, true, z));
                 continue;
             }
             std::int32_t ancestor = n.Parent;
             while (ancestor >= 0 && FNodes[ancestor].Atom != nb) ancestor = FNodes[ancestor].Parent;
             if (ancestor >= 0) {
-                for (std::int32_t i = 0; i < order; ++i)
-                    FKids.push_back(Add(nb, N, n.Depth + 1, FNodes[ancestor].Depth, true, z));
+                FKids.push_back(Add(nb, N, n.Depth + 1, FNodes[ancestor].Depth, true, z));
+                for (std::int32_t i = 1; i < order; ++i)
+                    FKids.push_back(Add(nb, N, n.Depth + 1, n.Depth + 1, true, z));
                 continue;
             }
             FKids.push_back(Add(nb, N, n.Depth + 1, n.Depth + 1, false, z));

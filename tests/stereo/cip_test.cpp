@@ -66,6 +66,13 @@ TEST(Cip, ClassicCases) {
         {"4-(1-hydroxyethyl)cyclohexanol", "C[C@@H](O)[C@H]1CC[C@H](O)CC1", "2R,4r,7R"},
         {"testosterone", "C[C@]12CC[C@H]3[C@H]([C@@H]1CC[C@@H]2O)CCC4=CC(=O)CC[C@]34C",
          "2S,5S,6R,7S,10S,20R"},
+        // Fluorenone oxime: the ring carbons on C=N are alike in every Kekule form (Rule 1b
+        // compares ring closures, not the duplicates of the ring double bonds); with a CH2 in
+        // the ring they differ.
+        {"fluorenone oxime", "O/N=C1/c2ccccc2-c2ccccc21", ""},
+        {"fluorenone oxime, one Kekule form", "O/N=C1/C2=CC=CC=C2C2=CC=CC=C12", ""},
+        {"fluorenone oxime, another", "O/N=C1/C2=C(C=CC=C2)C2=C1C=CC=C2", ""},
+        {"ring-expanded oxime", "O/N=C1/c2ccccc2-c2ccccc2C1", "2E"},
         // Not labelled: no configuration, or two ligands alike.
         {"unspecified centre", "NC(C)C(=O)O", ""},
         {"glycerol", "OCC(O)CO", ""},
