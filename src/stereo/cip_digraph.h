@@ -15,7 +15,7 @@ namespace qel::detail {
 // before it too.
 enum class CipRule : std::uint8_t {
     AtomicNumber = 0,  // 1a
-    RootDistance,      // 1b: a duplicate of an atom nearer the root first
+    RootDistance,      // 1b: a ring closure to an atom nearer the root first
     MassNumber,        // 2
     DoubleBond,        // 3: Z before E before none
     Stereogenic,       // 4a: R/S before r/s before none
