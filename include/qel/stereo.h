@@ -7,12 +7,13 @@
 //     as peers count it), P+, As+ with four; B- with four; P and As with three single bonds
 //     and a lone pair, or with four bonds of which one is a double bond to a terminal atom
 //     (phosphine oxides, phosphates); S and Se with a lone pair (sulfoxides, sulfinates,
-//     sulfonium ions). At most one hydrogen. Around P, As, S and Se, terminal O and S
-//     neighbours count as alike whatever their bond order or charge (P=O and P-O- are one
-//     group drawn two ways). The four neighbours (hydrogen and lone pair included) must fall
-//     into four classes; or into three with one pair of alike neighbours whose branches
-//     another stereogenic unit tells apart (ring cis/trans as in 1,4-dimethylcyclohexane,
-//     and pseudo-asymmetric centres as C3 of 2,3,4-trihydroxyglutaric acid).
+//     sulfonium ions). At most one hydrogen (a D or T atom counts as a substituent). Around
+//     P, As, S and Se, terminal O and S neighbours count as alike whatever their bond order or
+//     charge (P=O and P-O- are one group drawn two ways). The four neighbours (hydrogen and
+//     lone pair included) must fall into four classes; or into three with one pair of alike
+//     neighbours whose branches another stereogenic unit tells apart (ring cis/trans as in
+//     1,4-dimethylcyclohexane, and pseudo-asymmetric centres as C3 of 2,3,4-trihydroxyglutaric
+//     acid).
 //   - double bonds between C or N atoms (N with a lone pair counts one substituent), neither
 //     end in a second double bond, with two different substituents at a carbon end, outside
 //     rings of fewer than 8 atoms.
@@ -28,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qel {
@@ -73,6 +75,54 @@ struct StereoPerception {
 // Mol's implicit hydrogen counts are used as they are (Molecule::UpdateImplicitHydrogens).
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);
 StereoPerception PerceiveStereo(const Molecule& Mol);
+
+// ---- CIP descriptors -------------------------------------------------------------------------
+// Labels by the Cahn-Ingold-Prelog rules as IUPAC 2013 states them, for the units that
+// PerceiveStereo finds with a specified configuration (docs/stereo.md, "CIP labels"): each
+// centre's ligands are ranked over the hierarchical digraph rooted at the centre, explored
+// sphere by sphere (ring closures and multiple bonds give duplicate atoms whose own
+// substituents are phantoms; aromatic bonds are taken in the Kekule form the input gives).
+// Rules 1a (atomic number), 1b (root distance of duplicated atoms), 2 (mass number), 3 (Z
+// before E), 4a (chiral before pseudo-asymmetric before not stereogenic), 4b (like before
+// unlike), 4c (r before s) and 5 (R before S) are applied; Rules 3 to 5 compare auxiliary
+// descriptors, found within the centre's digraph by Rules 1 and 2.
+enum class CipLabel : std::uint8_t {
+    None = 0,  // not a specified stereogenic unit, or the rules leave two ligands tied
+    R,
+    S,
+    r,  // pseudo-asymmetric centre (decided by Rule 5)
+    s,
+    E,
+    Z,
+};
+
+struct CipParams {
+    // Digraph nodes explored for one unit; a unit that needs more (or a digraph deeper than
+    // 2000 spheres) keeps CipLabel::None and is counted in CipLabels::GaveUp (fused cages can
+    // have astronomically many paths).
+    std::int64_t MaxNodes = 250000;
+};
+
+struct CipLabels {
+    std::vector<CipLabel> Atoms;  // per atom: None, R, S, r, s
+    std::vector<CipLabel> Bonds;  // per bond: None, E, Z
+    std::int32_t GaveUp = 0;      // units left unlabelled at CipParams::MaxNodes
+};
+
+CipLabels AssignCip(const Molecule& Mol, const StereoPerception& Stereo,
+                    const CipParams& Params = {});
+// Perceives the stereo of Mol first.
+CipLabels AssignCip(const Molecule& Mol, const CipParams& Params = {});
+
+// The one-letter text of a label ("R", "S", "r", "s", "E", "Z"; "" for None).
+const char* CipLabelName(CipLabel Label) noexcept;
+
+// The labels of Mol as one line: atom labels by 1-based atom number, then after ";" the
+// double bonds by the lower 1-based number of their two atoms, e.g. "2R,5S;7E". "" when
+// nothing is labelled; without bond labels the ";" is left out, without atom labels the line
+// starts with the bonds ("7E": the letter tells the kind).
+std::string CipLabelText(const Molecule& Mol, const CipLabels& Labels);
+std::string CipLabelText(const Molecule& Mol);
 
 // Symmetry classes of Mol's atoms (equal numbers for atoms the refinement cannot tell apart).
 std::vector<std::int32_t> SymmetryClasses(const Molecule& Mol);

@@ -507,6 +507,7 @@ ion="[M+H]+" gives the pattern of that ion; a charge in the formula ("C8H11N4O2+
 
     BindFormula(m);
     BindMolecule(m);
+    BindCip(m);
     BindReader(m);
     m.attr("__name__") = ownName;
 }

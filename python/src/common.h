@@ -26,5 +26,6 @@ void Warn(const std::string& message);
 void BindMolecule(py::module_& m);
 void BindReader(py::module_& m);
 void BindFormula(py::module_& m);
+void BindCip(py::module_& m);
 
 }  // namespace qel::python

@@ -10,6 +10,8 @@
 #include <qel/elements.h>
 #include <qel/formula.h>
 #include <qel/graphics.h>
+#include <qel/molecule.h>
+#include <qel/stereo.h>
 #include <qel/smiles.h>
 #include <qel/textfile.h>
 
@@ -112,10 +114,14 @@ std::vector<AtomView> Molecule::Atoms() const {
     std::vector<AtomView> out;
     const std::int32_t n = NumAtoms();
     out.reserve(static_cast<std::size_t>(n));
+    qel::Molecule model;
+    FromCTab(*FTable, model);
+    const CipLabels cip = AssignCip(model);
     for (std::int32_t i = 1; i <= n; ++i) {
         const CTElem& a = FTable->AtomRef(i);
         out.push_back(AtomView{CElemSymb(a.AtNum), a.AtNum, a.Charge, a.AtWeight, a.Coords[1],
-                               a.Coords[2], a.Coords[3]});
+                               a.Coords[2], a.Coords[3],
+                               CipLabelName(cip.Atoms[static_cast<std::size_t>(i - 1)])});
     }
     return out;
 }

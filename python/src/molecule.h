@@ -21,6 +21,7 @@ struct AtomView {
     std::int32_t Charge = 0;
     std::int32_t MassNumber = 0;
     double X = 0.0, Y = 0.0, Z = 0.0;
+    std::string Cip;  // CIP descriptor: "R", "S", "r", "s" or ""
 };
 
 // The look of a picture: the publication options of the display control, or its own.

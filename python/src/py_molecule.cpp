@@ -211,6 +211,9 @@ Molecule.has_substructure and Molecule.substructure_match.)doc")
                                          "to whole numbers spanning 800 by 600 units).")
         .def_readonly("y", &AtomView::Y)
         .def_readonly("z", &AtomView::Z)
+        .def_readonly("cip", &AtomView::Cip,
+                      "CIP descriptor of a specified stereocentre: 'R', 'S', 'r', 's', or '' "
+                      "(bond labels: qel.cip_labels).")
         .def("__repr__", [](const AtomView& a) {
             std::string s = "<qel.Atom " + (a.Symbol.empty() ? std::string("?") : a.Symbol);
             if (a.Charge != 0) s += (a.Charge > 0 ? "+" : "") + std::to_string(a.Charge);

@@ -32,7 +32,8 @@ Shape CentreShape(const Molecule& m, std::int32_t a) {
     for (std::int32_t k = 0; k < deg; ++k) {
         const std::int32_t order = m.BondOrder(a, k);
         const std::int32_t nb = m.Neighbor(a, k);
-        hydrogens += m.AtomicNumber(nb) == 1;
+        // A labelled hydrogen (D, T) is a substituent of its own.
+        hydrogens += m.AtomicNumber(nb) == 1 && m.MassNumber(nb) <= 1;
         if (order == 1) continue;
         if (order != 2) return {};
         ++doubles;

@@ -1,7 +1,8 @@
 // qel info: one row per structure of a structure file: record number, name, atoms, bonds,
 // molecular formula (Hill order, isotopes and net charge), molecular weight (current IUPAC
 // standard atomic weights), monoisotopic mass and CAS number; with --inchikey the standard
-// InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1).
+// InChIKey too (a record without one gets an empty cell, the reason on stderr and exit code 1);
+// with --cip the CIP labels.
 #include <qel/qel.h>
 
 #include <atomic>
@@ -20,12 +21,14 @@ namespace {
 
 struct InfoOptions : RecordTableOptions {
     bool inchikey = false;
+    bool cip = false;
 };
 
 int Run(const InfoOptions& opts) {
     std::vector<Column> columns = {
         {"atoms", 5}, {"bonds", 5}, {"formula", 20}, {"weight", 10, 3}, {"monoisotopic", 12, 5},
         {"cas", 12}};
+    if (opts.cip) columns.push_back({"cip", 16});
     if (opts.inchikey) {
         if (!InChIAvailable()) {
             Error("InChI support not built: qel was configured without the IUPAC InChI library");
@@ -51,6 +54,7 @@ int Run(const InfoOptions& opts) {
                                       : nlohmann::ordered_json(nullptr);
             row["cas"] = cas != 0 ? nlohmann::ordered_json(FormatCASNr(cas))
                                   : nlohmann::ordered_json(nullptr);
+            if (opts.cip) row["cip"] = CipLabelText(mol);
             if (!opts.inchikey) return;
             // Through the table where the record fits it (the key the table has always given),
             // through the Molecule otherwise.
@@ -74,6 +78,9 @@ Subcommand Setup(CLI::App& app) {
         "name, atoms (hydrogen atoms of the file included), bonds, formula, weight, CAS number",
         *opts);
     cmd->add_flag("--inchikey", opts->inchikey, "Add the standard InChIKey of each structure");
+    cmd->add_flag("--cip", opts->cip,
+                  "Add the CIP labels of the specified stereocentres and double bonds, e.g. "
+                  "\"2R,5S;7E\" (1-based atoms; a double bond by its lower atom)");
     return {cmd, [opts] { return Run(*opts); }};
 }
 
