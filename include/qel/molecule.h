@@ -225,6 +225,18 @@ bool MolecularFormula(const Molecule& Mol, TFormulaRec& Formula);
 // Chemical weight of Mol from the element table's atomic weights (isotopes at their
 // element's weight, as the table counts them), implicit hydrogens included.
 double ChemMolWeight(const Molecule& Mol) noexcept;
+// What Mol is made of (formula.h): its atoms with their implicit hydrogens and charges, for
+// CompositionFormula, CompositionWeight and CompositionMonoisotopicMass; any size, no limits.
+TComposition MoleculeComposition(const Molecule& Mol);
+
+// Folds explicit hydrogen atoms into the implicit hydrogen counts of their neighbours, as the
+// SD reader's FoldHydrogens does: atoms "H" without mass number, charge, radical, label or
+// mapping number, bound by one single bond without a stereo mark to one atom that is not a
+// hydrogen, where the atom's configuration keeps its meaning: none, or an MDL parity with the
+// hydrogen its highest-numbered neighbour (the place an implicit hydrogen takes); a SMILES
+// "@"/"@@" atom keeps its hydrogen atoms. The other atoms keep their order; labels and bonds are
+// renumbered. Returns the number of hydrogens folded; the formula and weights stay the same.
+std::int32_t FoldHydrogens(Molecule& Mol);
 
 // Converts a Molecule of up to MaxAtoms atoms, each with at most MaxConn neighbours, into a
 // table. Coordinates go onto the table's drawing grid as the MDL readers place them; bond

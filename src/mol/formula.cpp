@@ -1,9 +1,10 @@
-// Molecular formula and weight of a Molecule.
+// Molecular formula, weight and composition of a Molecule.
 #include <qel/elements.h>
 #include <qel/molecule.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qel {
 
@@ -71,6 +72,14 @@ double ChemMolWeight(const Molecule& Mol) noexcept {
     for (const MolAtom& a : Mol.Atoms())
         w += ChemAtWeight(a.Element) + a.ImplicitHydrogens * ChemAtWeight(1);
     return w;
+}
+
+TComposition MoleculeComposition(const Molecule& Mol) {
+    std::vector<TFormulaAtom> atoms;
+    atoms.reserve(static_cast<std::size_t>(Mol.AtomCount()));
+    for (const MolAtom& a : Mol.Atoms())
+        atoms.push_back(TFormulaAtom{a.Element, a.MassNumber, a.Charge, a.ImplicitHydrogens});
+    return ComposeAtoms(atoms);
 }
 
 }  // namespace qel
