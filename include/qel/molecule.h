@@ -232,8 +232,10 @@ TComposition MoleculeComposition(const Molecule& Mol);
 // Folds explicit hydrogen atoms into the implicit hydrogen counts of their neighbours, as the
 // SD reader's FoldHydrogens does: atoms "H" without mass number, charge, radical, label or
 // mapping number, bound by one single bond without a stereo mark to one atom that is not a
-// hydrogen, where the atom's configuration keeps its meaning: none, or an MDL parity with the
-// hydrogen its highest-numbered neighbour (the place an implicit hydrogen takes); a SMILES
+// hydrogen and has no charge, radical or mass number (the table's valence model would not
+// count the hydrogens of those back), where the atom's configuration keeps its meaning: none, or an
+// MDL parity with the hydrogen its highest-numbered neighbour (the place an implicit hydrogen
+// takes); a SMILES
 // "@"/"@@" atom keeps its hydrogen atoms. The other atoms keep their order; labels and bonds are
 // renumbered. Returns the number of hydrogens folded; the formula and weights stay the same.
 std::int32_t FoldHydrogens(Molecule& Mol);

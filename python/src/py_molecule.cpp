@@ -330,6 +330,8 @@ none (all 0.0). Raises qel.ReadError naming the column when the string cannot be
                                "Every SD data item as (name, value, header) in file order, the "
                                "header line as written ('> <CID> (1)'); to_molblock leaves them "
                                "out, qel.write to an SD file writes them.")
+        .def_property_readonly("monoisotopic_mass", &Molecule::MonoisotopicMass,
+                               "The same as exact_mass.")
         .def_property_readonly("props", &Props,
                                "The record's SD data items as a dict name -> value text (the "
                                "first of items with the same name).")

@@ -74,8 +74,12 @@ def test_explicit_hydrogens_are_kept_unless_folded():
         assert (p.formula, p.weight, p.num_bonds - p.num_atoms) == \
                (f.formula, f.weight, f.num_bonds - f.num_atoms)
         hydrogens = sum(a.symbol == "H" for a in p.atoms)
-        assert f.num_atoms == p.num_atoms - hydrogens > 0
-        assert all(a.symbol != "H" for a in f.atoms)
+        # A charged atom keeps its hydrogen atoms (as the SD reader leaves them for the table).
+        kept = sum(a.symbol == "H" for a in f.atoms)
+        assert f.num_atoms == p.num_atoms - hydrogens + kept > 0
+        on_charged = [f.atoms[j if f.atoms[i].symbol == "H" else i].charge != 0
+                      for i, j, _ in f.bonds if "H" in (f.atoms[i].symbol, f.atoms[j].symbol)]
+        assert len(on_charged) == kept and all(on_charged)
     with pytest.raises(ValueError, match="fold_hydrogens=True"):
         big[0].rings()
     assert folded[plain.index(big[0])].rings()

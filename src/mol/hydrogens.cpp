@@ -42,7 +42,10 @@ std::int32_t FoldHydrogens(Molecule& Mol) {
         const MolBond& bond = Mol.Bond(Mol.NeighborBond(a, 0));
         const std::int32_t heavy = Mol.Neighbor(a, 0);
         const MolAtom& h = Mol.Atom(heavy);
-        if (bond.Order != 1 || bond.Stereo != BondStereo::None || h.Element == 1 ||
+        // A charged, radical or labelled atom keeps its hydrogen atoms, as the SD reader
+        // leaves them: the table's valence model would not count them back.
+        if (bond.Order != 1 || bond.Stereo != BondStereo::None || h.Element == 1 || h.Charge != 0 ||
+            h.Radical != 0 || h.MassNumber != 0 ||
             h.ImplicitHydrogens + folded[static_cast<std::size_t>(heavy)] >= 255 ||
             !KeepsConfiguration(Mol, heavy, a, folded[static_cast<std::size_t>(heavy)]))
             continue;

@@ -67,7 +67,7 @@ TEST(MoleculeHydrogens, FoldLikeTheSDReaderOnRealFiles) {
 
 TEST(MoleculeHydrogens, KeepsWhatIsNoPlainHydrogen) {
     // C1 with H2 (plain), D3, H4 on a wedge, H5 and H6 bound to each other; C7 labelled "R1"
-    // after the hydrogens, N8 with a stated count of 1 and hydrogen H9.
+    // after the hydrogens, N8 with a stated count of 1 and hydrogen H9, N10+ with H11.
     Molecule m;
     auto atom = [&](std::uint8_t z, std::uint16_t mass = 0) {
         qel::MolAtom a;
@@ -76,7 +76,7 @@ TEST(MoleculeHydrogens, KeepsWhatIsNoPlainHydrogen) {
         return m.AddAtom(a);
     };
     const auto c1 = atom(6), h2 = atom(1), d3 = atom(1, 2), h4 = atom(1), h5 = atom(1),
-               h6 = atom(1), c7 = atom(6), n8 = atom(7), h9 = atom(1);
+               h6 = atom(1), c7 = atom(6), n8 = atom(7), h9 = atom(1), n10 = atom(7), h11 = atom(1);
     m.AddBond(c1, h2, 1);
     m.AddBond(c1, d3, 1);
     m.AddBond(c1, h4, 1, qel::BondStereo::Wedge);
@@ -84,13 +84,17 @@ TEST(MoleculeHydrogens, KeepsWhatIsNoPlainHydrogen) {
     m.AddBond(c1, c7, 1);
     m.AddBond(c7, n8, 1);
     m.AddBond(n8, h9, 1);
+    m.AddBond(c7, n10, 1);
+    m.AddBond(n10, h11, 1);
+    m.Atom(n10).Charge = 1;
     m.SetAtomLabel(c7, "R1");
     m.Atom(n8).StatedHydrogens = 1;
     m.UpdateImplicitHydrogens();
     const std::string before = Formula(m);
 
     EXPECT_EQ(qel::FoldHydrogens(m), 2);  // H2 and H9
-    ASSERT_EQ(m.AtomCount(), 7);
+    ASSERT_EQ(m.AtomCount(), 9);
+    EXPECT_NE(m.FindBond(7, 8), -1);  // N10+ keeps H11
     EXPECT_EQ(Formula(m), before);
     EXPECT_EQ(m.AtomLabel(5), "R1");  // C7 is now atom 5
     EXPECT_EQ(m.Atom(6).Element, 7);
