@@ -308,7 +308,7 @@ records) raises qel.ReadError (a ValueError) naming the line and the reason.)doc
         .def_static("from_smiles", &FromSmiles, py::arg("smiles"), py::arg("name") = "",
                     py::kw_only(), py::arg("layout") = true, R"doc(
 The molecule of a SMILES string, of any size (aromatic rings are stored as a Kekule
-structure, "@"/"@@" and "/" "\\" marks are kept). With layout=True a molecule of up to 63
+structure, "@"/"@@" and "/" "\" marks are kept). With layout=True a molecule of up to 63
 atoms gets 2D coordinates (bonds of 1.5 on average); a larger one, or layout=False, has
 none (all 0.0). Raises qel.ReadError naming the column when the string cannot be read.)doc")
         .def_property_readonly(

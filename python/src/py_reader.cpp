@@ -333,8 +333,8 @@ reason); "raise" raises qel.ReadError at the first bad record. Good records arou
 bad one are read either way.
 
 fold_hydrogens: fold explicit hydrogen atoms into their atoms (plain H with one single bond
-to a heavier atom without a stereo configuration); the formula and weight stay the same.
-By default they are kept as atoms, as the file has them.
+to an uncharged heavier atom; docs/python.md has the rule); the formula and weight stay the
+same. By default they are kept as atoms, as the file has them.
 
 Raises OSError when the file cannot be opened and qel.ReadError when the content is
 no structure file at all. Molecules own their data and outlive the reader.
@@ -348,9 +348,7 @@ Iterate over the molecules of a text (str or bytes) as qel.read reads a file: fo
 (from the content), "sdf", "mol", "smi", "contab" or "ctabg". Bad records are skipped with
 a qel.ReadWarning or raise qel.ReadError ("record N (line L): reason") as errors= says.
 
-    [m.formula for m in qel.read_string("CCO ethanol
-c1ccccc1 benzene
-")])doc");
+    [m.formula for m in qel.read_string("CCO ethanol\nc1ccccc1 benzene\n")])doc");
 
     m.def("_read_sd_part", &ReadSDPart, py::arg("data"), py::arg("offset"), py::arg("name"),
           py::arg("errors") = "skip", py::arg("fold_hydrogens") = false,
