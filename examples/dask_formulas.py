@@ -25,10 +25,15 @@ COLUMNS = ["record", "offset", "name", "formula", "weight", "rings"] + FRAGMENT_
 
 
 def row(mol):
-    """What a worker sends back for one record: small, plain values."""
-    frags = mol.fragments()
-    return [mol.offset, mol.name, mol.formula, round(mol.weight, 4), len(mol.rings())] + \
-        [frags[k] for k in FRAGMENT_KINDS]
+    """What a worker sends back for one record: small, plain values. Rings and fragments
+    are left empty for a molecule that their calls do not take yet (more than 63 atoms)."""
+    try:
+        rings, frags = len(mol.rings()), mol.fragments()
+    except ValueError:
+        rings, frags = "", {}
+    weight = "" if mol.weight is None else round(mol.weight, 4)
+    return [mol.offset, mol.name, mol.formula, weight, rings] + \
+        [frags.get(k, "") for k in FRAGMENT_KINDS]
 
 
 def main(argv=None):
@@ -39,6 +44,8 @@ def main(argv=None):
     ap.add_argument("--workers", type=int, default=2, help="worker processes of a local cluster")
     ap.add_argument("--blocksize", default="64MB", help="bytes per partition (64MB)")
     ap.add_argument("-o", "--output", required=True, help="CSV file to write")
+    ap.add_argument("--fold-hydrogens", action="store_true",
+                    help="fold explicit hydrogen atoms into their atoms while reading")
     args = ap.parse_args(argv)
     if args.workers < 1:
         ap.error("--workers must be at least 1")
@@ -46,7 +53,8 @@ def main(argv=None):
     from dask.distributed import Client, LocalCluster
 
     try:
-        bag = qel.dask.read_sdf(args.file, blocksize=args.blocksize, func=row, errors="report")
+        bag = qel.dask.read_sdf(args.file, blocksize=args.blocksize, func=row, errors="report",
+                                fold_hydrogens=args.fold_hydrogens)
     except (OSError, ValueError) as e:
         print("dask_formulas: %s" % e, file=sys.stderr)
         return 1

@@ -230,7 +230,6 @@ bool MolecularFormula(const Molecule& Mol, TFormulaRec& Formula);
 // Chemical weight of Mol from the element table's atomic weights (isotopes at their
 // element's weight, as the table counts them), implicit hydrogens included.
 double ChemMolWeight(const Molecule& Mol) noexcept;
-
 // What Mol is made of (formula.h): every atom with its isotope and charge, and its implicit
 // hydrogens; the input to CompositionFormula, CompositionWeight and
 // CompositionMonoisotopicMass, as TableComposition is for a table.

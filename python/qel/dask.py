@@ -92,7 +92,7 @@ def _boundary_after(buf, i, base, at_eof):
     return -1
 
 
-def _read_part(fs, path, start, end, size, func, errors):
+def _read_part(fs, path, start, end, size, func, errors, fold_hydrogens=False):
     with fs.open(path, "rb") as f:
         begin = record_boundary(f, start, size)
         stop = record_boundary(f, end, size)
@@ -102,10 +102,10 @@ def _read_part(fs, path, start, end, size, func, errors):
         data = f.read(stop - begin)
     name = "%s (bytes %d-%d)" % (path, begin, stop)
     if errors != "report":
-        mols = _qel._read_sd_part(data, begin, name, errors)
+        mols = _qel._read_sd_part(data, begin, name, errors, fold_hydrogens)
         return [m if func is None else func(m) for m in mols]
     out = []
-    reader = _qel._read_sd_part(data, begin, name, "raise")
+    reader = _qel._read_sd_part(data, begin, name, "raise", fold_hydrogens)
     while True:
         try:
             m = next(reader)
@@ -117,7 +117,8 @@ def _read_part(fs, path, start, end, size, func, errors):
         out.append(m if func is None else func(m))
 
 
-def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=None):
+def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=None,
+             fold_hydrogens=False):
     """A dask.bag.Bag of the molecules of one or more SD files.
 
     path: a local path, a glob or list of paths, or any URL fsspec opens ("s3://...",
@@ -129,6 +130,8 @@ def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=N
     errors: "skip" (bad records left out with a qel.ReadWarning, in the worker), "raise"
     (qel.ReadError fails the partition's task) or "report" (a BadRecord in the bag in place
     of each bad record, so that the caller sees and counts them).
+    fold_hydrogens: fold explicit hydrogen atoms into their atoms, as qel.read does; by
+    default molecules keep them, as the file has them (molecules of any size are read).
     """
     if errors not in ("skip", "raise", "report"):
         raise ValueError("errors must be 'skip', 'raise' or 'report', not %r" % (errors,))
@@ -143,7 +146,8 @@ def read_sdf(path, blocksize="64MB", func=None, errors="skip", storage_options=N
     for p in paths:
         size = fs.size(p)
         for start, end in _ranges(size, blocksize):
-            parts.append(_delayed(_read_part, pure=True)(fs, p, start, end, size, func, errors))
+            parts.append(_delayed(_read_part, pure=True)(fs, p, start, end, size, func, errors,
+                                                         fold_hydrogens))
     return _bag.from_delayed(parts)
 
 

@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <qel/inchi.h>
+#include <qel/molecule_io.h>
 #include <qel/io.h>
 #include <qel/search.h>
 #include <qel/smiles.h>
@@ -29,65 +30,105 @@ Look ParseLook(const std::string& style) {
     throw py::value_error("style must be 'publication' or 'classic', not '" + style + "'");
 }
 
-Molecule FromMolBlock(const py::object& text) {
-    std::string data;
-    if (py::isinstance<py::str>(text)) {
-        data = text.cast<std::string>();
-    } else if (py::isinstance<py::bytes>(text)) {
-        data = py::cast<std::string>(text);
-    } else {
-        throw py::type_error("from_molblock takes str or bytes");
+// ---- the table route ---------------------------------------------------------------------
+// The calls that still work on the 63-atom table take it here, each under its own name, so
+// that each can move to the molecule when its algorithm works on one. A molecule the table
+// cannot hold raises ValueError naming the call and the reason.
+const TCTab& TableFor(const Molecule& mol, const std::string& call) {
+    std::string reason;
+    if (const TCTab* tab = mol.Table(&reason)) return *tab;
+    std::string message = call + " works on molecules of up to " + std::to_string(MaxAtoms) +
+                          " atoms (" + std::to_string(MaxConn) + " neighbours each) for now; " +
+                          reason;
+    qel::Molecule folded = mol.Mol();
+    if (FoldHydrogens(folded) > 0) {
+        TCTab probe;
+        if (ToCTab(folded, probe))
+            message += " (with its explicit hydrogens folded, read with fold_hydrogens=True, "
+                       "it would fit)";
     }
+    throw py::value_error(message);
+}
+
+const TCTab& RingsTable(const Molecule& m) { return TableFor(m, "rings()"); }
+const TCTab& SearchTable(const Molecule& m) { return TableFor(m, "substructure search"); }
+const TCTab& FingerprintTable(const Molecule& m) { return TableFor(m, "fingerprint()"); }
+const TCTab& FragmentsTable(const Molecule& m) { return TableFor(m, "fragments()"); }
+const TCTab& PictureTable(const Molecule& m) { return TableFor(m, "drawing"); }
+const TCTab& SmilesTable(const Molecule& m) { return TableFor(m, "to_smiles()"); }
+
+// The SMILES of a molecule (the table's writer), with a warning when the molecule has stereo
+// marks that the table does not keep.
+std::string SmilesOf(const Molecule& mol, bool canonical) {
+    const TCTab& tab = SmilesTable(mol);
+    const qel::Molecule& m = mol.Mol();
+    bool stereo = false;
+    for (const MolAtom& a : m.Atoms()) stereo = stereo || a.Stereo != AtomStereo::None;
+    for (const MolBond& b : m.Bonds())
+        stereo = stereo || b.Stereo == BondStereo::Up || b.Stereo == BondStereo::Down;
+    if (stereo) Warn("to_smiles: the SMILES is written without its stereo marks for now");
+    return WriteSmiles(tab, {.Canonical = canonical});
+}
+
+std::string BytesOf(const py::object& text, const char* call) {
+    if (py::isinstance<py::str>(text)) return text.cast<std::string>();
+    if (py::isinstance<py::bytes>(text)) return py::cast<std::string>(text);
+    throw py::type_error(std::string(call) + " takes str or bytes");
+}
+
+// The one molfile (or SD record) of a text; anything else raises qel.ReadError.
+Molecule FromMolBlock(const py::object& text, bool fold_hydrogens) {
+    const std::string data = BytesOf(text, "from_molblock");
     RecordRead rec;
     std::int64_t records = 0;
-    bool recognised = false;
     {
         py::gil_scoped_release nogil;
-        std::istringstream in(data);
-        RecordSource source(in);
-        recognised = source.Recognised();
+        SourceParams params;
+        params.Format = StructureFormat::MolFile;
+        params.FoldHydrogens = fold_hydrogens;
+        RecordSource source(std::string_view(data), params);
         RecordRead more;
-        if (recognised && source.Next(rec)) {
+        if (source.Next(rec)) {
             records = 1;
             if (source.Next(more)) records = 2;
         }
     }
-    if (!recognised || records == 0)
+    if (records == 0)
         RaiseReadError("from_molblock: the text holds no molfile", 0, 0, "no molfile");
     if (!rec.Good) {
-        std::string where = "from_molblock";
+        std::string where = "from_molblock: record 1";
         if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
         RaiseReadError(where + ": " + rec.Problem, 1, rec.ProblemLine, rec.Problem);
     }
     if (records > 1)
         RaiseReadError("from_molblock: the text holds more than one record", 2, 0,
                        "more than one record");
-    return Molecule(std::move(rec.Table), std::move(rec.Items), 1, 0);
+    return Molecule(std::move(rec.Mol), 1, 0);
 }
 
-// A SMILES string read into a molecule with a 2D layout; an unreadable one raises
-// qel.ReadError naming its column.
-Molecule FromSmiles(const std::string& smiles, const std::string& name) {
-    auto tab = std::make_unique<TCTab>();
+// A SMILES string read into a molecule of any size, laid out in 2D where the table holds it;
+// an unreadable one raises qel.ReadError naming its column.
+Molecule FromSmiles(const std::string& smiles, const std::string& name, bool layout) {
+    qel::Molecule mol;
     SmilesError err;
     std::vector<std::string> warnings;
     SmilesReadParams params;
     params.OnWarning = [&warnings](std::string_view w) { warnings.emplace_back(w); };
-    if (!ReadSmiles(smiles, *tab, &err, params)) {
+    if (!ReadSmiles(smiles, mol, &err, params)) {
         const std::string reason = "column " + std::to_string(err.Position + 1) + ": " + err.Message;
         RaiseReadError("from_smiles: " + reason, 1, 0, reason);
     }
     for (const std::string& w : warnings) Warn("from_smiles: " + w);
-    tab->StrucName = name;
-    Compute2DCoords(*tab);
-    return Molecule(std::move(tab), {}, 1, 0);
+    mol.Name = name;
+    if (layout) LayOut2D(mol);
+    return Molecule(std::move(mol), 1, 0);
 }
 
 // A query given as a qel.Query, a qel.Molecule, or text: SMILES when it reads as SMILES, else
 // SMARTS (ValueError naming the column when it is neither).
 Query ToQuery(const py::handle& q) {
     if (py::isinstance<Query>(q)) return q.cast<Query>();
-    if (py::isinstance<Molecule>(q)) return Query::FromStructure(q.cast<const Molecule&>().Table());
+    if (py::isinstance<Molecule>(q)) return Query::FromStructure(SearchTable(q.cast<const Molecule&>()));
     if (!py::isinstance<py::str>(q)) throw py::type_error("query must be a qel.Molecule, a qel.Query or a str");
     const std::string text = q.cast<std::string>();
     TCTab tab;
@@ -107,11 +148,13 @@ py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, c
     if (classic) {
         if (!py::isinstance<Molecule>(query))
             throw py::value_error("bonds=False and aromatic=False take a qel.Molecule query");
-        auto m = mol.Match(query.cast<const Molecule&>(), bonds, !aromatic.is_none() && aromatic.cast<bool>());
+        auto m = TableMatch(SearchTable(mol), SearchTable(query.cast<const Molecule&>()), bonds,
+                            !aromatic.is_none() && aromatic.cast<bool>());
         if (!m) return py::none();
         return py::tuple(py::cast(*m));
     }
-    const std::vector<std::int32_t> atoms = ToQuery(query).FirstMatch(SearchTarget(mol.Table()));
+    const Query q = ToQuery(query);
+    const std::vector<std::int32_t> atoms = q.FirstMatch(SearchTarget(SearchTable(mol)));
     if (atoms.empty()) return py::none();
     py::tuple out(atoms.size());
     for (std::size_t k = 0; k < atoms.size(); ++k)
@@ -128,7 +171,7 @@ py::bytes FingerprintBytes(const Fingerprint& fp) {
 }
 
 Fingerprint ToFingerprint(const py::handle& x) {
-    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(x.cast<const Molecule&>().Table()));
+    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(FingerprintTable(x.cast<const Molecule&>())));
     if (!py::isinstance<py::bytes>(x)) throw py::type_error("similarity takes qel.Molecule or fingerprint bytes");
     const std::string b = x.cast<std::string>();
     Fingerprint fp;
@@ -141,10 +184,17 @@ Fingerprint ToFingerprint(const py::handle& x) {
 
 py::dict Props(const Molecule& mol) {
     py::dict out;
-    for (const SDDataItem& item : mol.Items()) {
+    for (const MolDataItem& item : mol.Mol().DataItems()) {
         py::str key = Text(item.Name);
         if (!out.contains(key)) out[key] = Text(item.Value);
     }
+    return out;
+}
+
+py::list DataItems(const Molecule& mol) {
+    py::list out;
+    for (const MolDataItem& item : mol.Mol().DataItems())
+        out.append(py::make_tuple(Text(item.Name), Text(item.Value), Text(item.Header)));
     return out;
 }
 
@@ -154,15 +204,40 @@ TInChIResult InChIOf(const Molecule& mol) {
     TInChIResult r;
     {
         py::gil_scoped_release nogil;
-        r = ComputeInChI(mol.Table());
+        r = ComputeInChI(mol.Mol());
     }
     if (r.Status == InChIStatus::NotBuilt) throw std::runtime_error(r.Message);
     if (!r.Made()) throw py::value_error("no InChI: " + r.Message);
     return r;
 }
 
+// One record of an output file: an SD record, a molfile or a SMILES line (the SMILES, then the
+// name after a tab).
+py::bytes RecordBytes(const Molecule& mol, const std::string& format, bool v3000) {
+    std::string out;
+    MolfileWriteParams params;
+    if (v3000) params.Version = MolfileVersion::V3000;
+    if (format == "sdf") {
+        AppendSDRecord(mol.Mol(), out, params);
+    } else if (format == "mol") {
+        AppendMolfile(mol.Mol(), out, params);
+    } else if (format == "smi") {
+        out = SmilesOf(mol, true);
+        if (!mol.Mol().Name.empty()) {
+            std::string name = mol.Mol().Name;
+            for (char& c : name)
+                if (c == '\n' || c == '\r') c = ' ';
+            out += '\t' + name;
+        }
+        out += '\n';
+    } else {
+        throw py::value_error("format must be 'sdf', 'mol' or 'smi', not '" + format + "'");
+    }
+    return py::bytes(out);
+}
+
 std::string Repr(const Molecule& mol) {
-    std::string name = mol.Table().StrucName;
+    std::string name = mol.Mol().Name;
     if (name.size() > 40) name = name.substr(0, 37) + "...";
     return "<qel.Molecule " + py::repr(Text(name)).cast<std::string>() + " " + mol.Formula() +
            ", " + std::to_string(mol.NumAtoms()) + " atoms>";
@@ -191,7 +266,7 @@ Molecule.has_substructure and Molecule.substructure_match.)doc")
             }
         }, py::arg("smarts"), "A SMARTS pattern; ValueError naming the column for syntax that is "
                               "wrong or not supported.")
-        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(mol.Table()); },
+        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(SearchTable(mol)); },
                     py::arg("mol"), "The molecule as a query: elements, bond orders, aromatic rings "
                                     "in any Kekule form, charges and isotopes where set.")
         .def_property_readonly("smarts", &Query::Text, "The SMARTS text ('' for a molecule query).")
@@ -207,8 +282,10 @@ Molecule.has_substructure and Molecule.substructure_match.)doc")
         .def_readonly("charge", &AtomView::Charge, "Formal charge.")
         .def_readonly("mass_number", &AtomView::MassNumber,
                       "Mass number of the atom's isotope (the principal isotope unless labelled).")
-        .def_readonly("x", &AtomView::X, "Coordinates of the table (the reader scales a drawing "
-                                         "to whole numbers spanning 800 by 600 units).")
+        .def_readonly("implicit_hydrogens", &AtomView::ImplicitHydrogens,
+                      "Hydrogens the atom carries that are not atoms of the molecule.")
+        .def_readonly("x", &AtomView::X, "Coordinates exactly as the file prints them (0.0 for a "
+                                         "molecule without coordinates).")
         .def_readonly("y", &AtomView::Y)
         .def_readonly("z", &AtomView::Z)
         .def_readonly("cip", &AtomView::Cip,
@@ -221,20 +298,24 @@ Molecule.has_substructure and Molecule.substructure_match.)doc")
         });
 
     py::class_<Molecule>(m, "Molecule", R"doc(
-A chemical structure of up to 63 atoms with the data items of its record.
+A chemical structure of any size with the data items of its record.
 
-Made by qel.read or Molecule.from_molblock. A molecule owns its data: it stays valid
+Made by qel.read, qel.read_string, Molecule.from_molblock or Molecule.from_smiles. A molecule owns its data: it stays valid
 after its reader is gone, and it pickles (so Dask can move it between processes).
 Atom indices are 0-based.)doc")
-        .def_static("from_molblock", &FromMolBlock, py::arg("text"), R"doc(
-The molecule of a molfile given as text (str or bytes); one SD record is accepted too.
-Raises qel.ReadError when the text is not a readable molfile.)doc")
-        .def_static("from_smiles", &FromSmiles, py::arg("smiles"), py::arg("name") = "", R"doc(
-The molecule of a SMILES string, laid out in 2D (aromatic rings are stored as a Kekule
-structure; stereo marks are dropped with a qel.ReadWarning). Raises qel.ReadError naming
-the column when the string cannot be read.)doc")
+        .def_static("from_molblock", &FromMolBlock, py::arg("text"), py::kw_only(),
+                    py::arg("fold_hydrogens") = false, R"doc(
+The molecule of a molfile (V2000 or V3000) given as text (str or bytes); one SD record is
+accepted too. The text is always read as a molfile: anything else (a SMILES string, two
+records) raises qel.ReadError (a ValueError) naming the line and the reason.)doc")
+        .def_static("from_smiles", &FromSmiles, py::arg("smiles"), py::arg("name") = "",
+                    py::kw_only(), py::arg("layout") = true, R"doc(
+The molecule of a SMILES string, of any size (aromatic rings are stored as a Kekule
+structure, "@"/"@@" and "/" "\" marks are kept). With layout=True a molecule of up to 63
+atoms gets 2D coordinates (bonds of 1.5 on average); a larger one, or layout=False, has
+none (all 0.0). Raises qel.ReadError naming the column when the string cannot be read.)doc")
         .def_property_readonly(
-            "name", [](const Molecule& mol) { return Text(mol.Table().StrucName); },
+            "name", [](const Molecule& mol) { return Text(mol.Mol().Name); },
             "The first line of the molfile.")
         .def_property_readonly("num_atoms", &Molecule::NumAtoms, "Number of atoms (explicit ones).")
         .def_property_readonly("num_bonds", &Molecule::NumBonds, "Number of bonds.")
@@ -248,6 +329,12 @@ the column when the string cannot be read.)doc")
         .def_property_readonly("exact_mass", &Molecule::MonoisotopicMass,
                                "Monoisotopic mass in u (most abundant isotopes, labels honoured, "
                                "electrons of the net charge counted).")
+        .def_property_readonly("data_items", &DataItems,
+                               "Every SD data item as (name, value, header) in file order, the "
+                               "header line as written ('> <CID> (1)'); to_molblock leaves them "
+                               "out, qel.write to an SD file writes them.")
+        .def_property_readonly("monoisotopic_mass", &Molecule::MonoisotopicMass,
+                               "The same as exact_mass.")
         .def_property_readonly("props", &Props,
                                "The record's SD data items as a dict name -> value text (the "
                                "first of items with the same name).")
@@ -263,7 +350,7 @@ the column when the string cannot be read.)doc")
                                "0 for other inputs).")
         .def("rings", [](const Molecule& mol) {
             bool overflow = false;
-            auto rings = mol.Rings(overflow);
+            auto rings = TableRings(RingsTable(mol), overflow);
             if (overflow) Warn("more than 100 smallest rings: the list stops at the 100th");
             return rings;
         }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
@@ -288,22 +375,23 @@ types as drawn. Those two take a qel.Molecule query.)doc")
         .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits) {
             if (radius < 0 || radius > 8) throw py::value_error("radius must lie in 0..8");
             if (bits < 8 || bits > 65536 || bits % 8 != 0) throw py::value_error("bits must be a multiple of 8 in 8..65536");
-            return FingerprintBytes(CircularFingerprint(SearchTarget(mol.Table()), {radius, bits}));
+            return FingerprintBytes(CircularFingerprint(SearchTarget(FingerprintTable(mol)), {radius, bits}));
         }, py::kw_only(), py::arg("radius") = 2, py::arg("bits") = 2048,
            "Circular fingerprint (ECFP4 with radius=2) folded to bits, as bytes: bit i is bit i % 8 "
            "of byte i // 8, the order of FPS files.")
         .def("fragments", [](const Molecule& mol) {
             py::dict out;
-            for (const auto& [name, count] : mol.Fragments()) out[py::str(name)] = count;
+            for (const auto& [name, count] : TableFragments(FragmentsTable(mol))) out[py::str(name)] = count;
             return out;
         }, "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
         .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
             CheckSize(width, height);
             const Look look = ParseLook(style);
             std::vector<std::uint8_t> png;
+            const TCTab& tab = PictureTable(mol);
             {
                 py::gil_scoped_release nogil;
-                png = mol.Png(width, height, look);
+                png = TablePng(tab, width, height, look);
             }
             return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
         }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
@@ -317,22 +405,28 @@ whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc"
             CheckSize(width, height);
             const Look look = ParseLook(style);
             std::string svg;
+            const TCTab& tab = PictureTable(mol);
             {
                 py::gil_scoped_release nogil;
-                svg = mol.Svg(width, height, look);
+                svg = TableSvg(tab, width, height, look);
             }
             return Text(svg);
         }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
            "The structure drawn as SVG text; style as for to_png.")
         .def("_repr_png_", [](const Molecule& mol) {
-            const auto png = mol.Png(300, 300, Look::Publication);
+            const auto png = TablePng(PictureTable(mol), 300, 300, Look::Publication);
             return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
         })
-        .def("_repr_svg_", [](const Molecule& mol) { return Text(mol.Svg(300, 300, Look::Publication)); })
-        .def("to_molblock", [](const Molecule& mol) { return Text(mol.MolBlock()); },
-             "The molecule as molfile text (V2000).")
+        .def("_repr_svg_", [](const Molecule& mol) { return Text(TableSvg(PictureTable(mol), 300, 300, Look::Publication)); })
+        .def("to_molblock", [](const Molecule& mol, bool v3000) { return Text(mol.MolBlock(v3000)); },
+             py::kw_only(), py::arg("v3000") = false,
+             "The molecule as molfile text: V2000 (coordinates with four decimals), V3000 with "
+             "v3000=True or where V2000 cannot hold the molecule (above 999 atoms or bonds).")
+        .def("_record", &RecordBytes, py::arg("format"), py::arg("v3000") = false,
+             "The molecule as bytes of an output file (used by qel.write): format 'sdf', 'mol' "
+             "or 'smi'.")
         .def("to_smiles", [](const Molecule& mol, bool canonical) {
-            return Text(WriteSmiles(mol.Table(), {.Canonical = canonical}));
+            return Text(SmilesOf(mol, canonical));
         }, py::kw_only(), py::arg("canonical") = true,
            "The molecule as SMILES; canonical=True gives the same string for the same molecule "
            "whatever its atom order and Kekule structure.")

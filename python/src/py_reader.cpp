@@ -129,8 +129,7 @@ public:
             }
             RecordRead& rec = p.Rec;
             if (rec.Good) {
-                return py::cast(Molecule(std::move(rec.Table), std::move(rec.Items), rec.Index,
-                                         rec.Offset));
+                return py::cast(Molecule(std::move(rec.Mol), rec.Index, rec.Offset));
             }
             std::string where = FName + ": record " + std::to_string(rec.Index);
             if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
@@ -203,7 +202,7 @@ private:
 };
 
 std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors,
-                                 const SourceParams& params) {
+                                 SourceParams params) {
     py::object fs = py::module_::import("os").attr("fsdecode")(source);
     const std::string path = fs.cast<std::string>();
     std::error_code ec;
@@ -218,6 +217,8 @@ std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors,
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
         throw py::error_already_set();
     }
+    // A name that tells the format (".smi", ".smiles") decides it, as in the qel tool.
+    if (params.Format == StructureFormat::Unknown) params.Format = StructureFormatFromName(path);
     auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!*in) {
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
@@ -226,14 +227,33 @@ std::unique_ptr<Reader> OpenPath(const py::object& source, ErrorMode errors,
     return std::make_unique<Reader>(path, errors, nullptr, std::move(in), py::none(), params);
 }
 
-std::unique_ptr<Reader> Read(const py::object& source, const std::string& errors,
-                             bool fold_hydrogens) {
+// A format named by the caller: None (from the content), "sdf", "mol", "smi", "contab",
+// "ctabg" and their other names.
+StructureFormat ParseFormat(const py::object& format) {
+    if (format.is_none()) return StructureFormat::Unknown;
+    const std::string f = py::str(format).cast<std::string>();
+    if (f == "sdf" || f == "sd") return StructureFormat::SDFile;
+    if (f == "mol" || f == "molfile") return StructureFormat::MolFile;
+    if (f == "smi" || f == "smiles") return StructureFormat::Smiles;
+    if (f == "contab") return StructureFormat::ClearText;
+    if (f == "ctabg") return StructureFormat::ClearTextCTABG;
+    throw py::value_error("format must be None, 'sdf', 'mol', 'smi', 'contab' or 'ctabg', not '" +
+                          f + "'");
+}
+
+std::unique_ptr<Reader> Read(const py::object& source, const py::object& format,
+                             bool fold_hydrogens, const std::string& errors) {
     const ErrorMode mode = ParseErrors(errors);
     SourceParams params;
+    params.Format = ParseFormat(format);
     params.FoldHydrogens = fold_hydrogens;
     if (py::hasattr(source, "read")) {
         std::string name = "<stream>";
-        if (py::hasattr(source, "name")) name = py::str(source.attr("name")).cast<std::string>();
+        if (py::hasattr(source, "name")) {
+            name = py::str(source.attr("name")).cast<std::string>();
+            if (params.Format == StructureFormat::Unknown)
+                params.Format = StructureFormatFromName(name);
+        }
         return std::make_unique<Reader>(name, mode, std::make_unique<PyFileBuf>(source), nullptr,
                                         source, params);
     }
@@ -242,6 +262,29 @@ std::unique_ptr<Reader> Read(const py::object& source, const std::string& errors
         return OpenPath(source, mode, params);
     }
     throw py::type_error("qel.read takes a path or a binary file object");
+}
+
+// The records of a text held in memory (str as UTF-8, or bytes).
+std::unique_ptr<Reader> ReadString(const py::object& text, const py::object& format,
+                                   bool fold_hydrogens, const std::string& errors) {
+    const ErrorMode mode = ParseErrors(errors);
+    py::bytes data;
+    if (py::isinstance<py::str>(text)) {
+        data = py::reinterpret_steal<py::bytes>(PyUnicode_AsUTF8String(text.ptr()));
+        if (!data) throw py::error_already_set();
+    } else if (py::isinstance<py::bytes>(text)) {
+        data = py::reinterpret_borrow<py::bytes>(text);
+    } else {
+        throw py::type_error("qel.read_string takes str or bytes");
+    }
+    char* p = nullptr;
+    Py_ssize_t n = 0;
+    if (PyBytes_AsStringAndSize(data.ptr(), &p, &n) != 0) throw py::error_already_set();
+    SourceParams params;
+    params.Format = ParseFormat(format);
+    params.FoldHydrogens = fold_hydrogens;
+    return std::make_unique<Reader>("<string>", mode,
+                                    std::string_view(p, static_cast<std::size_t>(n)), data, params);
 }
 
 // A part of an SD file held in memory; Offset is the part's place in the file.
@@ -274,28 +317,38 @@ as read(errors=...) chose.)doc")
         .def_property_readonly("name", [](const Reader& r) { return Text(r.Name()); },
                                "The path or file name the reader reads.");
 
-    m.def("read", &Read, py::arg("source"), py::arg("errors") = "skip", py::kw_only(),
-          py::arg("fold_hydrogens") = false, R"doc(
-Iterate over the molecules of a structure file.
+    m.def("read", &Read, py::arg("source"), py::arg("format") = py::none(),
+          py::arg("fold_hydrogens") = false, py::arg("errors") = "skip", R"doc(
+Iterate over the molecules of a structure file; molecules of any size.
 
-source: a path (str or os.PathLike) or a file object opened in binary mode. The format
-is taken from the content: an MDL molfile, an SD file (records streamed one at a time,
-so memory does not grow with the file) or a clear-text table (/CONTAB, /CTABG).
+source: a path (str or os.PathLike) or a file object opened in binary mode. format: None
+(default) takes it from the name (.smi, .smiles: a SMILES file) or else the content: an MDL
+molfile or SD file, V2000 or V3000 (records streamed one at a time, so memory does not grow
+with the file), a SMILES file (SMILES, then the name) or a clear-text table (/CONTAB,
+/CTABG); or one of "sdf", "mol", "smi", "contab", "ctabg".
 
 errors: "skip" (default) leaves a bad record out and reports it with warnings.warn
 (category qel.ReadWarning; the message names the record number, the line and the
 reason); "raise" raises qel.ReadError at the first bad record. Good records around a
 bad one are read either way.
 
-fold_hydrogens: drop explicit hydrogen atoms (plain H with one single bond to a heavier
-atom) while reading; the formula and weight stay the same, and a record with more than
-63 atoms in the file may then fit.
+fold_hydrogens: fold explicit hydrogen atoms into their atoms (plain H with one single bond
+to an uncharged heavier atom; docs/python.md has the rule); the formula and weight stay the
+same. By default they are kept as atoms, as the file has them.
 
 Raises OSError when the file cannot be opened and qel.ReadError when the content is
 no structure file at all. Molecules own their data and outlive the reader.
 
     for mol in qel.read("file.sdf"):
         print(mol.record, mol.name, mol.formula, mol.weight))doc");
+
+    m.def("read_string", &ReadString, py::arg("text"), py::arg("format") = py::none(),
+          py::arg("fold_hydrogens") = false, py::arg("errors") = "skip", R"doc(
+Iterate over the molecules of a text (str or bytes) as qel.read reads a file: format None
+(from the content), "sdf", "mol", "smi", "contab" or "ctabg". Bad records are skipped with
+a qel.ReadWarning or raise qel.ReadError ("record N (line L): reason") as errors= says.
+
+    [m.formula for m in qel.read_string("CCO ethanol\nc1ccccc1 benzene\n")])doc");
 
     m.def("_read_sd_part", &ReadSDPart, py::arg("data"), py::arg("offset"), py::arg("name"),
           py::arg("errors") = "skip", py::arg("fold_hydrogens") = false,

@@ -1,7 +1,13 @@
-// Reading structure records for the Python module through qel::StructureReader, so that a text
-// gets the records, numbers and verdicts it gets in the qel tool and the viewer; this adds the
-// byte offset of each SD record and tells an empty input from one that is no structure file.
+// Reading structure records for the Python module into molecules of any size: molfiles and SD
+// files (V2000 and V3000) through qel::MoleculeReader, SMILES files line by line through the
+// molecule's SMILES reader, clear-text tables through the table's reader. The format is
+// detected from the content as the qel tool detects it (DetectStructureFormat) unless given.
+// This adds the byte offset of each SD record and tells an empty input from one that is no
+// structure file.
 #pragma once
+
+#include <qel/io.h>
+#include <qel/molecule.h>
 
 #include <cstdint>
 #include <istream>
@@ -10,20 +16,16 @@
 #include <string_view>
 #include <vector>
 
-#include <qel/ctab.h>
-#include <qel/io.h>
-
 namespace qel::python {
 
-// One record as read: a table of its own (also for a bad record, which the caller drops).
+// One record as read (the molecule of a bad record is dropped by the caller).
 struct RecordRead {
-    std::unique_ptr<TCTab> Table;
-    std::vector<SDDataItem> Items;  // the SD data items, in file order
-    std::int64_t Index = 0;         // 1-based number of the record in the input
-    std::int64_t Offset = 0;        // byte offset of the record's first line in an SD file
+    qel::Molecule Mol;
+    std::int64_t Index = 0;   // 1-based number of the record in the input
+    std::int64_t Offset = 0;  // byte offset of the record's first line in an SD file
     bool Good = false;
-    std::string Problem;            // why a record is not good
-    std::int64_t ProblemLine = 0;   // 1-based line of the input, 0 when unknown
+    std::string Problem;           // why a record is not good
+    std::int64_t ProblemLine = 0;  // 1-based line of the input, 0 when unknown
 };
 
 struct SourceParams {
@@ -31,11 +33,16 @@ struct SourceParams {
     // is read with SDFile and the part's BaseOffset, which is added to every record's offset.
     StructureFormat Format = StructureFormat::Unknown;
     std::int64_t BaseOffset = 0;
+    // Fold plain explicit hydrogens into their atoms (qel::FoldHydrogens) after reading.
     bool FoldHydrogens = false;
 };
 
+namespace detail {
+class Records;
+}
+
 class RecordSource {
-public:
+  public:
     // Reads In, which must outlive the source.
     explicit RecordSource(std::istream& In, const SourceParams& Params = {});
     // Reads a block of memory in place; Text must outlive the source.
@@ -47,7 +54,7 @@ public:
     // False when the input holds text that is no structure file of a known kind. An empty or
     // blank input is a valid input without records.
     bool Recognised() const noexcept { return FRecognised; }
-    StructureFormat Format() const noexcept { return FReader ? FReader->Format() : StructureFormat::Unknown; }
+    StructureFormat Format() const noexcept { return FFormat; }
 
     // Reads the next record; false when none is left.
     bool Next(RecordRead& Out);
@@ -55,13 +62,17 @@ public:
     // Warnings about loaded records that lost or had repaired content, since the last call.
     std::vector<ReadIssue> TakeWarnings();
 
-private:
-    StructureReaderParams ReaderParams(const SourceParams& Params);
-    void Settle();
+  private:
+    void Start(std::string_view Text, const SourceParams& Params);
 
-    std::int64_t FBase = 0;
+    StructureFormat FFormat = StructureFormat::Unknown;
     bool FRecognised = false;
-    std::unique_ptr<StructureReader> FReader;
+    bool FFold = false;
+    std::int64_t FBase = 0;
+    std::unique_ptr<std::streambuf> FChain;  // the head read for detection, then the stream
+    std::unique_ptr<std::istream> FChained;
+    std::string FText;  // a clear-text input, held whole
+    std::unique_ptr<detail::Records> FRecords;
     std::vector<ReadIssue> FWarnings;
 };
 

@@ -8,7 +8,7 @@ import pytest
 
 import qel
 import qel.dask
-from conftest import BAD_BETWEEN_GOOD, EXAMPLES, NCI5K, need
+from conftest import BAD_BETWEEN_GOOD, EXAMPLES, NCI5K, SHARED, need
 
 
 def row(mol):
@@ -113,6 +113,17 @@ def test_fsspec_urls_and_molecule_bags():
         qel.dask.read_sdf("/nonexistent/*.sdf")
 
 
+def test_fold_hydrogens_and_big_molecules():
+    path = need(SHARED / "real" / "egfr.sdf")
+    with dask.config.set(scheduler="synchronous"):
+        for fold in (False, True):
+            got = qel.dask.read_sdf(path, blocksize=200_000, fold_hydrogens=fold,
+                                    func=lambda m: (m.offset, m.num_atoms, m.formula)).compute()
+            assert got == [(m.offset, m.num_atoms, m.formula)
+                           for m in qel.read(path, fold_hydrogens=fold)]
+            assert (max(n for _, n, _ in got) > 63) is not fold
+
+
 def test_local_cluster_of_two_processes_equals_one_plain_pass():
     distributed = pytest.importorskip("distributed")
     path = need(NCI5K)
@@ -142,7 +153,7 @@ def test_example_script_writes_one_csv_in_file_order(tmp_path):
     run = subprocess.run([sys.executable, str(script), str(BAD_BETWEEN_GOOD), "--workers", "1",
                           "--blocksize", "1000", "-o", str(out)], capture_output=True, text=True,
                          env=env, timeout=300)
-    assert run.returncode == 1 and "record 2: a field of the atom line is not a number" in run.stderr
+    assert run.returncode == 1 and "record 2: a field of atom line 1 is not a number" in run.stderr
     rows = list(csv.DictReader(out.open()))
     assert [(r["record"], r["name"], r["formula"]) for r in rows] == \
            [("1", "caffeine", "C8H10N4O2"), ("3", "ibuprofen", "C13H18O2")]

@@ -33,9 +33,9 @@ def test_undefined_stereo_is_the_library_warning():
                  [(1, 2, 1), (1, 3, 1), (1, 4, 1), (4, 5, 2), (4, 6, 1)]))
     assert drawn.inchikey == "QNAYBMKLOCPYGJ-UHFFFAOYSA-N"
     assert "undefined stereo" in drawn.inchi_message
-    # A SMILES's stereo marks are dropped on reading (with a warning): no stereo layer.
-    with pytest.warns(qel.ReadWarning):
-        smiles = qel.Molecule.from_smiles("C[C@H](N)C(=O)O")
+    # A SMILES's stereo marks are kept by the molecule, but without wedges or 3D coordinates
+    # the InChI has no stereo layer.
+    smiles = qel.Molecule.from_smiles("C[C@H](N)C(=O)O")
     assert smiles.inchikey == drawn.inchikey
 
 

@@ -168,7 +168,8 @@ def test_unpickling_a_bad_image_is_refused(image):
 
 @pytest.mark.parametrize("text, message", [
     ("", "no molfile"),
-    ("just a line\n", "no molfile"),
+    ("just a line\n", "record 1 \\(line 1\\): record ends in its header"),
+    ("CCO", "record ends in its header"),     # SMILES is no molfile
     (BENZENE + "$$$$\n" + BENZENE + "$$$$\n", "more than one record"),
     (BENZENE.replace("  6  6  0", "  x  6  0"), ""),
 ])

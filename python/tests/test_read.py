@@ -30,11 +30,15 @@ def test_every_record_of_a_real_file_is_consistent(real_file):
         assert mol.num_bonds == len(mol.bonds)
         for i, j, t in mol.bonds:
             assert 0 <= i < j < mol.num_atoms and t in (1, 2, 3, 4)
-        for ring in mol.rings():
-            assert all(0 <= a < mol.num_atoms for a in ring) and len(set(ring)) == len(ring)
         assert HILL.match(mol.formula), mol.formula
         assert mol.weight > 0
         assert isinstance(mol.props, dict)
+        if mol.num_atoms > 63:   # explicit hydrogens kept: too big for the table's calls
+            with pytest.raises(ValueError, match="up to 63 atoms"):
+                mol.rings()
+            continue
+        for ring in mol.rings():
+            assert all(0 <= a < mol.num_atoms for a in ring) and len(set(ring)) == len(ring)
         assert sum(mol.fragments().values()) >= 0
         assert mol.record > last
         last = mol.record
@@ -53,7 +57,11 @@ def test_read_agrees_with_the_tool(real_file):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", qel.ReadWarning)
         got = [(m.record, m.formula) for m in qel.read(real_file)]
-    assert got == expected
+    # qel.read takes molecules of any size: records the tool's table refuses (more than 63
+    # atoms) are read here too; every record the tool reads is read the same.
+    refused = {r.get("record", r.get("index")) for r in rows
+               if "error" in r and "63" in r["error"]}
+    assert [g for g in got if g[0] not in refused] == expected
 
 
 def test_sources_path_pathlike_and_binary_files():
@@ -210,7 +218,11 @@ def test_damaged_files_never_crash(name):
         warnings.simplefilter("ignore")
         try:
             for mol in qel.read(path):
-                mol.formula, mol.bonds, mol.rings(), mol.to_molblock()
+                mol.formula, mol.bonds, mol.to_molblock()
+                try:
+                    mol.rings()
+                except ValueError as e:   # a molecule the table does not hold
+                    assert "for now" in str(e)
         except qel.ReadError:
             pass
 

@@ -26,10 +26,13 @@ def test_from_smiles_name_and_errors():
         with pytest.raises(qel.ReadError) as err:
             qel.Molecule.from_smiles(bad)
         assert "column %d" % column in str(err.value), (bad, str(err.value))
+    # The molecule keeps the stereo marks; the table's SMILES writer says it leaves them out.
     with warnings.catch_warnings(record=True) as seen:
         warnings.simplefilter("always")
-        qel.Molecule.from_smiles("C[C@H](N)O")
-    assert any("stereo" in str(w.message) for w in seen)
+        m = qel.Molecule.from_smiles("C[C@H](N)O")
+    assert seen == []
+    with pytest.warns(qel.ReadWarning, match="stereo"):
+        m.to_smiles()
 
 
 @pytest.mark.parametrize("a, b", [

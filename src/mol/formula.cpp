@@ -1,4 +1,4 @@
-// Molecular formula and weight of a Molecule.
+// Molecular formula, weight and composition of a Molecule.
 #include <qel/elements.h>
 #include <qel/molecule.h>
 
