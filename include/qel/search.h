@@ -37,6 +37,11 @@ struct ScreenFingerprint {
     std::int32_t Count() const noexcept;  // bits set
 };
 
+// How much a screen holds: the atom features alone (element counts and (element, neighbours)
+// pairs, made in one pass over the atoms), or the paths as well (more selective, slower to make).
+// A structure's screen covers a query's screen of the same depth only.
+enum class ScreenDepth { Atoms, Paths };
+
 // A SMARTS text that cannot be read: the reason, and the 1-based column of the character where
 // reading stopped (what() reads "column 5: ...").
 class QueryError : public std::invalid_argument {
@@ -57,7 +62,7 @@ class SearchTarget {
   public:
     explicit SearchTarget(const TCTab& Tab);
     // The structure's screen (computed on each call).
-    ScreenFingerprint Screen() const;
+    ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
     ~SearchTarget();
     SearchTarget(SearchTarget&&) noexcept;
     SearchTarget& operator=(SearchTarget&&) noexcept;
@@ -66,6 +71,11 @@ class SearchTarget {
   private:
     std::unique_ptr<detail::SearchTargetData> FData;
 };
+
+// The atom features of a structure's screen made from the table alone, before (and instead
+// of) preparing it: the same bits as SearchTarget(Tab).Screen(ScreenDepth::Atoms), at a fraction
+// of the cost, so that a search can skip a structure without perceiving its rings.
+ScreenFingerprint AtomScreen(const TCTab& Tab);
 
 // A substructure query. Matches are one-to-one (no structure atom serves two query atoms); a
 // query of several dot-separated pieces needs every piece, each on its own atoms.
@@ -90,7 +100,7 @@ class Query {
 
     // The query's screen: the features every structure containing it has (only atoms of one
     // element and bonds of one kind take part; atoms and bonds left open are skipped).
-    ScreenFingerprint Screen() const;
+    ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
 
   private:
     std::shared_ptr<const detail::QueryPattern> FPattern;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "ctab/graph_view.h"
 #include "search/pattern.h"
 #include "search/target.h"
 
@@ -98,7 +99,7 @@ class PathWalker {
 
 // The features of G. Structure is true for a structure's graph: a path budget run out then sets
 // every bit (the structure passes every screen); for a query the features found so far stand.
-ScreenFingerprint ScreenOf(const ScreenGraph& G, bool Structure) {
+ScreenFingerprint ScreenOf(const ScreenGraph& G, bool Structure, ScreenDepth Depth) {
     ScreenFingerprint fp;
     std::vector<std::pair<std::int32_t, std::int32_t>> elements;  // (element, atoms)
     for (std::int32_t a = 0; a < static_cast<std::int32_t>(G.Label.size()); ++a) {
@@ -123,7 +124,7 @@ ScreenFingerprint ScreenOf(const ScreenGraph& G, bool Structure) {
         for (std::int32_t k = 1; k <= std::min(n, MaxCountBits); ++k)
             SetBit(fp,
                    Mix(Mix(0x454cu, static_cast<std::uint64_t>(z)), static_cast<std::uint64_t>(k)));
-    if (!PathWalker(G, fp).Run() && Structure) fp.Words.fill(~0ULL);
+    if (Depth == ScreenDepth::Paths && !PathWalker(G, fp).Run() && Structure) fp.Words.fill(~0ULL);
     return fp;
 }
 
@@ -190,7 +191,7 @@ std::int8_t StructureKind(std::uint8_t Bond) noexcept {
 
 }  // namespace
 
-ScreenFingerprint StructureScreen(const SearchTargetData& T) {
+ScreenFingerprint StructureScreen(const SearchTargetData& T, ScreenDepth Depth) {
     ScreenGraph g;
     g.Label.resize(static_cast<std::size_t>(T.N));
     g.Start.assign(static_cast<std::size_t>(T.N) + 1, 0);
@@ -205,10 +206,35 @@ ScreenFingerprint StructureScreen(const SearchTargetData& T) {
             ++g.Start[a + 1];
         }
     }
-    return ScreenOf(g, true);
+    return ScreenOf(g, true, Depth);
 }
 
-ScreenFingerprint PatternScreen(const QueryPattern& P) {
+// The atom features straight from the table: hydrogens hidden by the rule of MakeTargetData,
+// neighbours that are not hidden.
+ScreenFingerprint TableAtomScreen(const TCTab& Tab) {
+    const TabGraph t(Tab);
+    const std::int32_t n = t.AtomCount();
+    ScreenGraph g;
+    g.Label.resize(static_cast<std::size_t>(n));
+    for (std::int32_t a = 0; a < n; ++a) {
+        const bool hidden = t.AtomicNumber(a) == 1 && t.Degree(a) == 1 && t.Charge(a) == 0 &&
+                            t.MassNumber(a) == 0 && t.AtomicNumber(t.Neighbor(a, 0)) != 1;
+        g.Label[a] = hidden ? -1 : t.AtomicNumber(a);
+    }
+    g.Start.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t a = 0; a < n; ++a) {
+        g.Start[a + 1] = g.Start[a];
+        if (g.Label[a] < 0) continue;
+        for (std::int32_t k = 0; k < t.Degree(a); ++k)
+            if (g.Label[t.Neighbor(a, k)] >= 0) {
+                g.Nbr.push_back(t.Neighbor(a, k));
+                ++g.Start[a + 1];
+            }
+    }
+    return ScreenOf(g, true, ScreenDepth::Atoms);
+}
+
+ScreenFingerprint PatternScreen(const QueryPattern& P, ScreenDepth Depth) {
     const PatternGraph& top = P.Top;
     const auto n = static_cast<std::int32_t>(top.AtomExpr.size());
     ScreenGraph g;
@@ -230,7 +256,7 @@ ScreenFingerprint PatternScreen(const QueryPattern& P) {
         g.Nbr[fill[b.B]] = b.A;
         g.Kind[fill[b.B]++] = kind;
     }
-    return ScreenOf(g, false);
+    return ScreenOf(g, false, Depth);
 }
 
 }  // namespace detail
@@ -241,10 +267,14 @@ std::int32_t ScreenFingerprint::Count() const noexcept {
     return n;
 }
 
-ScreenFingerprint SearchTarget::Screen() const { return detail::StructureScreen(*FData); }
+ScreenFingerprint SearchTarget::Screen(ScreenDepth Depth) const {
+    return detail::StructureScreen(*FData, Depth);
+}
 
-ScreenFingerprint Query::Screen() const {
-    return FPattern ? detail::PatternScreen(*FPattern) : ScreenFingerprint{};
+ScreenFingerprint AtomScreen(const TCTab& Tab) { return detail::TableAtomScreen(Tab); }
+
+ScreenFingerprint Query::Screen(ScreenDepth Depth) const {
+    return FPattern ? detail::PatternScreen(*FPattern, Depth) : ScreenFingerprint{};
 }
 
 }  // namespace qel

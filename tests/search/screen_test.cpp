@@ -76,8 +76,11 @@ TEST(Screen, NeverDropsAMatchOnSharedFiles) {
     const std::string shared = SharedData();
     if (!std::filesystem::exists(shared + "/bench/nci5k.sdf")) GTEST_SKIP() << "no shared data";
     const std::vector<Query> queries = TestQueries();
-    std::vector<ScreenFingerprint> queryScreens;
-    for (const Query& q : queries) queryScreens.push_back(q.Screen());
+    std::vector<ScreenFingerprint> queryScreens, queryAtomScreens;
+    for (const Query& q : queries) {
+        queryScreens.push_back(q.Screen());
+        queryAtomScreens.push_back(q.Screen(ScreenDepth::Atoms));
+    }
     std::int64_t pairs = 0, matches = 0, skipped = 0;
     std::vector<std::string> files = {shared + "/bench/nci5k.sdf"};
     for (const auto& e : std::filesystem::directory_iterator(shared + "/real"))
@@ -85,15 +88,19 @@ TEST(Screen, NeverDropsAMatchOnSharedFiles) {
     for (const std::string& file : files) {
         for (const auto& tab : ReadRecords(file)) {
             const SearchTarget target(*tab);
-            const ScreenFingerprint screen = target.Screen();
+            const ScreenFingerprint screen = target.Screen(),
+                                    atoms = target.Screen(ScreenDepth::Atoms);
+            EXPECT_EQ(AtomScreen(*tab).Words, atoms.Words) << file << ": " << tab->StrucName;
             for (std::size_t q = 0; q < queries.size(); ++q) {
                 ++pairs;
                 const bool passes = screen.Covers(queryScreens[q]);
+                const bool atomsPass = atoms.Covers(queryAtomScreens[q]);
+                EXPECT_TRUE(atomsPass || !passes);  // paths only add to the atom features
                 skipped += !passes;
                 if (!queries[q].Matches(target)) continue;
                 ++matches;
-                EXPECT_TRUE(passes) << file << ": " << tab->StrucName << " query " << q << " '"
-                                    << queries[q].Text() << "'";
+                EXPECT_TRUE(passes && atomsPass) << file << ": " << tab->StrucName << " query " << q
+                                                 << " '" << queries[q].Text() << "'";
             }
         }
     }

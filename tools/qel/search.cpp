@@ -126,7 +126,8 @@ int Run(Options opts) {
         if (opts.map) columns.push_back({"map", 12});
         out = std::make_unique<RecordOutput>(ChosenMode(opts.output), columns);
     }
-    const ScreenFingerprint screen = classic ? ScreenFingerprint{} : pattern.Screen();
+    const ScreenFingerprint screen =
+        classic ? ScreenFingerprint{} : pattern.Screen(ScreenDepth::Atoms);
     // The match of one record (atoms of the query in order); false when there is none.
     auto find = [&](TCTab& mol, std::vector<std::int32_t>& atoms) {
         atoms.clear();
@@ -137,8 +138,9 @@ int Run(Options opts) {
             for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
             return true;
         }
+        // The screen from the table alone skips records before their rings are perceived.
+        if (!opts.noScreen && !AtomScreen(mol).Covers(screen)) return false;
         const SearchTarget target(mol);
-        if (!opts.noScreen && !target.Screen().Covers(screen)) return false;
         atoms = pattern.FirstMatch(target);
         return !atoms.empty();
     };
