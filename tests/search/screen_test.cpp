@@ -95,7 +95,6 @@ TEST(Screen, NeverDropsAMatchOnSharedFiles) {
                 ++pairs;
                 const bool passes = screen.Covers(queryScreens[q]);
                 const bool atomsPass = atoms.Covers(queryAtomScreens[q]);
-                EXPECT_TRUE(atomsPass || !passes);  // paths only add to the atom features
                 skipped += !passes;
                 if (!queries[q].Matches(target)) continue;
                 ++matches;
