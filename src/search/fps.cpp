@@ -124,7 +124,7 @@ FingerprintSet ReadFps(std::string_view Text, FpsReadResult& Result) {
         }
     }
     FingerprintSet set(bits);
-    const std::size_t lineLength = static_cast<std::size_t>((bits + 7) / 8) * 2 + 16;
+    const std::size_t lineLength = static_cast<std::size_t>((bits + 7) / 8) * 2 + 2;
     set.Reserve(static_cast<std::int64_t>(Text.size() / lineLength));
     for (; more; more = nextLine(l)) {
         if (l.empty()) continue;

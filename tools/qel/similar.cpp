@@ -105,12 +105,20 @@ struct Hit {
     std::string name;
 };
 
-// The whole of an input (an FPS file is searched in memory).
-std::string ReadAll(std::istream& in) {
+// The whole of an input (an FPS file is searched in memory), read straight into one string.
+std::string ReadAll(Input& in) {
     std::string text;
-    std::vector<char> buf(1 << 20);
-    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
-        text.append(buf.data(), static_cast<std::size_t>(in.gcount()));
+    std::size_t have = 0;
+    std::size_t chunk =
+        in.Size() > 0 ? static_cast<std::size_t>(in.Size()) + 1 : std::size_t{1} << 20;
+    for (;;) {
+        text.resize(have + chunk);
+        in.Stream().read(text.data() + have, static_cast<std::streamsize>(chunk));
+        have += static_cast<std::size_t>(in.Stream().gcount());
+        if (!in.Stream()) break;
+        chunk = std::max(chunk, have);  // doubles the string while more comes
+    }
+    text.resize(have);
     return text;
 }
 
@@ -129,7 +137,7 @@ int RunSimilar(const SimilarOptions& opts) {
             return ExitUsage;
         }
         FpsReadResult read;
-        const FingerprintSet set = ReadFps(ReadAll(input.Stream()), read);
+        const FingerprintSet set = ReadFps(ReadAll(input), read);
         if (!read.Type.empty() && read.Radius < 0) {
             Error(opts.input + ": fingerprints of another kind (" + read.Type + ")");
             return ExitBadInput;
