@@ -95,7 +95,7 @@ struct SimilarOptions {
     std::int64_t top = 10;
     double min = 0.0;
     bool counts = false;
-    int threads = 0;
+    int threads = 1;
     FingerprintParams params;
 };
 
@@ -208,7 +208,7 @@ Subcommand SetupSimilar(CLI::App& app) {
                   "Tanimoto on the count forms (structure files only): the sum of the smaller "
                   "counts over the sum of the larger");
     cmd->add_option("-j,--threads", opts->threads,
-                    "Threads for searching an FPS file (default 0: every core)")
+                    "Threads for searching an FPS file (0: every core)")
         ->check(CLI::Range(0, 1024));
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return RunSimilar(*opts); }};
