@@ -4,6 +4,7 @@
 
 #include <qel/ctab.h>
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -19,6 +20,27 @@ namespace detail {
 struct QueryPattern;
 struct SearchTargetData;
 }  // namespace detail
+
+// A substructure screen: 1024 bits of features (element counts, atoms' elements with their
+// numbers of neighbours, paths of up to seven atoms with their elements and bond kinds) such that
+// every bit of a query's screen is set in the screen of every structure that contains the query.
+// A structure whose screen lacks a bit of the query's cannot match and need not be searched.
+struct ScreenFingerprint {
+    static constexpr std::int32_t Bits = 1024;
+    std::array<std::uint64_t, Bits / 64> Words{};
+    // True when every bit of Query is set here (the structure may contain the query).
+    bool Covers(const ScreenFingerprint& Query) const noexcept {
+        for (std::size_t w = 0; w < Words.size(); ++w)
+            if ((Query.Words[w] & ~Words[w]) != 0) return false;
+        return true;
+    }
+    std::int32_t Count() const noexcept;  // bits set
+};
+
+// How much a screen holds: the atom features alone (element counts and (element, neighbours)
+// pairs, made in one pass over the atoms), or the paths as well (more selective, slower to make).
+// A structure's screen covers a query's screen of the same depth only.
+enum class ScreenDepth { Atoms, Paths };
 
 // A SMARTS text that cannot be read: the reason, and the 1-based column of the character where
 // reading stopped (what() reads "column 5: ...").
@@ -39,6 +61,8 @@ class QueryError : public std::invalid_argument {
 class SearchTarget {
   public:
     explicit SearchTarget(const TCTab& Tab);
+    // The structure's screen (computed on each call).
+    ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
     ~SearchTarget();
     SearchTarget(SearchTarget&&) noexcept;
     SearchTarget& operator=(SearchTarget&&) noexcept;
@@ -47,6 +71,11 @@ class SearchTarget {
   private:
     std::unique_ptr<detail::SearchTargetData> FData;
 };
+
+// The atom features of a structure's screen made from the table alone, before (and instead
+// of) preparing it: the same bits as SearchTarget(Tab).Screen(ScreenDepth::Atoms), at a fraction
+// of the cost, so that a search can skip a structure without perceiving its rings.
+ScreenFingerprint AtomScreen(const TCTab& Tab);
 
 // A substructure query. Matches are one-to-one (no structure atom serves two query atoms); a
 // query of several dot-separated pieces needs every piece, each on its own atoms.
@@ -68,6 +97,10 @@ class Query {
     // The first match: Atoms[q] is the table atom (1-based) of query atom q (0-based), or 0 for
     // a left-out hydrogen. Empty when the query does not occur.
     std::vector<std::int32_t> FirstMatch(const SearchTarget& Target) const;
+
+    // The query's screen: the features every structure containing it has (only atoms of one
+    // element and bonds of one kind take part; atoms and bonds left open are skipped).
+    ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
 
   private:
     std::shared_ptr<const detail::QueryPattern> FPattern;
@@ -98,6 +131,57 @@ Fingerprint CircularFingerprint(const SearchTarget& Target, const FingerprintPar
 // Tanimoto similarity of two fingerprints of the same size: shared bits over bits in either;
 // 0 for two empty ones. Throws std::invalid_argument for sizes that differ.
 double Tanimoto(const Fingerprint& A, const Fingerprint& B);
+// Tanimoto similarity of the count forms: the sum over bits of the smaller count over the sum
+// of the larger; 0 for two empty ones. Throws std::invalid_argument for sizes that differ.
+double CountTanimoto(const Fingerprint& A, const Fingerprint& B);
+
+// Many fingerprints of one size in one flat array of 64-bit words (WordsPer() words each), with
+// their bit counts and ids, for searching.
+class FingerprintSet {
+  public:
+    explicit FingerprintSet(std::int32_t Bits = 2048);  // Bits in 1..65536
+    std::int32_t Bits() const noexcept { return FBits; }
+    std::int32_t WordsPer() const noexcept { return FWordsPer; }
+    std::int64_t Size() const noexcept { return static_cast<std::int64_t>(FPopcounts.size()); }
+    // Throws std::invalid_argument for a fingerprint of another size.
+    void Add(const Fingerprint& Fp, std::string_view Id);
+    const std::uint64_t* Words(std::int64_t I) const noexcept {
+        return FWords.data() + I * FWordsPer;
+    }
+    std::int32_t Popcount(std::int64_t I) const noexcept { return FPopcounts[I]; }
+    std::string_view Id(std::int64_t I) const noexcept {
+        return std::string_view(FIds).substr(FIdStart[I], FIdStart[I + 1] - FIdStart[I]);
+    }
+    const std::vector<std::uint64_t>& AllWords() const noexcept { return FWords; }
+    void Reserve(std::int64_t N);
+    // Appends a fingerprint of Bits bits from its FPS hex digits; false (nothing added) for text
+    // that is not one.
+    bool AddHex(std::string_view Hex, std::string_view Id);
+
+  private:
+    std::int32_t FBits, FWordsPer;
+    std::vector<std::uint64_t> FWords;
+    std::vector<std::int32_t> FPopcounts;
+    std::string FIds;
+    std::vector<std::size_t> FIdStart{0};
+};
+
+struct SimilarityParams {
+    std::int64_t Top = 10;     // at most this many hits
+    double Min = 0.0;          // lowest similarity kept
+    std::int32_t Threads = 1;  // 0: every core
+};
+
+struct SimilarityHit {
+    std::int64_t Index = 0;  // in the set, from 0
+    double Similarity = 0;
+};
+
+// The fingerprints of Set most similar to Query (Tanimoto), best first, ties in set order.
+// Fingerprints whose bit count alone rules out reaching Min or the current Top are not read.
+// Throws std::invalid_argument for a query of another size.
+std::vector<SimilarityHit> SimilaritySearch(const Fingerprint& Query, const FingerprintSet& Set,
+                                            const SimilarityParams& Params = {});
 
 }  // namespace qel
 
@@ -109,6 +193,18 @@ namespace qel {
 std::string FingerprintHex(const Fingerprint& Fp);
 // False for text that is not a fingerprint of Bits bits.
 bool ParseFingerprintHex(std::string_view Hex, std::int32_t Bits, Fingerprint& Fp);
+
+// What an FPS text says about itself, and where reading it stopped.
+struct FpsReadResult {
+    std::int32_t Radius = -1;  // the radius a qel-ECFP type line names (-1: no such line)
+    std::string Type;          // the type line's text
+    std::string Error;         // empty unless a line was bad
+    std::int64_t Line = 0;     // the bad line
+};
+
+// Reads a whole FPS text into a new set (of the size its num_bits line gives, else 2048 bits);
+// the good fingerprints before a bad line are kept.
+FingerprintSet ReadFps(std::string_view Text, FpsReadResult& Result);
 
 class FpsReader {
   public:

@@ -22,6 +22,8 @@ from the content)::
     mol.substructure_match(acid)                # 0-based atoms in query order, or None
     mol.has_substructure(query, bonds=False)    # the connection table's own search
     mol.fingerprint(), qel.similarity(mol_a, mol_b)   # ECFP4, 2048 bits; Tanimoto
+    mol.fingerprint(counts=True)                # {bit: times met}
+    qel.FingerprintSet.read_fps("lib.fps").search(mol.fingerprint(), top=10)
 
 Formulas, elements and CAS numbers::
 
@@ -42,6 +44,7 @@ import os as _os
 from ._qel import (
     Atom,
     Element,
+    FingerprintSet,
     Formula,
     Molecule,
     Query,
@@ -61,6 +64,7 @@ from ._qel import (
 __all__ = [
     "Atom",
     "Element",
+    "FingerprintSet",
     "Formula",
     "Molecule",
     "Query",

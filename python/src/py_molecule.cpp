@@ -1,4 +1,6 @@
 // qel.Molecule and qel.Atom.
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -255,6 +257,42 @@ void BindMolecule(py::module_& m) {
     }, py::arg("a"), py::arg("b"), "Tanimoto similarity of two molecules (their ECFP4 fingerprints "
                                    "of 2048 bits) or of two fingerprints given as bytes of one size.");
 
+    py::class_<FingerprintSet>(m, "FingerprintSet", R"doc(
+Fingerprints of one size held in one flat array, for similarity searches: read from an FPS
+file with FingerprintSet.read_fps(path), searched with search(query, top=10, min=0.0).)doc")
+        .def_static("read_fps", [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) throw py::value_error("cannot read '" + path + "'");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            FpsReadResult read;
+            FingerprintSet set = ReadFps(text, read);
+            if (!read.Error.empty())
+                throw py::value_error(path + ": line " + std::to_string(read.Line) + ": " + read.Error);
+            return set;
+        }, py::arg("path"), "The fingerprints of an FPS file; ValueError names a bad line.")
+        .def("__len__", &FingerprintSet::Size)
+        .def_property_readonly("bits", &FingerprintSet::Bits)
+        .def("id", [](const FingerprintSet& set, std::int64_t i) {
+            if (i < 0 || i >= set.Size()) throw py::index_error("no such fingerprint");
+            return std::string(set.Id(i));
+        }, py::arg("index"), "The id (FPS: the text after the tab) of fingerprint index.")
+        .def("search", [](const FingerprintSet& set, const py::object& query, std::int64_t top, double min,
+                          std::int32_t threads) {
+            if (top < 1) throw py::value_error("top must be at least 1");
+            Fingerprint q = ToFingerprint(query);
+            if (q.Bits != set.Bits()) throw py::value_error("query fingerprint of another size than the set's");
+            std::vector<SimilarityHit> hits;
+            {
+                py::gil_scoped_release release;
+                hits = SimilaritySearch(q, set, {top, min, threads});
+            }
+            py::list out;
+            for (const SimilarityHit& h : hits) out.append(py::make_tuple(h.Index, h.Similarity));
+            return out;
+        }, py::arg("query"), py::arg("top") = 10, py::arg("min") = 0.0, py::arg("threads") = 1,
+           "The top fingerprints most similar to query (fingerprint bytes or a Molecule) at or above "
+           "min, as (index, Tanimoto) pairs, best first, ties in set order; threads=0 uses every core.");
+
     py::class_<Query>(m, "Query", R"doc(
 A substructure query, made once and matched against many molecules with
 Molecule.has_substructure and Molecule.substructure_match.)doc")
@@ -372,13 +410,18 @@ types as drawn. Those two take a qel.Molecule query.)doc")
            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
            "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
            "the query does not occur. Options as for has_substructure.")
-        .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits) {
+        .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits, bool counts) -> py::object {
             if (radius < 0 || radius > 8) throw py::value_error("radius must lie in 0..8");
             if (bits < 8 || bits > 65536 || bits % 8 != 0) throw py::value_error("bits must be a multiple of 8 in 8..65536");
-            return FingerprintBytes(CircularFingerprint(SearchTarget(FingerprintTable(mol)), {radius, bits}));
-        }, py::kw_only(), py::arg("radius") = 2, py::arg("bits") = 2048,
+            const Fingerprint fp = CircularFingerprint(SearchTarget(FingerprintTable(mol)), {radius, bits});
+            if (!counts) return FingerprintBytes(fp);
+            py::dict out;
+            for (const auto& [bit, n] : fp.Counts) out[py::int_(bit)] = n;
+            return out;
+        }, py::kw_only(), py::arg("radius") = 2, py::arg("bits") = 2048, py::arg("counts") = false,
            "Circular fingerprint (ECFP4 with radius=2) folded to bits, as bytes: bit i is bit i % 8 "
-           "of byte i // 8, the order of FPS files.")
+           "of byte i // 8, the order of FPS files. counts=True gives the count form instead: a "
+           "dict of bit: times met, for the bits set.")
         .def("fragments", [](const Molecule& mol) {
             py::dict out;
             for (const auto& [name, count] : TableFragments(FragmentsTable(mol))) out[py::str(name)] = count;

@@ -68,3 +68,31 @@ def test_fingerprints_and_similarity():
         qel.similarity(fp, a.fingerprint(bits=1024))
     with pytest.raises(ValueError):
         a.fingerprint(bits=1001)
+
+
+def test_fingerprint_counts_match_the_bits():
+    mol = qel.Molecule.from_smiles("CCCCCC")
+    counts = mol.fingerprint(radius=0, counts=True)
+    assert sorted(counts.values()) == [2, 4]   # two CH3, four CH2
+    full = mol.fingerprint(counts=True)
+    fp = mol.fingerprint()
+    assert {b for b in range(2048) if fp[b // 8] >> (b % 8) & 1} == set(full)
+
+
+def test_fingerprint_set_search(tmp_path):
+    smiles = ["Cc1ccccc1", "CCCCCC", "Oc1ccccc1", "Cc1ccccc1C", "Cc1ccccc1"]
+    lines = ["#FPS1", "#num_bits=2048"]
+    for k, s in enumerate(smiles):
+        lines.append(qel.Molecule.from_smiles(s).fingerprint().hex() + "\t" + "m%d" % k)
+    path = tmp_path / "lib.fps"
+    path.write_text("\n".join(lines) + "\n")
+    fps = qel.FingerprintSet.read_fps(str(path))
+    assert len(fps) == 5 and fps.bits == 2048 and fps.id(2) == "m2"
+    hits = fps.search(qel.Molecule.from_smiles("Cc1ccccc1"), top=3)
+    assert [i for i, _ in hits] == [0, 4, 3]   # ties in set order
+    assert hits[0][1] == 1.0 and hits[2][1] < 1.0
+    assert fps.search(qel.Molecule.from_smiles("Cc1ccccc1").fingerprint(), min=0.99, threads=0) == [
+        (0, 1.0), (4, 1.0)]
+    path.write_text("#FPS1\n#num_bits=2048\nzz\tbad\n")
+    with pytest.raises(ValueError, match="line 3"):
+        qel.FingerprintSet.read_fps(str(path))

@@ -1,11 +1,81 @@
-// FPS fingerprint files: hex lines with ids after a header of "#key=value" lines.
+// FPS fingerprint files: hex lines with ids after a header of "#key=value" lines. Hex digits are
+// decoded through a table straight into 64-bit words.
 #include <qel/search.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <istream>
 
+#include "search/fps_hex.h"
+
 namespace qel {
+namespace detail {
+
+namespace {
+
+constexpr std::array<std::int8_t, 256> MakeHexTable() {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}
+
+constexpr std::array<std::int8_t, 256> HexValue = MakeHexTable();
+
+}  // namespace
+
+bool DecodeFpsHex(std::string_view Hex, std::int32_t Bits, std::uint64_t* Words) noexcept {
+    const auto bytes = static_cast<std::size_t>((Bits + 7) / 8);
+    if (Bits < 1 || Bits > 65536 || Hex.size() != bytes * 2) return false;
+    const auto words = static_cast<std::size_t>((Bits + 63) / 64);
+    const auto* p = reinterpret_cast<const unsigned char*>(Hex.data());
+    std::int32_t bad = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t word = 0;
+        const std::size_t n = std::min<std::size_t>(8, bytes - w * 8);
+        for (std::size_t b = 0; b < n; ++b, p += 2) {
+            const std::int32_t hi = HexValue[p[0]], lo = HexValue[p[1]];
+            bad |= hi | lo;  // negative for any digit that is none
+            word |= static_cast<std::uint64_t>((hi << 4) | lo) << (8 * b);
+        }
+        Words[w] = word;
+    }
+    if (bad < 0) return false;
+    const std::int32_t rest = Bits % 64;
+    return rest == 0 || (Words[words - 1] >> rest) == 0;  // no bit beyond the size
+}
+
+bool ReadFpsHeaderLine(std::string_view Line, std::int32_t& Bits, FpsReadResult& Result) {
+    if (Line.rfind("#num_bits=", 0) == 0) {
+        const char* b = Line.data() + 10;
+        const char* e = Line.data() + Line.size();
+        std::int32_t bits = 0;
+        const auto r = std::from_chars(b, e, bits);
+        if (r.ec != std::errc() || r.ptr != e || bits < 1 || bits > 65536) {
+            Result.Error = "num_bits is no number in 1..65536";
+            return false;
+        }
+        Bits = bits;
+    } else if (Line.rfind("#type=", 0) == 0) {
+        Result.Type = std::string(Line.substr(6));
+        const auto r = Line.find(" radius=");
+        if (Line.find("qel-ECFP") != std::string_view::npos && r != std::string_view::npos) {
+            std::int32_t radius = -1;
+            std::from_chars(Line.data() + r + 8, Line.data() + Line.size(), radius);
+            Result.Radius = radius >= 0 && radius <= 8 ? radius : -1;
+        }
+    }
+    return true;
+}
+
+}  // namespace detail
 
 std::string FingerprintHex(const Fingerprint& Fp) {
     static const char digits[] = "0123456789abcdef";
@@ -21,27 +91,53 @@ std::string FingerprintHex(const Fingerprint& Fp) {
 }
 
 bool ParseFingerprintHex(std::string_view Hex, std::int32_t Bits, Fingerprint& Fp) {
-    if (Bits < 1 || Bits > 65536 || static_cast<std::int64_t>(Hex.size()) != (Bits + 7) / 8 * 2)
-        return false;
+    if (Bits < 1 || Bits > 65536) return false;
     Fp.Bits = Bits;
     Fp.Counts.clear();
     Fp.Words.assign((static_cast<std::size_t>(Bits) + 63) / 64, 0);
-    for (std::size_t k = 0; k < Hex.size(); ++k) {
-        const char c = Hex[k];
-        const int v = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (v < 0) return false;
-        const std::size_t low = (k / 2) * 8 + (k % 2 == 0 ? 4 : 0);  // high digit first
-        if (v == 0) continue;
-        if (low + static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(v))) >
-            static_cast<std::size_t>(Bits))
-            return false;  // a bit beyond the size
-        Fp.Words[low / 64] |= static_cast<std::uint64_t>(v)
-                              << (low % 64);  // a nibble never straddles words
+    return detail::DecodeFpsHex(Hex, Bits, Fp.Words.data());
+}
+
+FingerprintSet ReadFps(std::string_view Text, FpsReadResult& Result) {
+    Result = {};
+    std::int32_t bits = 2048;
+    std::size_t pos = 0;
+    std::int64_t line = 0;
+    auto nextLine = [&](std::string_view& Out) {
+        if (pos >= Text.size()) return false;
+        const void* nl = std::memchr(Text.data() + pos, '\n', Text.size() - pos);
+        const std::size_t end =
+            nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - Text.data())
+                          : Text.size();
+        Out = Text.substr(pos, end - pos);
+        if (!Out.empty() && Out.back() == '\r') Out.remove_suffix(1);
+        pos = end + 1;
+        ++line;
+        return true;
+    };
+    std::string_view l;
+    bool more = nextLine(l);
+    for (; more && !l.empty() && l[0] == '#'; more = nextLine(l)) {
+        if (!detail::ReadFpsHeaderLine(l, bits, Result)) {
+            Result.Line = line;
+            return FingerprintSet(2048);
+        }
     }
-    return true;
+    FingerprintSet set(bits);
+    const std::size_t lineLength = static_cast<std::size_t>((bits + 7) / 8) * 2 + 2;
+    set.Reserve(static_cast<std::int64_t>(Text.size() / lineLength));
+    for (; more; more = nextLine(l)) {
+        if (l.empty()) continue;
+        const auto tab = l.find('\t');
+        const std::string_view id =
+            tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1);
+        if (!set.AddHex(l.substr(0, tab), id)) {
+            Result.Error = "not a fingerprint of " + std::to_string(bits) + " bits";
+            Result.Line = line;
+            break;
+        }
+    }
+    return set;
 }
 
 FpsReader::FpsReader(std::istream& In) : FIn(In) {}
@@ -53,25 +149,15 @@ bool FpsReader::Next(Fingerprint& Fp, std::string& Id) {
         ++FLine;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (FHeader && !line.empty() && line[0] == '#') {
-            if (line.rfind("#num_bits=", 0) == 0) {
-                const char* b = line.data() + 10;
-                const char* e = line.data() + line.size();
-                std::int32_t bits = 0;
-                const auto r = std::from_chars(b, e, bits);
-                if (r.ec != std::errc() || r.ptr != e || bits < 1 || bits > 65536) {
-                    FError = "num_bits is no number in 1..65536";
-                    return false;
-                }
-                FBits = bits;
-            } else if (line.rfind("#type=", 0) == 0) {
-                FType = line.substr(6);
-                const auto r = line.find(" radius=");
-                if (line.find("qel-ECFP") != std::string::npos && r != std::string::npos) {
-                    std::int32_t radius = -1;
-                    std::from_chars(line.data() + r + 8, line.data() + line.size(), radius);
-                    FRadius = radius >= 0 && radius <= 8 ? radius : -1;
-                }
+            FpsReadResult header;
+            header.Radius = FRadius;
+            header.Type = FType;
+            if (!detail::ReadFpsHeaderLine(line, FBits, header)) {
+                FError = header.Error;
+                return false;
             }
+            FRadius = header.Radius;
+            FType = header.Type;
             continue;
         }
         FHeader = false;

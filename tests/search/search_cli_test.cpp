@@ -111,4 +111,64 @@ TEST(SimilarCli, FingerprintFileAndStructureFileRankAlike) {
     EXPECT_NE(bad.err.find("line 3: not a fingerprint of 2048 bits"), std::string::npos) << bad.err;
 }
 
+// The search on several threads, and without the screen, writes what one thread writes, byte
+// for byte, on nci5k and on egfr.sdf (whose records of more than 63 atoms are rows of errors).
+TEST(SearchCli, ThreadsAndScreenLeaveTheOutputAlone) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    std::string shared = QEL_SHARED_DATA_DIR;
+    if (!std::filesystem::exists(shared))
+        shared = std::string(QEL_TEST_DATA_DIR) + "/../../../../shared/data";
+    if (!std::filesystem::exists(shared + "/bench/nci5k.sdf")) GTEST_SKIP() << "no shared data";
+    const char* queries[] = {"'c1ccncc1'", "--smarts '[CX3](=O)[OX2H1]'", "--any-bond 'C1CCCCC1'",
+                             "--map 'C(=O)N'"};
+    for (const std::string file : {"/bench/nci5k.sdf", "/real/egfr.sdf"})
+        for (const char* q : queries)
+            for (const char* mode : {"--tsv", "--sdf"}) {
+                const std::string args =
+                    std::string("search -q ") + mode + " " + q + " " + shared + file;
+                const auto one = RunTool(args + " -j 1");
+                const auto three = RunTool(args + " -j 3");
+                EXPECT_EQ(one.code, file == "/real/egfr.sdf" ? 1 : 0) << args;
+                EXPECT_EQ(three.code, one.code) << args;
+                if (file == "/bench/nci5k.sdf") {
+                    EXPECT_GT(one.out.size(), 1000u) << args;
+                }
+                EXPECT_TRUE(one.out == three.out) << args;
+                if (std::string(q).find("--any-bond") == std::string::npos) {
+                    const auto unscreened = RunTool(args + " -j 2 --no-screen");
+                    EXPECT_TRUE(one.out == unscreened.out) << args;
+                }
+            }
+}
+
+TEST(FingerprintCli, CountsAsJsonLinesAndCountTanimoto) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string smi = (dir / "qel_counts.smi").string(),
+                      fps = (dir / "qel_counts.fps").string();
+    std::ofstream(smi) << "CCCCCC hexane\nCCCC butane\nc1ccccc1 benzene\n";
+    const auto made = RunTool("fingerprint --counts --radius 0 " + smi);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::size_t first = made.out.find('\n');
+    const std::string hexane = made.out.substr(0, first);
+    // Radius 0: two kinds of carbon (CH3 twice, CH2 four times).
+    EXPECT_EQ(hexane.rfind(
+                  "{\"record\":1,\"name\":\"hexane\",\"bits\":2048,\"radius\":0,\"counts\":[[", 0),
+              0u)
+        << hexane;
+    EXPECT_NE(hexane.find(",2]"), std::string::npos) << hexane;
+    EXPECT_NE(hexane.find(",4]"), std::string::npos) << hexane;
+    EXPECT_EQ(std::count(made.out.begin(), made.out.end(), '\n'), 3);
+    // Butane beside hexane: the same bits, counts 2+2 of 2+4.
+    const auto counts = RunTool("similar --counts --radius 0 CCCCCC " + smi);
+    EXPECT_EQ(counts.code, 0) << counts.err;
+    EXPECT_NE(counts.out.find("\t2\tbutane\t0.6667\n"), std::string::npos) << counts.out;
+    const auto bits = RunTool("similar --radius 0 CCCCCC " + smi);
+    EXPECT_NE(bits.out.find("\t2\tbutane\t1.0000\n"), std::string::npos) << bits.out;
+    ASSERT_EQ(RunTool("fingerprint " + smi + " -o " + fps).code, 0);
+    const auto refused = RunTool("similar --counts CCCCCC " + fps);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("FPS files hold bits"), std::string::npos) << refused.err;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "command.h"
 #include "common.h"
+#include "ordered_batches.h"
 #include "query_input.h"
 #include "record_output.h"
 #include "structure_input.h"
@@ -32,8 +33,20 @@ struct Options {
     bool map = false;
     bool sdf = false;
     bool attrib = false;
+    bool noScreen = false;
+    int threads = 0;  // 0: every core
     OutputFlags output;
     std::string trace;
+};
+
+// One record on its way through the threads: a copy of what was read, then the match.
+struct Job {
+    std::int64_t index = 0;
+    std::unique_ptr<TCTab> table;  // null for a bad record
+    std::unique_ptr<std::string> text;
+    std::string name, problem;  // a bad record: its name as far as read, and the reason
+    bool hit = false;
+    std::vector<std::int32_t> atoms;
 };
 
 // The structure atoms assigned to the query atoms, comma-separated in query order.
@@ -113,38 +126,84 @@ int Run(Options opts) {
         if (opts.map) columns.push_back({"map", 12});
         out = std::make_unique<RecordOutput>(ChosenMode(opts.output), columns);
     }
-    StructureReadOptions read;
-    read.KeepRecordText = opts.sdf;
-    read.Rows = out.get();
-    std::vector<std::int32_t> atoms;
-    const StructureReadResult result = ForEachStructure(input, read, [&](const StructureRecord& r) {
-        TCTab& mol = *r.Table;
+    const ScreenFingerprint screen =
+        classic ? ScreenFingerprint{} : pattern.Screen(ScreenDepth::Atoms);
+    // The match of one record (atoms of the query in order); false when there is none.
+    auto find = [&](TCTab& mol, std::vector<std::int32_t>& atoms) {
         atoms.clear();
         if (classic) {
             if (opts.attrib) mol.CalcAttributes();
             SubStrucMatch match;
-            if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return;
+            if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return false;
             for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
-        } else {
-            atoms = pattern.FirstMatch(SearchTarget(mol));
-            if (atoms.empty()) return;
+            return true;
         }
+        // The screen from the table alone skips records before their rings are perceived.
+        if (!opts.noScreen && !AtomScreen(mol).Covers(screen)) return false;
+        const SearchTarget target(mol);
+        atoms = pattern.FirstMatch(target);
+        return !atoms.empty();
+    };
+    auto print = [&](std::int64_t index, TCTab& mol, const std::string* text,
+                     const std::vector<std::int32_t>& atoms) {
         if (!opts.sdf) {
-            nlohmann::ordered_json row = {{"record", r.Index}, {"name", mol.StrucName}};
+            nlohmann::ordered_json row = {{"record", index}, {"name", mol.StrucName}};
             if (opts.map) row["map"] = atoms;
             out->Row(row);
             return;
         }
         const std::string map = MapText(atoms);
-        if (r.Text != nullptr) {
-            WriteRecord(*r.Text, opts.map ? &map : nullptr);
+        if (text != nullptr) {
+            WriteRecord(*text, opts.map ? &map : nullptr);
         } else {  // a clear-text table: written as an SD record
-            TextFile text(std::cout);
+            TextFile file(std::cout);
             const std::vector<SDDataItem> items =
                 opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}} : std::vector<SDDataItem>{};
-            WriteSDRecord(mol, text, nullptr, items);
+            WriteSDRecord(mol, file, nullptr, items);
         }
-    });
+    };
+
+    StructureReadOptions read;
+    read.KeepRecordText = opts.sdf;
+    // The trace file takes the steps of one search after another: one thread.
+    const int threads = search.Trace ? 1 : ChosenThreads(opts.threads);
+    StructureReadResult result;
+    if (threads == 1) {
+        read.Rows = out.get();
+        std::vector<std::int32_t> atoms;
+        result = ForEachStructure(input, read, [&](const StructureRecord& r) {
+            if (find(*r.Table, atoms)) print(r.Index, *r.Table, r.Text, atoms);
+        });
+    } else {
+        OrderedBatches<Job> jobs(
+            threads, 256, [&](Job& j) { j.hit = j.table && find(*j.table, j.atoms); },
+            [&](Job& j) {
+                if (!j.table) {
+                    if (out) out->Bad(j.index, j.name, j.problem);
+                } else if (j.hit) {
+                    print(j.index, *j.table, j.text.get(), j.atoms);
+                }
+            });
+        read.BadRecordRows = out != nullptr;  // rows in input order, below
+        std::string problem;
+        read.OnBadRecord = [&](std::int64_t, const std::string& reason) { problem = reason; };
+        read.OnBadRecordRead = [&](const StructureRecord& r) {
+            Job j;
+            j.index = r.Index;
+            j.name = r.Name != nullptr ? *r.Name : std::string();
+            j.problem = problem;
+            jobs.Push(std::move(j));
+        };
+        result = ForEachStructure(input, read, [&](const StructureRecord& r) {
+            Job j;
+            j.index = r.Index;
+            j.table = std::make_unique<TCTab>();
+            j.table->Assign(r.Table);
+            if (r.Text != nullptr) j.text = std::make_unique<std::string>(*r.Text);
+            jobs.Push(std::move(j));
+        });
+        jobs.Finish();
+    }
     const bool bad = !result.Opened || result.Bad > 0;
     return bad ? ExitBadInput : ExitOk;
 }
@@ -178,6 +237,12 @@ Subcommand Setup(CLI::App& app) {
     AddOutputFlags(*cmd, opts->output);
     for (const char* name : {"--tsv", "--json", "--table"}) cmd->get_option(name)->excludes(sdf);
     AddStructureReadFlags(*cmd);
+    cmd->add_option("-j,--threads", opts->threads,
+                    "Search on this many threads (default 0: every core); the output is the same")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_flag("--no-screen", opts->noScreen,
+                  "Match every record, without the screen that skips records which cannot "
+                  "contain the query (the results are the same)");
     cmd->add_option("--trace", opts->trace,
                     "The connection table's search, its step trace appended to this file");
     return {cmd, [opts] { return Run(*opts); }};

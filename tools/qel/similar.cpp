@@ -12,12 +12,15 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "common.h"
+#include "ordered_batches.h"
 #include "query_input.h"
+#include "record_output.h"
 #include "structure_input.h"
 
 namespace qel::tool {
@@ -31,8 +34,21 @@ std::string TypeLine(const FingerprintParams& p) {
 struct FingerprintOptions {
     std::string input;
     std::string output;
+    bool counts = false;
     FingerprintParams params;
 };
+
+// One JSON line of the count form: record, name, size, radius and the [bit, count] pairs.
+std::string CountsLine(std::int64_t record, const std::string& name, const Fingerprint& fp,
+                       const FingerprintParams& p) {
+    nlohmann::ordered_json row = {{"record", record},
+                                  {"name", name},
+                                  {"bits", p.Bits},
+                                  {"radius", p.Radius},
+                                  {"counts", nlohmann::json::array()}};
+    for (const auto& [bit, n] : fp.Counts) row["counts"].push_back({bit, n});
+    return JsonLine(row);
+}
 
 int RunFingerprint(const FingerprintOptions& opts) {
     std::ofstream file;
@@ -44,12 +60,20 @@ int RunFingerprint(const FingerprintOptions& opts) {
         }
     }
     std::ostream& out = opts.output.empty() ? std::cout : file;
-    out << "#FPS1\n#num_bits=" << opts.params.Bits << '\n'
-        << TypeLine(opts.params) << "\n#software=qel/" << VersionMajor << '.' << VersionMinor
-        << '\n'
-        << "#source=" << opts.input << '\n';
+    if (!opts.counts)
+        out << "#FPS1\n#num_bits=" << opts.params.Bits << '\n'
+            << TypeLine(opts.params) << "\n#software=qel/" << VersionMajor << '.' << VersionMinor
+            << '\n'
+            << "#source=" << opts.input << '\n';
     const StructureReadResult result =
         ForEachStructure(opts.input, {}, [&](const StructureRecord& r) {
+            if (opts.counts) {
+                out << CountsLine(r.Index, r.Table->StrucName,
+                                  CircularFingerprint(SearchTarget(*r.Table), opts.params),
+                                  opts.params)
+                    << '\n';
+                return;
+            }
             std::string id = r.Table->StrucName;
             for (char& c : id)
                 if (c == '\t' || c == '\r' || c == '\n') c = ' ';
@@ -70,6 +94,8 @@ struct SimilarOptions {
     std::string input;
     std::int64_t top = 10;
     double min = 0.0;
+    bool counts = false;
+    int threads = 1;
     FingerprintParams params;
 };
 
@@ -79,56 +105,67 @@ struct Hit {
     std::string name;
 };
 
+// The whole of an input (an FPS file is searched in memory), read straight into one string.
+std::string ReadAll(Input& in) {
+    std::string text;
+    std::size_t have = 0;
+    std::size_t chunk =
+        in.Size() > 0 ? static_cast<std::size_t>(in.Size()) + 1 : std::size_t{1} << 20;
+    for (;;) {
+        text.resize(have + chunk);
+        in.Stream().read(text.data() + have, static_cast<std::streamsize>(chunk));
+        have += static_cast<std::size_t>(in.Stream().gcount());
+        if (!in.Stream()) break;
+        chunk = std::max(chunk, have);  // doubles the string while more comes
+    }
+    text.resize(have);
+    return text;
+}
+
 int RunSimilar(const SimilarOptions& opts) {
     TCTab query;
     int code = ExitBadInput;
     if (!ReadQueryStructure(opts.query, query, code)) return code;
     std::vector<Hit> hits;
     FingerprintParams params = opts.params;
-    Fingerprint q;
-    auto consider = [&](std::int64_t record, const std::string& name, const Fingerprint& fp) {
-        const double s = Tanimoto(q, fp);
-        if (s >= opts.min) hits.push_back({s, record, name});
-    };
     bool ok = true;
     Input input(opts.input);
     if (!input.Ok()) return ExitBadInput;
     if (input.Stream().peek() == '#') {  // an FPS file
-        FpsReader fps(input.Stream());
-        Fingerprint fp;
-        std::string id;
-        std::int64_t record = 0;
-        bool first = true;
-        while (fps.Next(fp, id)) {
-            if (first) {
-                params.Bits = fps.Bits();
-                if (fps.Radius() >= 0) params.Radius = fps.Radius();
-                if (!fps.Type().empty() && fps.Radius() < 0) {
-                    Error(opts.input + ": fingerprints of another kind (" + fps.Type() + ")");
-                    return ExitBadInput;
-                }
-                q = CircularFingerprint(SearchTarget(query), params);
-                first = false;
-            }
-            consider(++record, id, fp);
+        if (opts.counts) {
+            Error("--counts: FPS files hold bits, not counts; search the structure file");
+            return ExitUsage;
         }
-        if (!fps.Error().empty()) {
-            Error(opts.input + ": line " + std::to_string(fps.Line()) + ": " + fps.Error());
+        FpsReadResult read;
+        const FingerprintSet set = ReadFps(ReadAll(input), read);
+        if (!read.Type.empty() && read.Radius < 0) {
+            Error(opts.input + ": fingerprints of another kind (" + read.Type + ")");
+            return ExitBadInput;
+        }
+        params.Bits = set.Bits();
+        if (read.Radius >= 0) params.Radius = read.Radius;
+        const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
+        for (const SimilarityHit& h :
+             SimilaritySearch(q, set, {opts.top, opts.min, ChosenThreads(opts.threads)}))
+            hits.push_back({h.Similarity, h.Index + 1, std::string(set.Id(h.Index))});
+        if (!read.Error.empty()) {
+            Error(opts.input + ": line " + std::to_string(read.Line) + ": " + read.Error);
             ok = false;
         }
     } else {
-        q = CircularFingerprint(SearchTarget(query), params);
+        const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
         const StructureReadResult result =
             ForEachStructure(input, {}, [&](const StructureRecord& r) {
-                consider(r.Index, r.Table->StrucName,
-                         CircularFingerprint(SearchTarget(*r.Table), params));
+                const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Table), params);
+                const double s = opts.counts ? CountTanimoto(q, fp) : Tanimoto(q, fp);
+                if (s >= opts.min) hits.push_back({s, r.Index, r.Table->StrucName});
             });
         ok = result.Opened && result.Bad == 0;
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const Hit& a, const Hit& b) { return a.similarity > b.similarity; });
+        if (static_cast<std::int64_t>(hits.size()) > opts.top)
+            hits.resize(static_cast<std::size_t>(opts.top));
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const Hit& a, const Hit& b) { return a.similarity > b.similarity; });
-    if (static_cast<std::int64_t>(hits.size()) > opts.top)
-        hits.resize(static_cast<std::size_t>(opts.top));
     std::cout << "rank\trecord\tname\tsimilarity\n";
     char buf[32];
     for (std::size_t k = 0; k < hits.size(); ++k) {
@@ -147,6 +184,8 @@ Subcommand SetupFingerprint(CLI::App& app) {
     cmd->add_option("--bits", opts->params.Bits, "Fingerprint size in bits")
         ->check(CLI::Range(1, 65536));
     cmd->add_option("--radius", opts->params.Radius, "Radius (2: ECFP4)")->check(CLI::Range(0, 8));
+    cmd->add_flag("--counts", opts->counts,
+                  "Write the count form (how often each bit was met) as JSON Lines instead of FPS");
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return RunFingerprint(*opts); }};
 }
@@ -165,6 +204,12 @@ Subcommand SetupSimilar(CLI::App& app) {
         ->check(CLI::Range(1, 65536));
     cmd->add_option("--radius", opts->params.Radius, "Radius for structure files (2: ECFP4)")
         ->check(CLI::Range(0, 8));
+    cmd->add_flag("--counts", opts->counts,
+                  "Tanimoto on the count forms (structure files only): the sum of the smaller "
+                  "counts over the sum of the larger");
+    cmd->add_option("-j,--threads", opts->threads,
+                    "Threads for searching an FPS file (0: every core)")
+        ->check(CLI::Range(0, 1024));
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return RunSimilar(*opts); }};
 }
