@@ -71,11 +71,13 @@ def agreement(build, data, show):
 
 
 def best_of(fn, repeat=5):
+    """Best CPU time of the process in milliseconds (the benchmark reports CPU time too, which
+    the load of a shared machine moves less than the wall clock)."""
     best = float("inf")
     for _ in range(repeat):
-        t = time.perf_counter()
+        t = time.process_time()
         fn()
-        best = min(best, time.perf_counter() - t)
+        best = min(best, time.process_time() - t)
     return best * 1e3
 
 
@@ -94,7 +96,7 @@ def speed(build, data):
         if b.get("aggregate_name") == "min" or (qel is None and b.get("aggregate_name") == "mean"):
             qel = b["cpu_time"]
             records = b.get("records")
-    print(f"nci5k: RDKit MolToSmiles of {len(mols)} records {rdkit:.1f} ms; "
+    print(f"nci5k, CPU time: RDKit MolToSmiles of {len(mols)} records {rdkit:.1f} ms; "
           f"qel WriteSmiles of {int(records or 0)} records {qel:.1f} ms; ratio {rdkit / qel:.1f}x")
 
 

@@ -49,16 +49,27 @@ std::int32_t SymmetryClasses(const G& g, std::vector<std::int32_t>& Rank) {
     Rank.assign(static_cast<std::size_t>(n), 0);
     if (n <= 0) return 0;
     const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
-    std::vector<std::uint64_t> inv(at(n));
-    std::vector<std::int32_t> start(at(n) + 1, 0);
+    // Buffers kept from call to call (one set per thread and graph type).
+    thread_local std::vector<std::uint64_t> inv;
+    thread_local std::vector<std::int32_t> start, order, pos, cellEnd, head, next, queue, round,
+        touched, moved;
+    thread_local std::vector<std::uint8_t> isTouched, queued;
+    thread_local std::vector<std::int64_t> key;
+    inv.resize(at(n));
+    start.assign(at(n) + 1, 0);
     for (std::int32_t a = 0; a < n; ++a) {
         inv[at(a)] = AtomInvariant(g, a);
         start[at(a) + 1] = start[at(a)] + std::max(g.Degree(a), 0);
     }
-    std::vector<std::int32_t> order(at(n)), pos(at(n)), cellEnd(at(n)), head(at(n), -1),
-        next(at(n), -1), queue, round, touched, moved;
-    std::vector<std::uint8_t> isTouched(at(n), 0), queued(at(n), 0);
-    std::vector<std::int64_t> key(at(start[at(n)]));
+    order.resize(at(n));
+    pos.resize(at(n));
+    cellEnd.resize(at(n));
+    head.assign(at(n), -1);
+    next.assign(at(n), -1);
+    queue.clear();
+    isTouched.assign(at(n), 0);
+    queued.assign(at(n), 0);
+    key.resize(at(start[at(n)]));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&](std::int32_t x, std::int32_t y) { return inv[at(x)] < inv[at(y)]; });
@@ -104,7 +115,7 @@ std::int32_t SymmetryClasses(const G& g, std::vector<std::int32_t>& Rank) {
     struct Part {
         std::int32_t Start, Size;
     };
-    std::vector<Part> parts;
+    thread_local std::vector<Part> parts;
     for (const std::int32_t a : order) touch(a);
     while (!queue.empty()) {
         round.swap(queue);

@@ -428,14 +428,16 @@ struct Writer {
         int best = 99;
         TextNeighbours(End, [&](std::int32_t b, std::int32_t bond) {
             const MolBond& mb = mol->Bond(bond);
-            if (b == Other || mb.Order != 1 || view->AromaticBond[static_cast<std::size_t>(bond)])
-                return;
+            if (b == Other || mb.Order != 1) return;
             int score = direction[static_cast<std::size_t>(bond)] != 0 ? 0 : 3;
             if (score != 0) {
                 if (b == parent[static_cast<std::size_t>(End)])
                     score = 1;
                 else if (parent[static_cast<std::size_t>(b)] == End)
                     score = 2;
+                // A ring bond of an aromatic atom (the exocyclic C=N of a benzothiazoline
+                // imine) only when there is no other, as RDKit writes it too.
+                if (view->AromaticBond[static_cast<std::size_t>(bond)]) score += 3;
             }
             if (score < best) {
                 best = score;
@@ -501,8 +503,8 @@ struct Writer {
     }
 
     void BondText(std::int32_t a, std::int32_t b, std::int32_t bond) {
-        if (view->AromaticBond[static_cast<std::size_t>(bond)]) return;
         const char mark = direction[static_cast<std::size_t>(bond)];
+        if (mark == 0 && view->AromaticBond[static_cast<std::size_t>(bond)]) return;
         if (mark != 0) {
             // The mark reads from the earlier atom of the string to the later one.
             const bool forward =
@@ -601,6 +603,24 @@ struct Writer {
     }
 };
 
+// False when no stereo unit of Mol can have a configuration, so that perceiving them can be
+// left out: no stereo marks on atoms or bonds, and no coordinates, or flat ones without a
+// double bond between two atoms of C and N with a neighbour besides each other.
+bool MayHaveConfiguration(const Molecule& Mol) {
+    for (const MolAtom& a : Mol.Atoms())
+        if (a.Stereo != AtomStereo::None) return true;
+    bool candidate = false;
+    for (const MolBond& b : Mol.Bonds()) {
+        if (b.Stereo != BondStereo::None) return true;
+        const auto end = [&](std::int32_t a) {
+            const int z = Mol.AtomicNumber(a);
+            return (z == 6 || z == 7) && Mol.Degree(a) >= 2;
+        };
+        candidate = candidate || (b.Order == 2 && end(b.A) && end(b.B));
+    }
+    return Mol.Dimension == 3 || (Mol.Dimension == 2 && candidate);
+}
+
 // The string of the walk from one ranking.
 std::string WriteRanked(const Molecule& Mol, const MolSmilesView& view,
                         const std::vector<std::int32_t>& rank, const StereoPerception* stereo,
@@ -675,7 +695,7 @@ std::string WriteSmiles(const Molecule& Mol, const MolSmilesParams& Params) {
     if (!BuildView(Mol, Params.Kekule, view)) BuildView(Mol, true, view);
     thread_local StereoPerception perception;
     const StereoPerception* stereo = nullptr;
-    if (Params.Isomeric) {
+    if (Params.Isomeric && MayHaveConfiguration(Mol)) {
         PerceiveStereo(Mol, perception);
         stereo = &perception;
     }

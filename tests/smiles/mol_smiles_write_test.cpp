@@ -162,6 +162,34 @@ TEST(MolSmilesWrite, RealRecordsReadBackToTheirString) {
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << records.size();
 }
 
+// RDKit's SMILES of every real record (tests/data/smiles_reference.tsv), aromatic atoms in
+// lower case: the string does not depend on the atom order and reads back to itself.
+TEST(MolSmilesWrite, AromaticStringsFromRDKitReadBackAndIgnoreAtomOrder) {
+    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/smiles_reference.tsv");
+    std::string line;
+    std::getline(in, line);
+    std::mt19937 rng(7);
+    int rows = 0;
+    std::vector<std::string> failures;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string file, record, smiles;
+        std::getline(f, file, '\t');
+        std::getline(f, record, '\t');
+        std::getline(f, smiles, '\t');
+        const Molecule m = FromSmiles(smiles);
+        const std::string s = WriteSmiles(m);
+        Molecule back;
+        const bool ok = ReadSmiles(s, back) && WriteSmiles(back) == s &&
+                        WriteSmiles(Permuted(m, rng)) == s && WriteSmiles(Permuted(m, rng)) == s;
+        if (!ok) failures.push_back(smiles + "\n    " + s);
+        ++rows;
+    }
+    for (const std::string& f : failures) std::cout << "  " << f << '\n';
+    EXPECT_GT(rows, 5000);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows;
+}
+
 // tests/data/mol_smiles_rdkit.tsv (tests/data/make_mol_smiles_rdkit.py): molecules whose
 // SMILES from this writer RDKit reads to the canonical SMILES it writes for the original;
 // the writer must still give those strings.
