@@ -88,6 +88,14 @@ void SmilesAromaticity(const Molecule& Mol, std::vector<std::uint8_t>& Atoms,
             Bonds[i] = 1;
         }
     }
+    // A lower-case atom of the input without an aromatic bond ("Nc(C)C") is an ordinary one.
+    thread_local std::vector<std::uint8_t> hasBond;
+    hasBond.assign(Atoms.size(), 0);
+    for (std::int32_t b = 0; b < Mol.BondCount(); ++b)
+        if (Bonds[static_cast<std::size_t>(b)])
+            hasBond[static_cast<std::size_t>(Mol.Bond(b).A)] =
+                hasBond[static_cast<std::size_t>(Mol.Bond(b).B)] = 1;
+    for (std::size_t a = 0; a < Atoms.size(); ++a) Atoms[a] = Atoms[a] && hasBond[a];
 }
 
 }  // namespace detail
