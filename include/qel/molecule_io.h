@@ -74,6 +74,26 @@ bool ReadMolfile(std::string_view Text, Molecule& Mol, std::string* Error = null
 bool ReadSmiles(std::string_view Smiles, Molecule& Mol, SmilesError* Err = nullptr,
                 const SmilesReadParams& Params = {});
 
+struct MolSmilesParams {
+    // The same string for the same molecule whatever the order of its atoms and bonds;
+    // otherwise the atoms are written in input order as far as the bonds allow.
+    bool Canonical = true;
+    // Tetrahedral centres ("@", "@@") and double bonds ("/", "\") whose configuration the
+    // input gives (PerceiveStereo), isotopes kept either way.
+    bool Isomeric = true;
+    // Bonds as stored (no lower-case aromatic atoms; bonds of order 4 as ':').
+    bool Kekule = false;
+};
+
+// The SMILES of Mol, of any size; "" for an empty molecule. Ordinary hydrogen atoms (no
+// isotope, charge or map number, one single bond to a non-hydrogen) are written as hydrogen
+// counts; atoms in brackets where SMILES's own hydrogen count would differ, or with an
+// isotope, charge, "@" or map number (":n"); parts joined by ".". Atoms the molecule marks
+// aromatic (kAtomAromatic, bonds of order 4) are written in lower case when the reader finds
+// the same hydrogens and a Kekule structure again, else the bonds as stored. See
+// docs/smiles.md.
+std::string WriteSmiles(const Molecule& Mol, const MolSmilesParams& Params = {});
+
 enum class MolfileVersion : std::uint8_t {
     Auto,   // V2000 up to 999 atoms and 999 bonds, V3000 above
     V2000,  // V2000, or V3000 where V2000 cannot hold the molecule
