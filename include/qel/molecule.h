@@ -33,7 +33,8 @@ namespace qel {
 //     the other three in ascending atom order run clockwise for Odd, anticlockwise for Even.
 //   Anticlockwise, Clockwise: SMILES "@" and "@@" turned to the atom's neighbour list: seen
 //     from its first neighbour, or from the hydrogen when the atom carries one implicit or
-//     bracket hydrogen, the remaining neighbours in list order run anticlockwise for "@".
+//     bracket hydrogen (from the lone pair of an atom with three neighbours and no
+//     hydrogen), the remaining neighbours in list order run anticlockwise for "@".
 enum class AtomStereo : std::uint8_t {
     None = 0,
     Odd = 1,

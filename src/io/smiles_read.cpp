@@ -822,12 +822,14 @@ namespace {
 AtomStereo TurnedStereo(const Parser<MoleculeStorage>& p, const Molecule& Mol, std::int32_t A) {
     const PAtom& at = p.atoms[A];
     if (at.chiral != 1 && at.chiral != 2) return AtomStereo::None;
-    // Keys in list order: the hydrogen first, then the neighbours as the list holds them.
+    // Keys in list order: the hydrogen first, then the neighbours as the list holds them. The
+    // lone pair of a three-connected centre without hydrogen (a sulfoxide's S, a phosphine's
+    // P) stands where an implicit hydrogen would.
     std::array<std::size_t, 8> keys{};
     int n = 0;
-    const bool hydrogen = at.hcount == 1;
-    if (hydrogen) keys[static_cast<std::size_t>(n++)] = 2 * at.pos + 1;
     const std::int32_t degree = Mol.Degree(A);
+    const bool hydrogen = at.hcount == 1 || (at.hcount == 0 && degree == 3);
+    if (hydrogen) keys[static_cast<std::size_t>(n++)] = 2 * at.pos + 1;
     if (degree + (hydrogen ? 1 : 0) > 7) return AtomStereo::None;
     for (std::int32_t k = 0; k < degree; ++k) {
         const PBond& b = p.bonds[Mol.NeighborBond(A, k)];
