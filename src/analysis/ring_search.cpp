@@ -49,13 +49,14 @@ struct Candidate {
 
 class RingFinder {
   public:
-    RingFinder(const Adjacency& g, RingSet& out) : FG(g), FOut(out) {}
-
-    void Run() {
-        const std::int32_t n = FG.AtomCount();
-        FOut.Clear();
-        const std::int32_t halves = FG.Start[n];
-        FOut.RingHalf.assign(static_cast<std::size_t>(halves), 0);
+    // Buffers are kept from call to call (one finder per thread).
+    void Run(const Adjacency& g, RingSet& out) {
+        FG = &g;
+        FOut = &out;
+        const std::int32_t n = FG->AtomCount();
+        FOut->Clear();
+        const std::int32_t halves = FG->Start[n];
+        FOut->RingHalf.assign(static_cast<std::size_t>(halves), 0);
         NumberEdges(n);
         FindBridges(n);
         const auto edges = static_cast<std::int32_t>(FEdgeA.size());
@@ -63,7 +64,7 @@ class RingFinder {
         for (std::int32_t h = 0; h < halves; ++h) {
             const std::int32_t e = FEdge[h];
             if (e >= 0 && FRingEdge[e]) {
-                FOut.RingHalf[h] = 1;
+                FOut->RingHalf[h] = 1;
                 ++FRingDeg[FHalfAtom[h]];
             }
         }
@@ -81,24 +82,24 @@ class RingFinder {
   private:
     // Edge numbers per neighbour slot; both slots of a bond share one, a repeated bond gets -1.
     void NumberEdges(std::int32_t n) {
-        const std::int32_t halves = FG.Start[n];
+        const std::int32_t halves = FG->Start[n];
         FEdge.assign(static_cast<std::size_t>(halves), -1);
         FHalfAtom.resize(static_cast<std::size_t>(halves));
         FEdgeA.clear();
         FEdgeB.clear();
         for (std::int32_t a = 0; a < n; ++a)
-            for (std::int32_t h = FG.Start[a]; h < FG.Start[a + 1]; ++h) FHalfAtom[h] = a;
+            for (std::int32_t h = FG->Start[a]; h < FG->Start[a + 1]; ++h) FHalfAtom[h] = a;
         for (std::int32_t a = 0; a < n; ++a) {
-            for (std::int32_t h = FG.Start[a]; h < FG.Start[a + 1]; ++h) {
-                const std::int32_t b = FG.Nbr[h];
+            for (std::int32_t h = FG->Start[a]; h < FG->Start[a + 1]; ++h) {
+                const std::int32_t b = FG->Nbr[h];
                 if (b <= a || b >= n) continue;
                 bool repeated = false;
-                for (std::int32_t j = FG.Start[a]; j < h && !repeated; ++j)
-                    repeated = FG.Nbr[j] == b;
+                for (std::int32_t j = FG->Start[a]; j < h && !repeated; ++j)
+                    repeated = FG->Nbr[j] == b;
                 if (repeated) continue;
                 std::int32_t back = -1;
-                for (std::int32_t j = FG.Start[b]; j < FG.Start[b + 1] && back < 0; ++j)
-                    if (FG.Nbr[j] == a) back = j;
+                for (std::int32_t j = FG->Start[b]; j < FG->Start[b + 1] && back < 0; ++j)
+                    if (FG->Nbr[j] == a) back = j;
                 const auto id = static_cast<std::int32_t>(FEdgeA.size());
                 FEdge[h] = id;
                 if (back >= 0) FEdge[back] = id;
@@ -111,26 +112,30 @@ class RingFinder {
     // Bonds on cycles: those that are no bridge (depth-first search with low links).
     void FindBridges(std::int32_t n) {
         FRingEdge.assign(FEdgeA.size(), 1);
-        std::vector<std::int32_t> order(static_cast<std::size_t>(n), -1),
-            low(static_cast<std::size_t>(n), 0), parentEdge(static_cast<std::size_t>(n), -1),
-            next(static_cast<std::size_t>(n), 0), stack;
+        std::vector<std::int32_t>&order = FOrder, &low = FLow, &parentEdge = FParentEdge,
+        &next = FNext, &stack = FStack;
+        order.assign(static_cast<std::size_t>(n), -1);
+        low.assign(static_cast<std::size_t>(n), 0);
+        parentEdge.assign(static_cast<std::size_t>(n), -1);
+        next.assign(static_cast<std::size_t>(n), 0);
+        stack.clear();
         std::int32_t counter = 0;
         for (std::int32_t root = 0; root < n; ++root) {
             if (order[root] >= 0) continue;
             order[root] = low[root] = counter++;
-            next[root] = FG.Start[root];
+            next[root] = FG->Start[root];
             stack.push_back(root);
             while (!stack.empty()) {
                 const std::int32_t a = stack.back();
-                if (next[a] < FG.Start[a + 1]) {
+                if (next[a] < FG->Start[a + 1]) {
                     const std::int32_t h = next[a]++;
                     const std::int32_t e = FEdge[h];
                     if (e < 0 || e == parentEdge[a]) continue;
-                    const std::int32_t b = FG.Nbr[h];
+                    const std::int32_t b = FG->Nbr[h];
                     if (order[b] < 0) {
                         order[b] = low[b] = counter++;
                         parentEdge[b] = e;
-                        next[b] = FG.Start[b];
+                        next[b] = FG->Start[b];
                         stack.push_back(b);
                     } else {
                         low[a] = std::min(low[a], order[b]);
@@ -155,9 +160,9 @@ class RingFinder {
         FSystem[root] = id;
         for (std::size_t i = 0; i < FSysAtoms.size(); ++i) {
             const std::int32_t a = FSysAtoms[i];
-            for (std::int32_t h = FG.Start[a]; h < FG.Start[a + 1]; ++h) {
-                if (!FOut.RingHalf[h]) continue;
-                const std::int32_t b = FG.Nbr[h];
+            for (std::int32_t h = FG->Start[a]; h < FG->Start[a + 1]; ++h) {
+                if (!FOut->RingHalf[h]) continue;
+                const std::int32_t b = FG->Nbr[h];
                 if (a < b) FSysEdges.push_back(FEdge[h]);
                 if (FSystem[b] < 0) {
                     FSystem[b] = id;
@@ -166,7 +171,7 @@ class RingFinder {
             }
         }
         const auto rank = static_cast<std::int32_t>(FSysEdges.size() - FSysAtoms.size() + 1);
-        FOut.Rank += rank;
+        FOut->Rank += rank;
         if (rank == 1) {
             PlainCycle(root);
             return;
@@ -186,14 +191,14 @@ class RingFinder {
     void PlainCycle(std::int32_t root) {
         std::int32_t prev = -1, cur = root;
         do {
-            FOut.Atoms.push_back(cur);
+            FOut->Atoms.push_back(cur);
             std::int32_t next = -1;
-            for (std::int32_t h = FG.Start[cur]; h < FG.Start[cur + 1] && next < 0; ++h)
-                if (FOut.RingHalf[h] && FG.Nbr[h] != prev) next = FG.Nbr[h];
+            for (std::int32_t h = FG->Start[cur]; h < FG->Start[cur + 1] && next < 0; ++h)
+                if (FOut->RingHalf[h] && FG->Nbr[h] != prev) next = FG->Nbr[h];
             prev = cur;
             cur = next;
         } while (cur != root && cur >= 0);
-        FOut.Start.push_back(static_cast<std::int32_t>(FOut.Atoms.size()));
+        FOut->Start.push_back(static_cast<std::int32_t>(FOut->Atoms.size()));
     }
 
     // Marks the bonds of the chain of two-connected atoms through bond E as searched.
@@ -203,10 +208,10 @@ class RingFinder {
             std::int32_t atom = end, edge = e;
             while (FRingDeg[atom] == 2) {
                 std::int32_t nextEdge = -1, nextAtom = -1;
-                for (std::int32_t h = FG.Start[atom]; h < FG.Start[atom + 1]; ++h)
-                    if (FOut.RingHalf[h] && FEdge[h] != edge) {
+                for (std::int32_t h = FG->Start[atom]; h < FG->Start[atom + 1]; ++h)
+                    if (FOut->RingHalf[h] && FEdge[h] != edge) {
                         nextEdge = FEdge[h];
-                        nextAtom = FG.Nbr[h];
+                        nextAtom = FG->Nbr[h];
                     }
                 if (nextEdge < 0 || FChainDone[nextEdge]) break;
                 FChainDone[nextEdge] = 1;
@@ -217,30 +222,18 @@ class RingFinder {
     }
 
     // The shortest cycles through every ring bond (one search per chain, a few cycles when
-    // several are equally short), without repeats, by size.
+    // several are equally short), without repeats, by size. A search that passes more than
+    // kSearchBudget atoms before its cycle closes is put off (FDeferred): such great rings
+    // are looked for only while the rings taken fall short of the rank.
     void FindCandidates() {
         FCands.clear();
         FCandAtoms.clear();
         FCandEdges.clear();
-        std::vector<std::int32_t> queue;
+        FDeferred.clear();
         for (std::int32_t e : FSysEdges) {
             if (FChainDone[e]) continue;
-            const std::int32_t u = FEdgeA[e], v = FEdgeB[e];
-            if (FRingDeg[u] == 2 || FRingDeg[v] == 2) MarkChain(e);
-            FDist[u] = 0;
-            queue.assign(1, u);
-            for (std::size_t head = 0; head < queue.size() && FDist[v] < 0; ++head) {
-                const std::int32_t x = queue[head];
-                for (std::int32_t h = FG.Start[x]; h < FG.Start[x + 1]; ++h) {
-                    const std::int32_t y = FG.Nbr[h];
-                    if (!FOut.RingHalf[h] || FEdge[h] == e || FEdge[h] < 0 || FDist[y] >= 0)
-                        continue;
-                    FDist[y] = FDist[x] + 1;
-                    queue.push_back(y);
-                }
-            }
-            if (FDist[v] >= 0) PathsBack(e, u, v);
-            for (std::int32_t x : queue) FDist[x] = -1;
+            if (FRingDeg[FEdgeA[e]] == 2 || FRingDeg[FEdgeB[e]] == 2) MarkChain(e);
+            if (!Search(e, kSearchBudget)) FDeferred.push_back(e);
         }
         auto edgesOf = [&](const Candidate& c) { return FCandEdges.begin() + c.EdgeOff; };
         std::sort(FCands.begin(), FCands.end(), [&](const Candidate& x, const Candidate& y) {
@@ -256,12 +249,34 @@ class RingFinder {
                      FCands.end());
     }
 
+    // Breadth-first search from one end of bond E to the other without E; adds the shortest
+    // cycles it closes. False when it passed Budget atoms first (nothing added).
+    bool Search(std::int32_t e, std::size_t budget) {
+        const std::int32_t u = FEdgeA[e], v = FEdgeB[e];
+        FDist[u] = 0;
+        FQueue.assign(1, u);
+        for (std::size_t head = 0; head < FQueue.size() && FDist[v] < 0; ++head) {
+            if (FQueue.size() > budget) break;
+            const std::int32_t x = FQueue[head];
+            for (std::int32_t h = FG->Start[x]; h < FG->Start[x + 1]; ++h) {
+                const std::int32_t y = FG->Nbr[h];
+                if (!FOut->RingHalf[h] || FEdge[h] == e || FEdge[h] < 0 || FDist[y] >= 0) continue;
+                FDist[y] = FDist[x] + 1;
+                FQueue.push_back(y);
+            }
+        }
+        const bool closed = FDist[v] >= 0;
+        if (closed) PathsBack(e, u, v);
+        for (std::int32_t x : FQueue) FDist[x] = -1;
+        return closed || FQueue.size() <= budget;
+    }
+
     // Walks back from V to U along strictly falling distances; each walk, closed by bond E,
     // is one shortest cycle through E. Keeps up to kPathsPerBond of them.
     void PathsBack(std::int32_t e, std::int32_t u, std::int32_t v) {
         constexpr std::int32_t kPathsPerBond = 8;
         using Frame = PathFrame;
-        FPath.assign(1, Frame{v, FG.Start[v], e});
+        FPath.assign(1, Frame{v, FG->Start[v], e});
         std::int32_t found = 0;
         while (!FPath.empty() && found < kPathsPerBond) {
             Frame& f = FPath.back();
@@ -281,13 +296,13 @@ class RingFinder {
                 continue;
             }
             bool pushed = false;
-            while (f.Slot < FG.Start[f.Atom + 1]) {
+            while (f.Slot < FG->Start[f.Atom + 1]) {
                 const std::int32_t h = f.Slot++;
-                const std::int32_t y = FG.Nbr[h];
-                if (!FOut.RingHalf[h] || FEdge[h] == e || FEdge[h] < 0) continue;
+                const std::int32_t y = FG->Nbr[h];
+                if (!FOut->RingHalf[h] || FEdge[h] == e || FEdge[h] < 0) continue;
                 if (FDist[y] >= 0 && FDist[y] + 1 == FDist[f.Atom]) {
                     const std::int32_t edge = FEdge[h];
-                    FPath.push_back(Frame{y, FG.Start[y], edge});
+                    FPath.push_back(Frame{y, FG->Start[y], edge});
                     pushed = true;
                     break;
                 }
@@ -306,8 +321,8 @@ class RingFinder {
     }
 
     void Emit(const std::int32_t* atoms, std::int32_t size) {
-        FOut.Atoms.insert(FOut.Atoms.end(), atoms, atoms + size);
-        FOut.Start.push_back(static_cast<std::int32_t>(FOut.Atoms.size()));
+        FOut->Atoms.insert(FOut->Atoms.end(), atoms, atoms + size);
+        FOut->Start.push_back(static_cast<std::int32_t>(FOut->Atoms.size()));
     }
 
     // Takes candidates shortest first while independent, then the others (each a shortest
@@ -317,52 +332,50 @@ class RingFinder {
         std::int32_t taken = 0;
         Basis all;
         bool allBuilt = false;
-        std::vector<const Candidate*> takenList, left;
-        auto accept = [&](const Candidate& c) {
-            const std::int32_t* e = FCandEdges.data() + c.EdgeOff;
-            for (std::int32_t i = 0; i < c.Size; ++i) FCovered[e[i]] = 1;
-            Emit(FCandAtoms.data() + c.AtomOff, c.Size);
-            takenList.push_back(&c);
+        std::vector<std::size_t> takenList, left;
+        auto edgesOf = [&](std::size_t c) { return FCandEdges.data() + FCands[c].EdgeOff; };
+        // Takes candidate C when independent of the rings taken.
+        auto tryTake = [&](std::size_t c) {
+            const Candidate cand = FCands[c];
+            const std::int32_t* e = edgesOf(c);
+            bool fresh = false;
+            for (std::int32_t k = 0; k < cand.Size && !fresh; ++k) fresh = !FCovered[e[k]];
+            if (!fresh) {
+                if (!allBuilt) {
+                    for (std::size_t t : takenList) all.Add(RowOf(edgesOf(t), FCands[t].Size));
+                    allBuilt = true;
+                }
+                Row r = RowOf(e, cand.Size);
+                if (!all.Reduce(r)) return false;
+            }
+            if (allBuilt) all.Add(RowOf(e, cand.Size));
+            for (std::int32_t k = 0; k < cand.Size; ++k) FCovered[e[k]] = 1;
+            Emit(FCandAtoms.data() + cand.AtomOff, cand.Size);
+            takenList.push_back(c);
             ++taken;
-        };
-        auto buildAll = [&] {
-            if (allBuilt) return;
-            for (const Candidate* t : takenList)
-                all.Add(RowOf(FCandEdges.data() + t->EdgeOff, t->Size));
-            allBuilt = true;
+            return true;
         };
         std::size_t i = 0;
         while (i < FCands.size()) {
             std::size_t j = i;
             while (j < FCands.size() && FCands[j].Size == FCands[i].Size) ++j;
             left.clear();
-            for (std::size_t c = i; c < j; ++c) {
-                const Candidate& cand = FCands[c];
-                if (taken >= rank) {
-                    left.push_back(&cand);
-                    continue;
-                }
-                const std::int32_t* e = FCandEdges.data() + cand.EdgeOff;
-                bool fresh = false;
-                for (std::int32_t k = 0; k < cand.Size && !fresh; ++k) fresh = !FCovered[e[k]];
-                if (!fresh) {
-                    buildAll();
-                    Row r = RowOf(e, cand.Size);
-                    if (!all.Reduce(r)) {
-                        left.push_back(&cand);
-                        continue;
-                    }
-                }
-                if (allBuilt) all.Add(RowOf(e, cand.Size));
-                accept(cand);
-            }
+            for (std::size_t c = i; c < j; ++c)
+                if (taken >= rank || !tryTake(c)) left.push_back(c);
             // The symmetric ones: a shortest cycle through some bond that is the sum of
             // rings taken (no larger than itself, as candidates come by size).
-            for (const Candidate* l : left) Emit(FCandAtoms.data() + l->AtomOff, l->Size);
+            for (std::size_t l : left) Emit(FCandAtoms.data() + FCands[l].AtomOff, FCands[l].Size);
             i = j;
         }
+        // Great rings: the searches put off, in bond order, while rings are missing.
+        for (std::size_t d = 0; d < FDeferred.size() && taken < rank; ++d) {
+            const std::size_t first = FCands.size();
+            Search(FDeferred[d], static_cast<std::size_t>(-1));
+            for (std::size_t c = first; c < FCands.size() && taken < rank; ++c) tryTake(c);
+        }
         if (taken < rank) {
-            buildAll();
+            if (!allBuilt)
+                for (std::size_t t : takenList) all.Add(RowOf(edgesOf(t), FCands[t].Size));
             Complete(all, rank - taken);
         }
     }
@@ -375,7 +388,7 @@ class RingFinder {
             std::int32_t Length, Root, Edge;
         };
         std::vector<Horton> cands;
-        std::vector<std::int32_t> dist(static_cast<std::size_t>(FG.AtomCount()), -1), queue;
+        std::vector<std::int32_t> dist(static_cast<std::size_t>(FG->AtomCount()), -1), queue;
         auto tree = [&](std::int32_t v) {
             for (std::int32_t a : queue) {
                 dist[a] = -1;
@@ -386,9 +399,9 @@ class RingFinder {
             FFrom[v] = v;
             for (std::size_t head = 0; head < queue.size(); ++head) {
                 const std::int32_t x = queue[head];
-                for (std::int32_t h = FG.Start[x]; h < FG.Start[x + 1]; ++h) {
-                    const std::int32_t y = FG.Nbr[h];
-                    if (!FOut.RingHalf[h] || FEdge[h] < 0 || dist[y] >= 0) continue;
+                for (std::int32_t h = FG->Start[x]; h < FG->Start[x + 1]; ++h) {
+                    const std::int32_t y = FG->Nbr[h];
+                    if (!FOut->RingHalf[h] || FEdge[h] < 0 || dist[y] >= 0) continue;
                     dist[y] = dist[x] + 1;
                     FFrom[y] = x;
                     FVia[y] = FEdge[h];
@@ -436,15 +449,16 @@ class RingFinder {
         for (std::int32_t a : queue) FFrom[a] = -1;
     }
 
-    const Adjacency& FG;
-    RingSet& FOut;
+    const Adjacency* FG = nullptr;
+    RingSet* FOut = nullptr;
     std::vector<std::int32_t> FEdge, FHalfAtom, FEdgeA, FEdgeB;
     std::vector<std::uint8_t> FRingEdge, FChainDone, FCovered;
     std::vector<std::int32_t> FRingDeg, FSystem, FFrom, FVia, FDist, FLocal;
-    std::vector<std::int32_t> FSysAtoms, FSysEdges;
+    std::vector<std::int32_t> FSysAtoms, FSysEdges, FOrder, FLow, FParentEdge, FNext, FStack;
     std::size_t FSysCount = 0, FWords = 0;
     std::vector<Candidate> FCands;
-    std::vector<std::int32_t> FCandAtoms, FCandEdges;
+    std::vector<std::int32_t> FCandAtoms, FCandEdges, FDeferred, FQueue;
+    static constexpr std::size_t kSearchBudget = 1024;
     struct PathFrame {
         std::int32_t Atom, Slot, Edge;
     };
@@ -454,8 +468,8 @@ class RingFinder {
 }  // namespace
 
 void FindSmallestRings(const Adjacency& G, RingSet& Out) {
-    RingFinder finder(G, Out);
-    finder.Run();
+    thread_local RingFinder finder;
+    finder.Run(G, Out);
 }
 
 }  // namespace qel::detail
