@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,43 @@ struct AromaticityRec {
 // with aromatic bonds (type 4) all round; fused rings are counted together under the 4n+2
 // rule (docs/analysis-rings-search.md gives the rules).
 void PerceiveAromaticity(const TCTab& Tab, AromaticityRec& Result);
+
+// ---- the molecule model: rings, aromaticity, pieces ----------------------------------------
+
+class Molecule;  // <qel/molecule.h>
+
+// The rings of a Molecule of any size: a smallest set of smallest rings made symmetric (a ring
+// left out only because another of the same size was taken is listed too, so cubane has six
+// four-rings and bicyclo[2.2.2]octane three six-rings, as RDKit counts them).
+struct MolRings {
+    std::vector<std::int32_t> Start{0};    // ring k: Atoms[Start[k] .. Start[k+1]), in path order
+    std::vector<std::int32_t> Atoms;       // 0-based atoms of the Molecule
+    std::vector<std::int32_t> AtomRings;   // per atom: rings of the set that hold it
+    std::vector<std::uint8_t> BondInRing;  // per bond: 1 when the bond lies on a cycle
+    std::int32_t CycleRank = 0;            // independent rings: bonds - atoms + pieces
+    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(Start.size()) - 1; }
+    std::span<const std::int32_t> Ring(std::int32_t K) const noexcept {
+        return {Atoms.data() + Start[static_cast<std::size_t>(K)],
+                static_cast<std::size_t>(Start[static_cast<std::size_t>(K) + 1] -
+                                         Start[static_cast<std::size_t>(K)])};
+    }
+};
+
+void FindRings(const Molecule& Mol, MolRings& Rings);
+
+// The aromatic atoms and bonds of a Molecule of any size, by the rules of
+// PerceiveAromaticity(const TCTab&) on the rings of FindRings.
+struct MolAromaticity {
+    std::vector<std::uint8_t> Atoms;  // per atom: 1 when it lies in an aromatic ring
+    std::vector<std::uint8_t> Bonds;  // per bond (Molecule::Bond index): 1 when aromatic
+    std::int32_t NRings = 0;          // rings found aromatic
+};
+
+void PerceiveAromaticity(const Molecule& Mol, MolAromaticity& Result);
+
+// The connected pieces of a Molecule: Piece[a] numbers atom a's piece, from 0 in the order of
+// each piece's first atom. Returns the number of pieces.
+std::int32_t FindPieces(const Molecule& Mol, std::vector<std::int32_t>& Piece);
 
 // ---- fragments, comparison, geometry ------------------------------------------------------
 

@@ -16,6 +16,8 @@
 
 namespace qel {
 
+class Molecule;  // <qel/molecule.h>
+
 namespace detail {
 struct QueryPattern;
 struct SearchTargetData;
@@ -61,6 +63,9 @@ class QueryError : public std::invalid_argument {
 class SearchTarget {
   public:
     explicit SearchTarget(const TCTab& Tab);
+    // A Molecule of any size, with the aromaticity of PerceiveAromaticity(const Molecule&). Atoms
+    // are numbered from 1 in the matches (Molecule atom a is a + 1).
+    explicit SearchTarget(const Molecule& Mol);
     // The structure's screen (computed on each call).
     ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
     ~SearchTarget();

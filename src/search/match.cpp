@@ -2,6 +2,7 @@
 // structure atom of its parent, by backtracking with an explicit stack; recursive $(...)
 // answers kept per structure atom for the whole match.
 #include <qel/analysis.h>
+#include <qel/molecule.h>
 #include <qel/search.h>
 
 #include "ctab/graph_view.h"
@@ -226,6 +227,21 @@ SearchTarget::SearchTarget(const TCTab& Tab) : FData(std::make_unique<detail::Se
     FData->TableAtom.resize(static_cast<std::size_t>(FData->N));
     for (std::int32_t a = 0; a < FData->N; ++a)
         FData->TableAtom[a] = detail::TabGraph::TableAtom(a);
+}
+
+SearchTarget::SearchTarget(const Molecule& Mol)
+    : FData(std::make_unique<detail::SearchTargetData>()) {
+    MolAromaticity aromatic;
+    PerceiveAromaticity(Mol, aromatic);
+    *FData = detail::MakeTargetData(
+        Mol, [&](std::int32_t a) { return aromatic.Atoms[static_cast<std::size_t>(a)] != 0; },
+        [&](std::int32_t a, std::int32_t b) {
+            const std::int32_t bond = Mol.FindBond(a, b);
+            return bond >= 0 && aromatic.Bonds[static_cast<std::size_t>(bond)] != 0;
+        });
+    FData->TableAtom.resize(static_cast<std::size_t>(FData->N));
+    for (std::int32_t a = 0; a < FData->N; ++a)
+        FData->TableAtom[static_cast<std::size_t>(a)] = a + 1;
 }
 
 SearchTarget::~SearchTarget() = default;
