@@ -15,11 +15,7 @@ namespace qel::python {
 namespace {
 
 qel::Molecule Read(const py::handle& x) {
-    if (py::isinstance<Molecule>(x)) {
-        qel::Molecule out;
-        FromCTab(x.cast<const Molecule&>().Table(), out);
-        return out;
-    }
+    if (py::isinstance<Molecule>(x)) return x.cast<const Molecule&>().Mol();
     if (!py::isinstance<py::str>(x))
         throw py::type_error("cip_labels takes a SMILES or molfile str or a qel.Molecule");
     std::string text = x.cast<std::string>();

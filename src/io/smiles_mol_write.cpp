@@ -345,8 +345,9 @@ struct Writer {
         for (const TetrahedralStereo& c : stereo->Centres) {
             if (c.State != StereoState::Specified) continue;
             const std::int32_t a = c.Atom;
-            // The string's order: a hydrogen, or the lone pair of a centre with three
-            // neighbours and no hydrogen, right after the parent (first without one).
+            // The string's order: a hydrogen right after the parent (first without one); the
+            // lone pair of a centre with three neighbours and no hydrogen last, as RDKit reads
+            // it.
             std::array<std::int32_t, 5> listed{};
             int written = 0;
             TextNeighbours(a, [&](std::int32_t b, std::int32_t) {
@@ -357,8 +358,10 @@ struct Writer {
             if (written == 4) {
                 std::copy(listed.begin(), listed.begin() + 4, text.begin());
             } else if (written == 3) {
-                const bool afterParent = parent[static_cast<std::size_t>(a)] >= 0;
-                text = afterParent
+                const bool hydrogen = view->Hydrogens[static_cast<std::size_t>(a)] == 1;
+                const bool afterParent = hydrogen && parent[static_cast<std::size_t>(a)] >= 0;
+                text = !hydrogen ? std::array<std::int32_t, 4>{listed[0], listed[1], listed[2], -1}
+                       : afterParent
                            ? std::array<std::int32_t, 4>{listed[0], -1, listed[1], listed[2]}
                            : std::array<std::int32_t, 4>{-1, listed[0], listed[1], listed[2]};
             } else {

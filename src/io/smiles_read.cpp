@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -823,13 +824,17 @@ AtomStereo TurnedStereo(const Parser<MoleculeStorage>& p, const Molecule& Mol, s
     const PAtom& at = p.atoms[A];
     if (at.chiral != 1 && at.chiral != 2) return AtomStereo::None;
     // Keys in list order: the hydrogen first, then the neighbours as the list holds them. The
-    // lone pair of a three-connected centre without hydrogen (a sulfoxide's S, a phosphine's
-    // P) stands where an implicit hydrogen would.
+    // hydrogen stands in the text right after the atom; the lone pair of a three-connected
+    // centre without hydrogen (a sulfoxide's S, a phosphine's P) after all its neighbours, as
+    // RDKit reads it (the same as right after the atom when a neighbour comes before it).
     std::array<std::size_t, 8> keys{};
     int n = 0;
     const std::int32_t degree = Mol.Degree(A);
-    const bool hydrogen = at.hcount == 1 || (at.hcount == 0 && degree == 3);
-    if (hydrogen) keys[static_cast<std::size_t>(n++)] = 2 * at.pos + 1;
+    const bool lonePair = at.hcount == 0 && degree == 3;
+    const bool hydrogen = at.hcount == 1 || lonePair;
+    if (hydrogen)
+        keys[static_cast<std::size_t>(n++)] =
+            lonePair ? std::numeric_limits<std::size_t>::max() : 2 * at.pos + 1;
     if (degree + (hydrogen ? 1 : 0) > 7) return AtomStereo::None;
     for (std::int32_t k = 0; k < degree; ++k) {
         const PBond& b = p.bonds[Mol.NeighborBond(A, k)];

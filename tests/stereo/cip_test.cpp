@@ -50,6 +50,12 @@ TEST(Cip, ClassicCases) {
         // Rule 2: D before H, and CD3 before CH3.
         {"(R)-ethanol-1-d", "C[C@@H]([2H])O", "2R"},
         {"(S)-ethanol-1-d", "C[C@H]([2H])O", "2S"},
+        // The lone pair of a sulfoxide or phosphine, as RDKit reads it: in the neighbours'
+        // place of a hydrogen after the one before the centre, else after all of them.
+        {"sulfoxide, S after a neighbour", "C[S@](=O)CC", "2S"},
+        {"sulfoxide, S written first", "[S@](C)(=O)CC", "1S"},
+        {"sulfoxide, S first, O next", "[S@](=O)(C)CC", "1R"},
+        {"phosphine written first", "[P@](C)(CC)c1ccccc1", "1R"},
         {"butan-2-ol-1,1,1-d3", "[2H]C([2H])([2H])[C@@H](C)O", "5R"},
         // Duplicates of double bonds: CH=O (O, O, H) before CH2OH (O, H, H).
         {"D-glyceraldehyde", "OC[C@@H](O)C=O", "3R"},
