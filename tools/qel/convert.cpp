@@ -64,12 +64,6 @@ std::string NameField(const std::string& Name) {
     return '\t' + name;
 }
 
-// The SMILES of a Molecule the table cannot hold. This is where the Molecule's own SMILES
-// writer plugs in; until it does there is none.
-std::optional<std::string> MoleculeSmiles(const Molecule&, bool /*Canonical*/) {
-    return std::nullopt;
-}
-
 // True when an atom of Mol has a coordinate other than 0 (a record with none is laid out).
 bool HasCoordinates(const Molecule& Mol) {
     for (const MolAtom& a : Mol.Atoms())
@@ -117,14 +111,12 @@ class Converter {
         TCTab tab;
         std::string why;
         if (FFormat == "smi") {
-            // The table's SMILES where the record fits the table.
+            // The table's SMILES where the record fits the table, else the Molecule's own
+            // writer's (stereo kept).
             if (ToCTab(mol, tab, &why)) {
                 Smiles(WriteSmiles(tab, {.Canonical = FOpts.canonical}), mol.Name);
-            } else if (const auto smiles = MoleculeSmiles(mol, FOpts.canonical)) {
-                Smiles(*smiles, mol.Name);
             } else {
-                Fail(where + "not written: SMILES output of a record the table cannot hold is "
-                             "not yet available (" + why + ")");
+                Smiles(WriteSmiles(mol, MolSmilesParams{.Canonical = FOpts.canonical}), mol.Name);
             }
             return;
         }
