@@ -159,6 +159,10 @@ TEST(MoleculeRecords, V3000OnRequestAndAboveNineHundredNinetyNineAtoms) {
               std::string::npos)
         << rings.err;
     EXPECT_NE(rings.out.find("1\tchain\t"), std::string::npos) << rings.out;
+    // SMILES of a record the table cannot hold: the molecule model's writer.
+    const ToolResult smi = RunTool("convert -f smi " + out + " -");
+    EXPECT_EQ(smi.code, 0) << smi.err;
+    EXPECT_EQ(smi.out, std::string(n, 'C') + "\tchain\n");
     std::filesystem::remove(in);
     std::filesystem::remove(out);
 }
