@@ -236,4 +236,15 @@ PropLine ApplyPropertyLine(TAtomTable& Atoms, std::int32_t NAtoms, std::string_v
     return PropLine::Applied;
 }
 
+void ClearRecordVerdict(SDRecord& Rec) noexcept {
+    Rec.Result = Rec.Good = false;
+    Rec.Problem.clear();
+    Rec.ProblemLine = 0;
+    Rec.Name.clear();
+    Rec.AtomsAnnounced = 0;
+    Rec.DataItems.clear();
+    Rec.Text.clear();
+    Rec.Unkept.clear();
+}
+
 }  // namespace qel::detail

@@ -4,6 +4,7 @@
 
 #include <qel/ctab.h>
 #include <qel/elements.h>
+#include <qel/io.h>
 
 #include <array>
 #include <cstdint>
@@ -66,6 +67,10 @@ inline std::int8_t ChargeFromCode(std::int32_t Code) noexcept {
 // The atom-block code that reads back as Charge, or 0 when none does (|Charge| > 3 must then
 // be written in an "M  CHG" line).
 std::int32_t CodeFromCharge(std::int8_t Charge) noexcept;
+
+// Clears what a reader tells of a record (verdict, problem, name, data items, text) before it
+// reads the next one; Index and FirstLine are the reader's to set.
+void ClearRecordVerdict(SDRecord& Rec) noexcept;
 
 // True when the SD reader takes a data item of this name (any case) as a numeric item of
 // TPropRec, reading a number after its "> <Name>" header.

@@ -387,13 +387,7 @@ bool MoleculeReader::ReadNext(Molecule& Mol, SDRecord& Rec) {
     if (FReader->AtEnd()) return false;
     Rec.Index = FRecords + 1;
     Rec.FirstLine = FReader->LineNumber() + 1;
-    Rec.Result = Rec.Good = false;
-    Rec.Problem.clear();
-    Rec.ProblemLine = 0;
-    Rec.AtomsAnnounced = 0;
-    Rec.DataItems.clear();
-    Rec.Text.clear();
-    Rec.Unkept.clear();
+    detail::ClearRecordVerdict(Rec);
     detail::LineReaderSource src(*FReader);
     detail::Cursor<detail::LineReaderSource> cur(src, FReader->LineNumber());
     if (FParams.KeepRecordText) cur.KeepText(&Rec.Text);

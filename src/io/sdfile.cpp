@@ -616,15 +616,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (FReader->AtEnd()) return false;
     Rec.Index = FRecords + 1;
     Rec.FirstLine = FReader->LineNumber() + 1;
-    Rec.Result = false;
-    Rec.Good = false;
-    Rec.Problem.clear();
-    Rec.ProblemLine = 0;
-    Rec.Name.clear();
-    Rec.AtomsAnnounced = 0;
-    Rec.DataItems.clear();
-    Rec.Text.clear();
-    Rec.Unkept.clear();
+    detail::ClearRecordVerdict(Rec);
 
     detail::LineReaderSource src(*FReader);
     detail::Cursor<detail::LineReaderSource> cur(src, FReader->LineNumber());

@@ -13,6 +13,7 @@
 
 #include "cleartext.h"
 #include "line_cursor.h"
+#include "mdl_common.h"
 #include "support/ascii.h"
 
 namespace qel {
@@ -360,13 +361,7 @@ void StructureReader::Start(std::string_view Text) {
 
 bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
     if (!FSource) return false;
-    Rec.Result = Rec.Good = false;
-    Rec.Problem.clear();
-    Rec.ProblemLine = 0;
-    Rec.Name.clear();
-    Rec.AtomsAnnounced = 0;
-    Rec.DataItems.clear();
-    Rec.Text.clear();
+    detail::ClearRecordVerdict(Rec);
     if (!FSource->Next(Tab, Rec)) return false;
     ++FRecords;
     if (Rec.Good && (FParams.Layout == CoordinateLayout::Always ||
@@ -378,13 +373,7 @@ bool StructureReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
 
 bool StructureReader::ReadNext(Molecule& Mol, SDRecord& Rec) {
     if (!FSource) return false;
-    Rec.Result = Rec.Good = false;
-    Rec.Problem.clear();
-    Rec.ProblemLine = 0;
-    Rec.Name.clear();
-    Rec.AtomsAnnounced = 0;
-    Rec.DataItems.clear();
-    Rec.Text.clear();
+    detail::ClearRecordVerdict(Rec);
     if (!FSource->Next(Mol, Rec)) return false;
     ++FRecords;
     if (!Rec.Good && FParams.OnBadRecord) FParams.OnBadRecord(Rec);
