@@ -44,6 +44,23 @@ enum class AtomStereo : std::uint8_t {
     Clockwise = 5,      // "@@"
 };
 
+// The same configuration stated with one pair of its reference neighbours swapped: Odd and
+// Even, "@" and "@@" exchanged; None and Either unchanged.
+constexpr AtomStereo MirroredStereo(AtomStereo S) noexcept {
+    switch (S) {
+        case AtomStereo::Odd:
+            return AtomStereo::Even;
+        case AtomStereo::Even:
+            return AtomStereo::Odd;
+        case AtomStereo::Anticlockwise:
+            return AtomStereo::Clockwise;
+        case AtomStereo::Clockwise:
+            return AtomStereo::Anticlockwise;
+        default:
+            return S;
+    }
+}
+
 // The stereo mark of a bond as the input gives it. The MDL values are those of V2000 bond
 // lines (V3000 CFG maps onto them): on a single bond Wedge, Either, Hash (each starting at the
 // bond's first atom A), on a double bond EitherDouble ("cis or trans unknown"). SMILES

@@ -19,21 +19,6 @@ bool Foldable(const Molecule& Mol, std::int32_t A) noexcept {
            p.Charge == 0 && p.Radical == 0 && p.MassNumber == 0;
 }
 
-AtomStereo Flipped(AtomStereo S) noexcept {
-    switch (S) {
-        case AtomStereo::Odd:
-            return AtomStereo::Even;
-        case AtomStereo::Even:
-            return AtomStereo::Odd;
-        case AtomStereo::Anticlockwise:
-            return AtomStereo::Clockwise;
-        case AtomStereo::Clockwise:
-            return AtomStereo::Anticlockwise;
-        default:
-            return S;
-    }
-}
-
 }  // namespace
 
 std::int32_t FoldHydrogens(Molecule& Mol) {
@@ -63,7 +48,7 @@ std::int32_t FoldHydrogens(Molecule& Mol) {
             if (parity ? nb > a : false) ++places;
             if (!parity && nb == a) places = k;
         }
-        if (places % 2 != 0) heavy.Stereo = Flipped(heavy.Stereo);
+        if (places % 2 != 0) heavy.Stereo = MirroredStereo(heavy.Stereo);
     }
     // Each heavy atom is to carry its hydrogens as before: where the valence model gives
     // another count for it without the folded atoms (an atom beyond its valences, say), the

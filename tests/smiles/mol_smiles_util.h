@@ -63,21 +63,6 @@ inline bool OddPermutation(std::vector<std::int32_t> From, const std::vector<std
     return odd;
 }
 
-inline AtomStereo Flipped(AtomStereo s) {
-    switch (s) {
-        case AtomStereo::Odd:
-            return AtomStereo::Even;
-        case AtomStereo::Even:
-            return AtomStereo::Odd;
-        case AtomStereo::Anticlockwise:
-            return AtomStereo::Clockwise;
-        case AtomStereo::Clockwise:
-            return AtomStereo::Anticlockwise;
-        default:
-            return s;
-    }
-}
-
 // Src with atom a moved to NewIndex[a] and the bonds (each keeping its direction A -> B, which
 // wedges and "/" "\" marks depend on) in a random order. Atom parities, which refer to the
 // atom numbers, and SMILES marks, which refer to the order of the neighbour list, are turned
@@ -130,7 +115,8 @@ inline Molecule Permuted(const Molecule& Src, std::mt19937& Rng) {
                 before.push_back(to[static_cast<std::size_t>(Src.Neighbor(a, k))]);
             for (std::int32_t k = 0; k < dst.Degree(na); ++k) after.push_back(dst.Neighbor(na, k));
         }
-        if (!before.empty() && OddPermutation(before, after)) dst.Atom(na).Stereo = Flipped(s);
+        if (!before.empty() && OddPermutation(before, after))
+            dst.Atom(na).Stereo = MirroredStereo(s);
     }
     return dst;
 }
