@@ -68,7 +68,10 @@ case "${1:-test}" in
         ;;
     asan)
         deps
-        build build-asan -DQEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_BENCH=OFF
+        # -O1: the instrumented code stays fast enough for the suite and compiles in about
+        # half the time of -O2.
+        build build-asan -DQEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_BUILD_BENCH=OFF \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir build-asan --output-on-failure -j "$JOBS"
         ;;

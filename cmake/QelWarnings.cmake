@@ -12,8 +12,10 @@ if(QEL_WERROR)
     target_compile_options(qel_build_flags INTERFACE -Werror)
 endif()
 if(QEL_SANITIZE)
+    # Line tables (-g1) are all a sanitizer report needs for file and line; full debug
+    # information doubles the compile and link time of the instrumented build.
     target_compile_options(qel_build_flags INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     target_link_options(qel_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
