@@ -28,11 +28,6 @@ struct ElementInfo {
     std::int32_t Group = 0, Period = 0;
 };
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 ElementInfo Info(std::int32_t z) {
     const double isotope = IsotopeMass(z, IntAtWeight(z));
     return {CElemSymb(z),
@@ -55,11 +50,7 @@ ElementInfo Element(const py::object& key) {
     if (!py::isinstance<py::str>(key))
         throw py::type_error("element takes a symbol, a name or an atomic number");
     const std::string text = key.cast<std::string>();
-    if (const std::int32_t z = AtomicNumber(text); z != 0) return Info(z);
-    const std::string low = Lower(text);
-    for (std::int32_t z = 1; z <= NumElements; ++z) {
-        if (Lower(CElemSymb(z)) == low || CElemName(z) == low) return Info(z);
-    }
+    if (const std::int32_t z = FindElement(text); z != 0) return Info(z);
     throw py::value_error("unknown element '" + text + "'");
 }
 

@@ -101,6 +101,12 @@ def test_element(key):
     assert e.exact_mass == pytest.approx(55.9349, abs=1e-3)
 
 
+@pytest.mark.parametrize("key, z", [("lithium", 3), ("Aluminium", 13), ("caesium", 55),
+                                    ("sulphur", 16), ("CL", 17)])
+def test_element_by_english_name(key, z):
+    assert qel.element(key).atomic_number == z
+
+
 @pytest.mark.parametrize("key, error", [("Xx", ValueError), (0, ValueError), (104, ValueError),
                                         ("", ValueError), (2.5, TypeError)])
 def test_unknown_elements(key, error):
