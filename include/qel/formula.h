@@ -200,6 +200,14 @@ TComposition ComposeAtoms(std::span<const TFormulaAtom> Atoms);
 // The composition a formula record and a charge describe: an entry whose mass number is the
 // principal isotope's (or 0) stands for the natural element.
 TComposition FormulaComposition(const TFormulaRec& Formula, std::int32_t Charge = 0);
+// The entries of a composition in Hill order (with carbon: C, then H, then the others
+// alphabetically; without carbon all alphabetically; each isotope after its natural element),
+// each with its label ("C", "D", "T", "[13C]"). Entries with no atoms are left out.
+struct THillEntry {
+    std::string Label;
+    TComposition::Entry Entry;
+};
+std::vector<THillEntry> HillEntries(const TComposition& Composition);
 // The formula as chemists and RDKit write it: Hill order, isotopes as "D", "T" and "[13C]"
 // after their element, the net charge at the end ("C19H18P+", "C2H4O2-2"); "" when empty.
 std::string CompositionFormula(const TComposition& Composition);

@@ -294,38 +294,10 @@ Formula MakeFormula(const std::string& text) {
 // Entries merged by element and mass number, labelled as the Hill form labels them, in Hill
 // order.
 py::dict Counts(const Formula& f) {
-    struct Item {
-        std::string Label;
-        std::int32_t Z, Mass;
-        std::int64_t Count;
-    };
-    std::vector<Item> items;
-    bool carbon = false;
-    for (std::int32_t i = 1; i <= f.Rec.NumAtoms; ++i) {
-        const std::int32_t z = f.Rec.AtNum[i], m = f.Rec.AtWgt[i];
-        auto it = std::find_if(items.begin(), items.end(),
-                               [&](const Item& e) { return e.Z == z && e.Mass == m; });
-        if (it != items.end()) {
-            it->Count += f.Rec.AtCnt[i];
-            continue;
-        }
-        std::string label = CElemSymb(z);
-        if (z == 1 && m == 2) label = "D";
-        else if (z == 1 && m == 3)
-            label = "T";
-        else if (m != IntAtWeight(z)) label = "[" + std::to_string(m) + label + "]";
-        carbon = carbon || z == 6;
-        items.push_back({label, z, m, f.Rec.AtCnt[i]});
-    }
-    auto rank = [&](const Item& e) { return !carbon ? 2 : e.Z == 6 ? 0 : e.Z == 1 ? 1 : 2; };
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (rank(a) != rank(b)) return rank(a) < rank(b);
-        const std::string sa = CElemSymb(a.Z), sb = CElemSymb(b.Z);
-        if (sa != sb) return sa < sb;
-        return a.Mass < b.Mass;
-    });
     py::dict out;
-    for (const Item& e : items) out[py::str(e.Label)] = e.Count;
+    for (const THillEntry& h : HillEntries(FormulaComposition(f.Rec))) {
+        out[py::str(h.Label)] = h.Entry.Count;
+    }
     return out;
 }
 

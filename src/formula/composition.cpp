@@ -85,12 +85,10 @@ TComposition FormulaComposition(const TFormulaRec& Formula, std::int32_t Charge)
     return c;
 }
 
-std::string CompositionFormula(const TComposition& Composition) {
+std::vector<THillEntry> HillEntries(const TComposition& Composition) {
     std::vector<TComposition::Entry> items = Composition.Entries;
     const bool carbon = std::any_of(items.begin(), items.end(),
                                     [](const auto& e) { return e.AtNum == 6 && e.Count > 0; });
-    // With carbon: C first, H second (each isotope after the natural element), then the
-    // others alphabetically; without carbon all alphabetically.
     auto rank = [&](const TComposition::Entry& e) {
         if (!carbon) return 2;
         return e.AtNum == 6 ? 0 : (e.AtNum == 1 ? 1 : 2);
@@ -100,11 +98,19 @@ std::string CompositionFormula(const TComposition& Composition) {
         if (a.AtNum != b.AtNum) return CElemSymb(a.AtNum) < CElemSymb(b.AtNum);
         return a.MassNum < b.MassNum;
     });
-    std::string out;
+    std::vector<THillEntry> out;
+    out.reserve(items.size());
     for (const auto& e : items) {
-        if (e.Count <= 0) continue;
-        out += Symbol(e);
-        if (e.Count > 1) out += std::to_string(e.Count);
+        if (e.Count > 0) out.push_back({Symbol(e), e});
+    }
+    return out;
+}
+
+std::string CompositionFormula(const TComposition& Composition) {
+    std::string out;
+    for (const THillEntry& h : HillEntries(Composition)) {
+        out += h.Label;
+        if (h.Entry.Count > 1) out += std::to_string(h.Entry.Count);
     }
     const std::int64_t q = Composition.Charge;
     if (q != 0) {
