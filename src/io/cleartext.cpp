@@ -177,9 +177,12 @@ bool CutShort(Cursor<Source>& cur, TableIssue& issue, std::int32_t r, std::int32
     return issue.Strict;
 }
 
+// The atom records of both formats. CONTAB: one record over two lines, "num atnum mass attrib
+// charge x y z m" then 2m slot values; CTABG: one line, "atnum mass attrib charge x y" then
+// eight neighbours and eight bond types.
 template <typename Source>
-bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
-    const std::int32_t n = ReadHead(Tab, cur, 2, issue);
+bool ReadBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue, bool Ctabg) {
+    const std::int32_t n = ReadHead(Tab, cur, Ctabg ? 1 : 2, issue);
     if (n < 0) {
         Tab.Changed();
         return false;
@@ -187,10 +190,11 @@ bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
     bool result = issue.Reason.empty();
     for (std::int32_t r = 0; r < n; ++r) {
         CTElem e;
-        std::int32_t num = 0, atNum = 0, atWeight = 0, attrib = 0, charge = 0, m = 0;
+        std::int32_t num = 0, atNum = 0, atWeight = 0, attrib = 0, charge = 0, m = 8;
         double x = 0, y = 0, z = 0;
-        if (!Int(cur, num) || !Int(cur, atNum) || !Int(cur, atWeight) || !Int(cur, attrib) ||
-            !Int(cur, charge) || !Real(cur, x) || !Real(cur, y) || !Real(cur, z) || !Int(cur, m)) {
+        if (!(Ctabg || Int(cur, num)) || !Int(cur, atNum) || !Int(cur, atWeight) ||
+            !Int(cur, attrib) || !Int(cur, charge) || !Real(cur, x) || !Real(cur, y) ||
+            !(Ctabg || (Real(cur, z) && Int(cur, m)))) {
             if (CutShort(cur, issue, r, n)) result = false;
             break;
         }
@@ -198,8 +202,9 @@ bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
             !Fits(cur, issue, "mass", atWeight, 0, 255) ||
             !Fits(cur, issue, "attribute", attrib, 0, 255) ||
             !Fits(cur, issue, "charge", charge, -128, 127) || !FitsCoord(cur, issue, x) ||
-            !FitsCoord(cur, issue, y) || !FitsCoord(cur, issue, z) ||
-            !Fits(cur, issue, "neighbour count", m, 0, 999)) {
+            !FitsCoord(cur, issue, y) ||
+            !(Ctabg ||
+              (FitsCoord(cur, issue, z) && Fits(cur, issue, "neighbour count", m, 0, 999)))) {
             result = false;
             break;
         }
@@ -212,49 +217,6 @@ bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
         e.Coords[3] = Coord(z);
         if (!ReadSlots(cur, e.ConnTo, m, issue, "neighbour") ||
             !ReadSlots(cur, e.TypConn, m, issue, "bond type")) {
-            if (issue.Reason.empty()) CutShort(cur, issue, r, n);
-            if (issue.Strict) result = false;
-            break;
-        }
-        if (!Tab.AddAtom(e)) result = false;
-    }
-    Tab.Changed();
-    return result;
-}
-
-template <typename Source>
-bool ReadCtabgBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
-    const std::int32_t n = ReadHead(Tab, cur, 1, issue);
-    if (n < 0) {
-        Tab.Changed();
-        return false;
-    }
-    bool result = issue.Reason.empty();
-    CTElem e;
-    for (std::int32_t r = 0; r < n; ++r) {
-        std::int32_t atNum = 0, atWeight = 0, attrib = 0, charge = 0;
-        double x = 0, y = 0;
-        if (!Int(cur, atNum) || !Int(cur, atWeight) || !Int(cur, attrib) || !Int(cur, charge) ||
-            !Real(cur, x) || !Real(cur, y)) {
-            if (CutShort(cur, issue, r, n)) result = false;
-            break;
-        }
-        if (!Fits(cur, issue, "atomic number", atNum, 0, NumElements) ||
-            !Fits(cur, issue, "mass", atWeight, 0, 255) ||
-            !Fits(cur, issue, "attribute", attrib, 0, 255) ||
-            !Fits(cur, issue, "charge", charge, -128, 127) || !FitsCoord(cur, issue, x) ||
-            !FitsCoord(cur, issue, y)) {
-            result = false;
-            break;
-        }
-        e.AtNum = static_cast<std::uint8_t>(atNum);
-        e.AtWeight = static_cast<std::uint8_t>(atWeight);
-        e.Attrib = static_cast<std::uint8_t>(attrib);
-        e.Charge = static_cast<std::int8_t>(charge);
-        e.Coords[1] = Coord(x);
-        e.Coords[2] = Coord(y);
-        if (!ReadSlots(cur, e.ConnTo, 8, issue, "neighbour") ||
-            !ReadSlots(cur, e.TypConn, 8, issue, "bond type")) {
             if (issue.Reason.empty()) CutShort(cur, issue, r, n);
             if (issue.Strict) result = false;
             break;
@@ -278,7 +240,7 @@ bool ReadClearTextRecord(TCTab& Tab, std::string_view Text, std::int64_t LinesBe
     try {
         const bool tagged = FindTag(cur, Ctabg ? "CTABG" : "CONTAB");
         if (!tagged) issue.Note(cur.LineNumber(), "no table tag");
-        ok = tagged && (Ctabg ? ReadCtabgBody(Tab, cur, issue) : ReadContabBody(Tab, cur, issue));
+        ok = tagged && ReadBody(Tab, cur, issue, Ctabg);
         if (ok && Tab.NAtoms < 1) {
             issue.Note(cur.LineNumber(), "the table holds no atoms");
             ok = false;
@@ -303,7 +265,7 @@ bool TCTab::ReadConnTabBody(TextFile& F) {
     TextFileSource src(F);
     TextCursor cur(src, F.LineNumber());
     detail::TableIssue issue;
-    return detail::ReadContabBody(*this, cur, issue);
+    return detail::ReadBody(*this, cur, issue, false);
 }
 
 bool TCTab::ReadFromClearTextFile(TextFile& F) {
@@ -311,7 +273,7 @@ bool TCTab::ReadFromClearTextFile(TextFile& F) {
     TextCursor cur(src, F.LineNumber());
     detail::FindTag(cur, "CONTAB");
     detail::TableIssue issue;
-    const bool result = detail::ReadContabBody(*this, cur, issue);
+    const bool result = detail::ReadBody(*this, cur, issue, false);
     Changed();
     return result;
 }
@@ -321,7 +283,7 @@ bool TCTab::ReadFromClearTextFileCTABG(TextFile& F) {
     TextCursor cur(src, F.LineNumber());
     detail::FindTag(cur, "CTABG");
     detail::TableIssue issue;
-    return detail::ReadCtabgBody(*this, cur, issue);
+    return detail::ReadBody(*this, cur, issue, true);
 }
 
 }  // namespace qel

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "command.h"
 #include "common.h"
@@ -28,6 +29,19 @@ bool ParseNumber(const std::string& text, std::int32_t& number) {
     return res.ec == std::errc{} && res.ptr == text.data() + text.size();
 }
 
+// One number, hyphenated, with its verdict in JSON or after the text.
+void PrintNumber(std::int32_t number, bool ok, bool json, std::string_view plainVerdict) {
+    if (json) {
+        std::cout << nlohmann::json{{"number", number},
+                                    {"text", FormatCASNr(number)},
+                                    {"valid", ok}}
+                         .dump()
+                  << '\n';
+    } else {
+        std::cout << FormatCASNr(number) << plainVerdict << '\n';
+    }
+}
+
 int Check(const Options& opts) {
     std::int32_t number = 0;
     if (!ParseNumber(opts.value, number)) {
@@ -36,15 +50,7 @@ int Check(const Options& opts) {
         return ExitBadInput;
     }
     const bool ok = CheckCASNr(number);
-    if (opts.json) {
-        std::cout << nlohmann::json{{"number", number},
-                                    {"text", FormatCASNr(number)},
-                                    {"valid", ok}}
-                         .dump()
-                  << '\n';
-    } else {
-        std::cout << FormatCASNr(number) << (ok ? ": valid" : ": wrong check digit") << '\n';
-    }
+    PrintNumber(number, ok, opts.json, ok ? ": valid" : ": wrong check digit");
     return ok ? ExitOk : ExitBadInput;
 }
 
@@ -55,15 +61,7 @@ int Format(const Options& opts) {
         return ExitBadInput;
     }
     const bool ok = CheckCASNr(number);
-    if (opts.json) {
-        std::cout << nlohmann::json{{"number", number},
-                                    {"text", FormatCASNr(number)},
-                                    {"valid", ok}}
-                         .dump()
-                  << '\n';
-    } else {
-        std::cout << FormatCASNr(number) << '\n';
-    }
+    PrintNumber(number, ok, opts.json, "");
     if (!ok) Warning("the check digit of " + FormatCASNr(number) + " is wrong");
     return ExitOk;
 }
