@@ -1,6 +1,5 @@
 // Building, copying and editing a full 63-atom connection table.
 #include <benchmark/benchmark.h>
-
 #include <qel/ctab.h>
 
 namespace {

@@ -1,21 +1,20 @@
 // Formula benchmarks: parsing and weighing text, formula counting over real structures, and
 // the search by mass with and without pruning.
 #include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
-
 #include <qel/ctab.h>
 #include <qel/formula.h>
 #include <qel/io.h>
+
+#include <string>
+#include <vector>
 
 #include "nci5k_records.h"
 
 namespace {
 
 void BM_ParseAndWeigh(benchmark::State& state) {
-    const std::vector<std::string> texts = {"C2 H6 O1", "C6 H12 O6", "13C1 H4", "C2(O1H1)2",
-                                            "C27 H46 O1", "D2O", "C8 H10 N4 O2", "Na Cl"};
+    const std::vector<std::string> texts = {"C2 H6 O1",   "C6 H12 O6", "13C1 H4",      "C2(O1H1)2",
+                                            "C27 H46 O1", "D2O",       "C8 H10 N4 O2", "Na Cl"};
     qel::TFormulaRec f;
     double sink = 0.0;
     for (auto _ : state) {

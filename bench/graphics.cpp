@@ -1,6 +1,5 @@
 // Drawing speed on an 800 x 600 bitmap: short lines, labels, raster copies, PNG and SVG output.
 #include <benchmark/benchmark.h>
-
 #include <qel/graphics.h>
 
 #include <sstream>

@@ -1,5 +1,6 @@
 // Reads a molfile and prints its name, formula and weight (the example of the README).
 #include <qel/qel.h>
+
 #include <iostream>
 
 int main(int argc, char** argv) {

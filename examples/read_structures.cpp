@@ -1,8 +1,8 @@
 // Reads any structure file the library knows and prints each record's number and name, or the
 // reason it could not be read.
-#include <iostream>
-
 #include <qel/io.h>
+
+#include <iostream>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,12 +1,12 @@
 // Draws structures given as SMILES, laid out by Compute2DCoords, as a contact sheet (PNG).
 // Usage: example_smiles_contact_sheet SMILES_FILE OUT.png [FIRST] [COUNT]
 // SMILES_FILE holds one SMILES per line, optionally followed by a name.
+#include <qel/qel.h>
+#include <qel/smiles.h>
+
 #include <fstream>
 #include <iostream>
 #include <string>
-
-#include <qel/qel.h>
-#include <qel/smiles.h>
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -1,12 +1,12 @@
 // Fuzzes name compression: decompressing any bytes is safe; compressing any name gives the
 // same bytes as the plain first-occurrence replacement, and every 7-bit name comes back in
 // lower case.
+#include <qel/elements.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <qel/elements.h>
 
 namespace {
 

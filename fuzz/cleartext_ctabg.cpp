@@ -1,9 +1,9 @@
 // Fuzz target: the clear-text reader ReadFromClearTextFileCTABG, called until the input is used up.
+#include <qel/qel.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <qel/qel.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

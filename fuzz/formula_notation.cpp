@@ -1,12 +1,12 @@
 // Fuzz target: formula text in standard notation; a formula that is read prints in Hill form
 // and reads back to the same formula.
+#include <qel/formula.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <qel/formula.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

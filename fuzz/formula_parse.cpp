@@ -1,10 +1,10 @@
 // Fuzz target: formula text through the parse with and without groups, the printed forms, the
 // weights, the comparison, and the single-part scanner at every position.
+#include <qel/formula.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <qel/formula.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

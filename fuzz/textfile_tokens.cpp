@@ -7,9 +7,9 @@
 #include <qel/support.h>
 #include <qel/textfile.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -29,7 +29,9 @@ void ReadTokens(std::string_view ops, std::string_view text) {
         const auto op = static_cast<unsigned char>(ops.empty() ? i : ops[i % ops.size()]);
         try {
             switch (op % 9) {
-                case 0: f.ReadLn(); break;
+                case 0:
+                    f.ReadLn();
+                    break;
                 case 1: {
                     std::string s;
                     f.ReadLn(s);
@@ -52,9 +54,15 @@ void ReadTokens(std::string_view ops, std::string_view text) {
                     f.Read(x);
                     break;
                 }
-                case 5: Check(f.ReadStr(op % 7).size() <= op % 7u); break;
-                case 6: (void)f.Eoln(); break;
-                case 7: (void)f.SkipBlanks(op & 0x10); break;
+                case 5:
+                    Check(f.ReadStr(op % 7).size() <= op % 7u);
+                    break;
+                case 6:
+                    (void)f.Eoln();
+                    break;
+                case 7:
+                    (void)f.SkipBlanks(op & 0x10);
+                    break;
                 default: {
                     std::string s;
                     f.Read(s);

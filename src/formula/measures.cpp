@@ -1,4 +1,5 @@
 // Formula weights, the comparison of two formulas and the Hill order.
+#include <qel/elements.h>
 #include <qel/formula.h>
 
 #include <algorithm>
@@ -6,8 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <qel/elements.h>
 
 namespace qel {
 

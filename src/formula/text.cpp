@@ -1,13 +1,12 @@
 // Formula text: the part scanner, the parse with and without groups, and the printed forms.
+#include <qel/elements.h>
 #include <qel/formula.h>
+#include <qel/support.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include <qel/elements.h>
-#include <qel/support.h>
 
 #include "support/ascii.h"
 
@@ -57,7 +56,6 @@ bool AppendEntry(TFormulaRec& F, std::int32_t AtNum, std::int64_t MassNum, std::
     return true;
 }
 
-
 }  // namespace
 
 // ---- text -----------------------------------------------------------------------------------
@@ -73,8 +71,9 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
     State state = State::Start;
     for (;;) {
         ++pos;
-        const char c = (pos >= 1 && pos <= len) ? detail::AsciiUpper(Text[static_cast<std::size_t>(pos - 1)])
-                                                : '\0';
+        const char c = (pos >= 1 && pos <= len)
+                           ? detail::AsciiUpper(Text[static_cast<std::size_t>(pos - 1)])
+                           : '\0';
         if (c == '\0' || c == '(' || c == ')') break;  // a stop ends the part in every state
         const bool letter = c >= 'A' && c <= 'Z';
         const bool digit = c >= '0' && c <= '9';
@@ -130,7 +129,8 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
         }
         if (done) break;
     }
-    Pos = static_cast<std::int32_t>(std::min<std::int64_t>(pos, std::numeric_limits<std::int32_t>::max()));
+    Pos = static_cast<std::int32_t>(
+        std::min<std::int64_t>(pos, std::numeric_limits<std::int32_t>::max()));
     AtNum = 0;
     const std::int32_t z = symbol == "D" ? 1 : AtomicNumberAnyCase(symbol);
     if (z == 0) {
@@ -151,7 +151,7 @@ bool ScanNextFormPart(const std::string& Text, std::int32_t& Pos, std::int32_t& 
 }
 
 void ScanFormulaText(const std::string& Text, TFormulaRec& Formula, bool Groups,
-                  const TFormulaWarningEvent& OnWarning) {
+                     const TFormulaWarningEvent& OnWarning) {
     Formula.NumAtoms = 0;
     const std::int64_t len = TextLength(Text);
     std::int64_t multiplier = 1;
@@ -184,7 +184,7 @@ void ScanFormulaText(const std::string& Text, TFormulaRec& Formula, bool Groups,
 }
 
 TFormulaRec ScanFormulaText(const std::string& Text, bool Groups,
-                         const TFormulaWarningEvent& OnWarning) {
+                            const TFormulaWarningEvent& OnWarning) {
     TFormulaRec formula;
     ScanFormulaText(Text, formula, Groups, OnWarning);
     return formula;

@@ -1,15 +1,14 @@
 // TStream and its memory, string and file streams.
+#include <fcntl.h>
 #include <qel/streams.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qel {
 
@@ -22,9 +21,15 @@ std::int64_t NewPosition(std::int64_t Offset, TSeekOrigin Origin, std::int64_t P
                          std::int64_t Size) {
     std::int64_t base = 0;
     switch (Origin) {
-        case soBeginning: base = 0; break;
-        case soCurrent: base = Pos; break;
-        case soEnd: base = Size; break;
+        case soBeginning:
+            base = 0;
+            break;
+        case soCurrent:
+            base = Pos;
+            break;
+        case soEnd:
+            base = Size;
+            break;
     }
     if ((Offset > 0 && base > std::numeric_limits<std::int64_t>::max() - Offset) ||
         base + Offset < 0) {
@@ -195,9 +200,15 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : FNam
         flags |= O_RDWR | O_CREAT | O_TRUNC;
     } else {
         switch (Mode & 0x0003) {
-            case fmOpenWrite: flags |= O_WRONLY; break;
-            case fmOpenReadWrite: flags |= O_RDWR; break;
-            default: flags |= O_RDONLY; break;
+            case fmOpenWrite:
+                flags |= O_WRONLY;
+                break;
+            case fmOpenReadWrite:
+                flags |= O_RDWR;
+                break;
+            default:
+                flags |= O_RDONLY;
+                break;
         }
     }
     do {

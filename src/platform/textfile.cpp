@@ -122,9 +122,7 @@ void TextFile::NeedOutput() const {
     if (FOut == nullptr) Fail("File not open for output");
 }
 
-std::int64_t TextFile::LineNumber() const noexcept {
-    return FReader ? FReader->LineNumber() : 0;
-}
+std::int64_t TextFile::LineNumber() const noexcept { return FReader ? FReader->LineNumber() : 0; }
 
 bool TextFile::Ensure() {
     NeedInput();
@@ -224,7 +222,8 @@ void TextFile::Read(std::int32_t& N) {
         N = 0;
         return;
     }
-    if (!ParseIntToken(t, N)) Fail("Invalid numeric format: \"" + std::string(t.substr(0, 40)) + "\"");
+    if (!ParseIntToken(t, N))
+        Fail("Invalid numeric format: \"" + std::string(t.substr(0, 40)) + "\"");
 }
 
 void TextFile::Read(double& X) {
@@ -233,7 +232,8 @@ void TextFile::Read(double& X) {
         X = 0.0;
         return;
     }
-    if (!ParseRealToken(t, X)) Fail("Invalid numeric format: \"" + std::string(t.substr(0, 40)) + "\"");
+    if (!ParseRealToken(t, X))
+        Fail("Invalid numeric format: \"" + std::string(t.substr(0, 40)) + "\"");
 }
 
 void TextFile::Write(std::string_view S) {

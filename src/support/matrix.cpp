@@ -2,7 +2,6 @@
 #include <qel/support.h>
 
 #include <Eigen/Dense>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>

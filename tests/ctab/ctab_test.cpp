@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <qel/ctab.h>
 
 #include <algorithm>
@@ -43,7 +42,8 @@ CTElem Atom(std::uint8_t atnum, std::vector<std::pair<int, int>> conns = {}) {
 std::vector<std::pair<int, int>> List(const TCTab& t, int atom) {
     std::vector<std::pair<int, int>> out;
     for (int k = 1; k <= qel::MaxConn; ++k) {
-        if (t.GetConnTo(atom, k) != 0) out.emplace_back(t.GetConnTo(atom, k), t.GetTypConn(atom, k));
+        if (t.GetConnTo(atom, k) != 0)
+            out.emplace_back(t.GetConnTo(atom, k), t.GetTypConn(atom, k));
     }
     return out;
 }
@@ -51,7 +51,8 @@ std::vector<std::pair<int, int>> List(const TCTab& t, int atom) {
 // Builds a symmetric structure from bonds (a, b, type) over n carbon atoms.
 void Build(TCTab& t, int n, const std::vector<std::tuple<int, int, int>>& bonds) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(t.AddAtom(Atom(6)));
-    for (auto [a, b, ty] : bonds) ASSERT_TRUE(t.MakeConnection(a, b, static_cast<std::uint8_t>(ty)));
+    for (auto [a, b, ty] : bonds)
+        ASSERT_TRUE(t.MakeConnection(a, b, static_cast<std::uint8_t>(ty)));
 }
 
 TEST(CTab, NewTableIsEmpty) {
@@ -127,7 +128,11 @@ TEST(CTab, NotificationTable) {
         {"SetCASNr invalid", [](TCTab& t) { t.SetCASNr("7732-18-4"); }},
         {"SetCoordsPresent(false)", [](TCTab& t) { t.SetCoordsPresent(false); }},
         {"Clear", [](TCTab& t) { t.Clear(); }},
-        {"CopyFrom", [](TCTab& t) { TCTab o; t.CopyFrom(o); }},
+        {"CopyFrom",
+         [](TCTab& t) {
+             TCTab o;
+             t.CopyFrom(o);
+         }},
         {"Changed", [](TCTab& t) { t.Changed(); }},
     };
     const std::vector<std::pair<std::string, std::function<void(TCTab&)>>> silent = {
@@ -139,7 +144,11 @@ TEST(CTab, NotificationTable) {
         {"ClearAttributes", [](TCTab& t) { t.ClearAttributes(); }},
         {"SetCoordsPresent(true)", [](TCTab& t) { t.SetCoordsPresent(true); }},
         {"StrucName", [](TCTab& t) { t.StrucName = std::string(1, 'x'); }},
-        {"getters", [](TCTab& t) { (void)(t.GetAtNum(1) + t.GetNBonds(1) + t.GetCoordsPresent()); (void)t.GetCASNr(); }},
+        {"getters",
+         [](TCTab& t) {
+             (void)(t.GetAtNum(1) + t.GetNBonds(1) + t.GetCoordsPresent());
+             (void)t.GetCASNr();
+         }},
     };
     for (const auto& [name, op] : ops) {
         Counted c;
@@ -161,7 +170,9 @@ TEST(CTab, ClearNotifiesWithTheTableAlreadyEmpty) {
     t.StrucName = std::string(1, 'x');
     t.SetCASNr("7732-18-5");
     int seen = -1;
-    t.OnChange = [&](qel::TObject*) { seen = t.NAtoms + static_cast<int>(t.StrucName.size()) + t.CASNrValue(); };
+    t.OnChange = [&](qel::TObject*) {
+        seen = t.NAtoms + static_cast<int>(t.StrucName.size()) + t.CASNrValue();
+    };
     t.Clear();
     EXPECT_EQ(seen, 0);
     EXPECT_EQ(t.GetAtomEntries(1).AtNum, 0);
@@ -216,7 +227,8 @@ TEST(CTab, EnterConnRetypesAndDropsAnEleventhNeighbour) {
 TEST(CTab, MakeConnectionRemovesAndPacks) {
     TCTab t;
     Build(t, 11, {});
-    for (int n = 2; n <= 11; ++n) ASSERT_TRUE(t.MakeConnection(1, n, static_cast<std::uint8_t>(n % 4 + 1)));
+    for (int n = 2; n <= 11; ++n)
+        ASSERT_TRUE(t.MakeConnection(1, n, static_cast<std::uint8_t>(n % 4 + 1)));
     EXPECT_TRUE(t.MakeConnection(1, 2, 0));
     std::vector<std::pair<int, int>> expect;
     for (int n = 3; n <= 11; ++n) expect.emplace_back(n, n % 4 + 1);
@@ -269,7 +281,11 @@ TEST(CTab, DeleteFirstAndLastAtom) {
         t.SetCoords(i, 1, 10.0f * i);
         t.SetCoords(i, 2, 20.0f * i);
         t.SetCoords(i, 3, 30.0f * i);
-        t.SetAtomEntries(i, [&] { CTElem e = t.GetAtomEntries(i); e.DispWord = 100u + i; return e; }());
+        t.SetAtomEntries(i, [&] {
+            CTElem e = t.GetAtomEntries(i);
+            e.DispWord = 100u + i;
+            return e;
+        }());
     }
     std::vector<CTElem> same;
     for (int i = 1; i <= 5; ++i) same.push_back(t.GetAtomEntries(i));
@@ -370,9 +386,9 @@ TEST(CTab, CASNumbers) {
     const Case cases[] = {
         {" 7732-18-5 ", "7732-18-5"},
         {"\t7732-18-5", "7732-18-5"},
-        {"7732-18-4", "50-00-0"},   // wrong check digit
-        {"773-218-5", "50-00-0"},   // wrong grouping
-        {"7732185", "50-00-0"},     // no dashes
+        {"7732-18-4", "50-00-0"},  // wrong check digit
+        {"773-218-5", "50-00-0"},  // wrong grouping
+        {"7732185", "50-00-0"},    // no dashes
         {"7732-18-55", "50-00-0"},
         {"7732-1a-5", "50-00-0"},
         {"77 32-18-5", "50-00-0"},
@@ -393,7 +409,9 @@ TEST(CTab, CASNumbers) {
         EXPECT_EQ(t.changes, 2) << c.text;
     }
     const std::pair<std::int32_t, bool> checks[] = {
-        {0, true}, {5, false}, {1, false}, {7732185, true}, {7732186, false}, {64175, true},
+        {0, true},         {5, false},
+        {1, false},        {7732185, true},
+        {7732186, false},  {64175, true},
         {-7732185, false}, {INT32_MAX, TCTab::CheckCASNr(INT32_MAX)}};
     for (auto [n, ok] : checks) EXPECT_EQ(TCTab::CheckCASNr(n), ok) << n;
 }
@@ -415,9 +433,12 @@ struct RefTable {
                 li[j] = {0, 0};
                 for (auto [n, t] : dl) {
                     if (n == 0 || n == i) continue;
-                    auto slot = std::find_if(li.begin(), li.end(), [](auto e) { return e.first == 0; });
-                    if (slot != li.end()) *slot = {n, t};
-                    else li.emplace_back(n, t);
+                    auto slot =
+                        std::find_if(li.begin(), li.end(), [](auto e) { return e.first == 0; });
+                    if (slot != li.end())
+                        *slot = {n, t};
+                    else
+                        li.emplace_back(n, t);
                 }
             }
         }
@@ -430,7 +451,8 @@ struct RefTable {
             std::vector<std::pair<int, int>> packed;
             for (auto e : li) {
                 if (e.first == 0) continue;
-                if (std::none_of(packed.begin(), packed.end(), [&](auto p) { return p.first == e.first; })) {
+                if (std::none_of(packed.begin(), packed.end(),
+                                 [&](auto p) { return p.first == e.first; })) {
                     packed.push_back(e);
                 }
             }
@@ -466,7 +488,8 @@ TEST(CTab, DeleteAtomMatchesTheStepByStepReference) {
         t.DeleteAtom(d);
         ASSERT_EQ(t.NAtoms, n - 1);
         for (int i = 1; i <= n - 1; ++i) {
-            ASSERT_EQ(List(t, i), ref.lists[i]) << "round " << round << " atom " << i << " deleting " << d;
+            ASSERT_EQ(List(t, i), ref.lists[i])
+                << "round " << round << " atom " << i << " deleting " << d;
         }
     }
 }

@@ -1,12 +1,12 @@
 // The element-data subcommands of the qel tool: output and exit codes.
 #include <gtest/gtest.h>
 
-#include "tool_runner.h"
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "tool_runner.h"
 
 namespace {
 

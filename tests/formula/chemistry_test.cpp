@@ -1,13 +1,12 @@
 // Hydrogen counting, molecular formula, weight and counts of a connection table.
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
 
 #include <cstdint>
 #include <tuple>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/elements.h>
-#include <qel/formula.h>
 
 namespace {
 
@@ -25,7 +24,8 @@ void Build(qel::TCTab& t, const std::vector<Atom>& atoms, const std::vector<Bond
     for (const auto& a : atoms) {
         qel::CTElem e;
         e.AtNum = static_cast<std::uint8_t>(a.atNum);
-        e.AtWeight = static_cast<std::uint8_t>(a.weight >= 0 ? a.weight : qel::IntAtWeight(a.atNum));
+        e.AtWeight =
+            static_cast<std::uint8_t>(a.weight >= 0 ? a.weight : qel::IntAtWeight(a.atNum));
         e.Charge = static_cast<std::int8_t>(a.charge);
         ASSERT_TRUE(t.AddAtom(e));
     }

@@ -1,8 +1,5 @@
 // The formula subcommands of the qel tool: output and exit codes.
 #include <gtest/gtest.h>
-
-#include "tool_runner.h"
-
 #include <qel/formula.h>
 
 #include <cstdio>
@@ -11,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tool_runner.h"
 
 namespace {
 

@@ -2,15 +2,14 @@
 // same text, warnings without a control, and records that no control would hold (entry
 // counts out of range) handled without reading past the record.
 #include <gtest/gtest.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/molform.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
-#include <qel/molform.h>
 
 namespace {
 

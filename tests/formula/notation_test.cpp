@@ -1,14 +1,13 @@
 // Formulas as chemists write them (ParseFormula) and their monoisotopic mass.
 #include <gtest/gtest.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
 
 namespace {
 
@@ -51,7 +50,10 @@ TEST(ParseFormula, ReadsStandardNotation) {
         {"[18F]C", {{9, 18, 1}, {6, 12, 1}}, 0},
         // hydrates and adducts with a leading multiplier
         {"CuSO4.5H2O", {{29, 63, 1}, {16, 32, 1}, {8, 16, 9}, {1, 1, 10}}, 0},
-        {"CuSO4\xC2\xB7" "5H2O", {{29, 63, 1}, {16, 32, 1}, {8, 16, 9}, {1, 1, 10}}, 0},
+        {"CuSO4\xC2\xB7"
+         "5H2O",
+         {{29, 63, 1}, {16, 32, 1}, {8, 16, 9}, {1, 1, 10}},
+         0},
         {"2H2O", {{1, 1, 4}, {8, 16, 2}}, 0},
         {"Na2CO3 . 10 H2O", {{11, 23, 2}, {6, 12, 1}, {8, 16, 13}, {1, 1, 20}}, 0},
         // charges
@@ -81,15 +83,38 @@ TEST(ParseFormula, RefusesWhatItCannotReadAndNamesThePosition) {
         const char* text;
         std::size_t pos;
     } cases[] = {
-        {"", 0},             {"   ", 3},           {"Xx", 0},           {"H2Xy", 2},
-        {"co2", 0},          {"H2O)", 3},          {"(H2O", 0},         {"[Cu(NH3]4", 7},
-        {"()", 0},           {"C0", 1},            {"0H2O", 0},         {"H2O.", 4},
-        {".H2O", 0},         {"CH3-CH3", 3},       {"H2O 2", 4},        {"C300", 0},
-        {"C200H100C100", 0}, {"Lr", 0},            {"[200C]", 1},       {"[13Xx]", 3},
-        {"[13C", 4},         {"[13]", 3},          {"+", 0},            {"H2O 0+", 4},
-        {"H2O2++-", 4},      {"H\xC2", 1},         {"H\xB7O", 1},       {"C(C(C(", 5},
+        {"", 0},
+        {"   ", 3},
+        {"Xx", 0},
+        {"H2Xy", 2},
+        {"co2", 0},
+        {"H2O)", 3},
+        {"(H2O", 0},
+        {"[Cu(NH3]4", 7},
+        {"()", 0},
+        {"C0", 1},
+        {"0H2O", 0},
+        {"H2O.", 4},
+        {".H2O", 0},
+        {"CH3-CH3", 3},
+        {"H2O 2", 4},
+        {"C300", 0},
+        {"C200H100C100", 0},
+        {"Lr", 0},
+        {"[200C]", 1},
+        {"[13Xx]", 3},
+        {"[13C", 4},
+        {"[13]", 3},
+        {"+", 0},
+        {"H2O 0+", 4},
+        {"H2O2++-", 4},
+        {"H\xC2", 1},
+        {"H\xB7O", 1},
+        {"C(C(C(", 5},
         {"HHeLiBeBCNOFNeNaMgAlSiPSClArKCaScTi", 31},  // a 21st element
-        {"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((H)))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))", 64},
+        {"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((H))))))))))))))))))))))"
+         ")))))))))))))))))))))))))))))))))))))))))))",
+         64},
     };
     for (const auto& c : cases) {
         qel::TFormulaRec f;
@@ -143,7 +168,10 @@ TEST(LabelledFormulaWeight, LabelledEntriesWeighTheirIsotope) {
         const char* text;
         double weight;
     } cases[] = {
-        {"H2O", 18.01528}, {"D2O", 20.02748}, {"[13C]H4", 17.03465}, {"C6H12O6", 180.159},
+        {"H2O", 18.01528},
+        {"D2O", 20.02748},
+        {"[13C]H4", 17.03465},
+        {"C6H12O6", 180.159},
     };
     for (const auto& c : cases) {
         qel::TFormulaRec f;
@@ -161,10 +189,10 @@ TEST(MonoisotopicMass, WeighsEveryEntryWithItsOwnIsotope) {
         const char* text;
         double mass;
     } cases[] = {
-        {"H2O", 18.0105646837},     {"D2O", 20.0231181},        {"T2O", 22.0270131},
-        {"[13C]H4", 17.0346549},    {"CH4", 16.0313001},        {"C[13C]H6", 31.0503047},
-        {"[15N]H3", 18.0235840},    {"[18O]H2", 20.0148091},    {"C6H12O6", 180.0633881},
-        {"[235U]F6", 349.0343492},  {"NaCl", 57.9586220},       {"[37Cl]2", 73.9318054},
+        {"H2O", 18.0105646837},    {"D2O", 20.0231181},     {"T2O", 22.0270131},
+        {"[13C]H4", 17.0346549},   {"CH4", 16.0313001},     {"C[13C]H6", 31.0503047},
+        {"[15N]H3", 18.0235840},   {"[18O]H2", 20.0148091}, {"C6H12O6", 180.0633881},
+        {"[235U]F6", 349.0343492}, {"NaCl", 57.9586220},    {"[37Cl]2", 73.9318054},
     };
     for (const auto& c : cases) {
         qel::TFormulaRec f;

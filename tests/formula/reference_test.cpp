@@ -4,6 +4,10 @@
 // Differences that follow from this library's own rules are listed below with their reason;
 // any other difference fails, and so does a listed one that no longer differs.
 #include <gtest/gtest.h>
+#include <qel/ctab.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/io.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,11 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <qel/ctab.h>
-#include <qel/elements.h>
-#include <qel/formula.h>
-#include <qel/io.h>
 
 namespace {
 

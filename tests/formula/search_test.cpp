@@ -1,6 +1,9 @@
 // Search by mass: visiting order, resumption, the hydrogen-and-halogen limit, bad bounds, and
 // the pruned search against the plain enumeration.
 #include <gtest/gtest.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/molform.h>
 
 #include <cmath>
 #include <cstdint>
@@ -9,10 +12,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
-#include <qel/molform.h>
 
 namespace {
 
@@ -165,7 +164,8 @@ TEST(FormulaSearch, WideSearchOutOfReachReturnsAtOnce) {
 }
 
 TEST(FormulaSearch, StepBudgetStopsAndResumesWithoutLosingFormulas) {
-    for (const auto& [prune, steps] : {std::pair{true, 1}, std::pair{true, 7}, std::pair{false, 1}}) {
+    for (const auto& [prune, steps] :
+         {std::pair{true, 1}, std::pair{true, 7}, std::pair{false, 1}}) {
         qel::TMolForm whole, chunked;
         chunked.SetSearchParams({.Prune = prune, .MaxSteps = static_cast<std::uint64_t>(steps)});
         Init(whole, 46.0419, 0.05, kCHO);

@@ -1,14 +1,13 @@
 // Formula text syntax, printed forms, weights, comparison, accessors and copying.
 #include <gtest/gtest.h>
+#include <qel/elements.h>
+#include <qel/formula.h>
+#include <qel/molform.h>
 
 #include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <qel/elements.h>
-#include <qel/formula.h>
-#include <qel/molform.h>
 
 namespace {
 
@@ -53,7 +52,10 @@ const std::vector<ParseCase> kParseCases = {
     {"C (H2O)2", {{6, 12, 1}, {1, 1, 4}, {8, 16, 2}}},
     {"(H2O)2 C", {{1, 1, 4}, {8, 16, 2}, {6, 12, 1}}},
     {"(C2H6", {{6, 12, 2}, {1, 1, 6}}},
-    {"(O1H1) C", {{8, 16, 1}, {1, 1, 1}, {6, 12, 1}}},  // no number after ')': once       // no closing parenthesis: multiplier stays
+    {"(O1H1) C",
+     {{8, 16, 1},
+      {1, 1, 1},
+      {6, 12, 1}}},  // no number after ')': once       // no closing parenthesis: multiplier stays
     {"C2H6)3 O", {{6, 12, 2}, {1, 1, 6}, {8, 16, 1}}},  // stray ')' and its number skipped
     // Groups do not nest: the inner number applies from the outer '(' on.
     {"C(H2(O1H1)2)3", {{6, 12, 1}, {1, 1, 4}, {8, 16, 2}, {1, 1, 2}}},
@@ -108,7 +110,7 @@ TEST(FormulaSyntax, ScanNextFormPartLeavesPositionOnTheEndingCharacter) {
         {"d3", 1, true, 1, 2, 3, 3},
         {"C (", 1, true, 6, 12, 1, 3},
         {"Xx2", 1, false, 0, 0, 0, 4},
-        {"H2O", 0, false, 0, 0, 0, 0},    // before the text: a stop at once
+        {"H2O", 0, false, 0, 0, 0, 0},  // before the text: a stop at once
         {"H2O", -7, false, 0, 0, 0, -7},
     };
     for (const auto& c : cases) {
@@ -234,14 +236,10 @@ TEST(FormulaCompare, AllOutcomes) {
         int result;
     };
     const Case cases[] = {
-        {"C6 H6", "C6 H12", 2},
-        {"C6 H12", "C6 H6", 1},
-        {"C6 H6", "C5 N1 H5", -1},
-        {"C6 H6", "H6 C6", 0},
-        {"C3 C3 H6", "C6 H6", 0},  // entries of one pair add up
-        {"H2O", "D2O", -1},        // pairs are isotopes
-        {"C6 H6", "", -2},
-        {"", "C6 H6", -2},
+        {"C6 H6", "C6 H12", 2}, {"C6 H12", "C6 H6", 1},   {"C6 H6", "C5 N1 H5", -1},
+        {"C6 H6", "H6 C6", 0},  {"C3 C3 H6", "C6 H6", 0},  // entries of one pair add up
+        {"H2O", "D2O", -1},                                // pairs are isotopes
+        {"C6 H6", "", -2},      {"", "C6 H6", -2},
     };
     for (const auto& c : cases) {
         qel::TMolForm a, b;

@@ -1,23 +1,23 @@
 #include <gtest/gtest.h>
-
 #include <qel/streams.h>
 #include <qel/support.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 // Every stream kind behaves the same for the same operations.
 class StreamKinds : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     std::unique_ptr<qel::TStream> Make() {
         switch (GetParam()) {
-            case 0: return std::make_unique<qel::TMemoryStream>();
-            case 1: return std::make_unique<qel::TStringStream>();
+            case 0:
+                return std::make_unique<qel::TMemoryStream>();
+            case 1:
+                return std::make_unique<qel::TStringStream>();
             default:
                 FPath = std::filesystem::temp_directory_path() /
                         ("qel_stream_test_" + std::to_string(::getpid()) + ".bin");
@@ -102,7 +102,8 @@ TEST(MemoryStream, CopiesThroughFilesAndStreams) {
     m.LoadFromStream(src);
     EXPECT_EQ(m.Size(), 4);
     EXPECT_EQ(m.Position(), 0);
-    const auto path = std::filesystem::temp_directory_path() / ("qel_memstream_test_" + std::to_string(::getpid()) + ".bin");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qel_memstream_test_" + std::to_string(::getpid()) + ".bin");
     m.SaveToFile(path.string());
     qel::TMemoryStream back;
     back.LoadFromFile(path.string());

@@ -34,7 +34,8 @@ TEST(LineReader, AllLineEndsAndAMissingLastBreak) {
     };
     for (const auto& c : cases) {
         // A tiny buffer puts a CR at the edge of a block and forces long lines to grow it.
-        for (std::size_t buffer : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{65536}}) {
+        for (std::size_t buffer :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{65536}}) {
             EXPECT_EQ(Lines(c.text, buffer), c.lines) << "text " << c.text << " buffer " << buffer;
         }
         qel::LineReader mem{std::string_view(c.text)};
@@ -210,7 +211,8 @@ TEST(TextFile, StreamWithExceptionsSwitchedOnReadsToItsEnd) {
 }
 
 TEST(TextFile, WritesAndReadsBackThroughAFile) {
-    const auto path = std::filesystem::temp_directory_path() / ("qel_textfile_test_" + std::to_string(::getpid()) + ".txt");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qel_textfile_test_" + std::to_string(::getpid()) + ".txt");
     {
         auto f = qel::TextFile::OpenWrite(path.string());
         f.Write("n=", std::int32_t{-42}, ' ', 0.1, ' ');

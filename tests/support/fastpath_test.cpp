@@ -2,14 +2,14 @@
 // matter spelled out: empty and full connection lists, breaks at every offset of a vector and
 // in the scalar tail, CR next to LF, and coordinate fields one character away from the usual
 // form.
+#include "support/fastpath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
-
-#include "support/fastpath.h"
 
 namespace qel::detail {
 namespace {
@@ -55,7 +55,8 @@ TEST(FastPath, LineBreaksMatchPlainReference) {
             if (c == '\n' || c == '\r') c = 'y';
         }
         if (!text.empty() && rng() % 4 != 0) text[rng() % text.size()] = rng() % 2 ? '\n' : '\r';
-        ASSERT_EQ(FindLineBreak(text.data(), text.size()), FindLineBreakPlain(text.data(), text.size()))
+        ASSERT_EQ(FindLineBreak(text.data(), text.size()),
+                  FindLineBreakPlain(text.data(), text.size()))
             << text.size();
     }
     for (std::size_t len = 0; len <= 70; ++len) {

@@ -1,5 +1,7 @@
 // Whole-token numbers: what each rule takes and refuses, and the short paths for the usual forms
 // against std::from_chars on many random tokens.
+#include "support/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -11,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "support/numbers.h"
-
 namespace qel::detail {
 namespace {
 
@@ -20,9 +20,9 @@ TEST(Numbers, TokensTakenAndRefused) {
     constexpr std::nullopt_t kNo = std::nullopt;  // the token is refused
     const struct {
         const char* token;
-        std::optional<double> real;          // ParseRealToken
-        std::optional<double> fieldReal;     // ParseFieldRealToken
-        std::optional<std::int32_t> integer;  // ParseIntToken
+        std::optional<double> real;            // ParseRealToken
+        std::optional<double> fieldReal;       // ParseFieldRealToken
+        std::optional<std::int32_t> integer;   // ParseIntToken
         std::optional<std::int32_t> fieldInt;  // ParseFieldIntToken
     } cases[] = {
         {"0", 0.0, 0.0, 0, 0},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-
 #include <qel/streams.h>
 #include <qel/support.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -28,13 +26,10 @@ TEST(Support, ScanDecimal) {
         std::int32_t pos, value, after;
     };
     const Case cases[] = {
-        {"(CH3)12X", 6, 12, 8},
-        {"(CH3)", 6, 1, 6},        // past the end: no digits
-        {"(CH3)X", 6, 1, 6},       // no digit at Pos
-        {"7", 1, 7, 2},
-        {"ab", 0, 1, 0},
-        {"ab", -5, 1, -5},
-        {"x99999999999y", 2, INT32_MAX, 13},
+        {"(CH3)12X", 6, 12, 8}, {"(CH3)", 6, 1, 6},  // past the end: no digits
+        {"(CH3)X", 6, 1, 6},                         // no digit at Pos
+        {"7", 1, 7, 2},         {"ab", 0, 1, 0},
+        {"ab", -5, 1, -5},      {"x99999999999y", 2, INT32_MAX, 13},
     };
     for (const auto& c : cases) {
         std::int32_t pos = c.pos;
@@ -63,7 +58,8 @@ TEST(Support, SortArrayWithIndexGivesFormerPositions) {
 TEST(Support, SortIntegerArrayDescendingWithFlagFalse) {
     std::int32_t v[8] = {3, 0, 17, -2, 5, 0, 0, 9};
     qel::SortArray(std::span<std::int32_t>(v), false);
-    EXPECT_EQ(std::vector<std::int32_t>(v, v + 8), (std::vector<std::int32_t>{17, 9, 5, 3, 0, 0, 0, -2}));
+    EXPECT_EQ(std::vector<std::int32_t>(v, v + 8),
+              (std::vector<std::int32_t>{17, 9, 5, 3, 0, 0, 0, -2}));
     qel::SortArray(std::span<std::int32_t>(v), true);
     EXPECT_EQ(v[0], -2);
     EXPECT_EQ(v[7], 17);
@@ -78,9 +74,11 @@ TEST(Support, SortIntoArrayKeepsTheSixNearestInParallel) {
         const std::int32_t p = qel::SortIntoArray(dist, d[a - 1], true, true);
         if (p != -1) qel::InsertIntoArray(atoms, a, p);
     }
-    EXPECT_EQ(std::vector<double>(dist, dist + 6), (std::vector<double>{0.5, 1.0, 4.0, 4.0, 9.0, 16.0}));
+    EXPECT_EQ(std::vector<double>(dist, dist + 6),
+              (std::vector<double>{0.5, 1.0, 4.0, 4.0, 9.0, 16.0}));
     // Equal distances: the earlier atom stays first.
-    EXPECT_EQ(std::vector<std::int32_t>(atoms, atoms + 6), (std::vector<std::int32_t>{8, 5, 2, 4, 1, 3}));
+    EXPECT_EQ(std::vector<std::int32_t>(atoms, atoms + 6),
+              (std::vector<std::int32_t>{8, 5, 2, 4, 1, 3}));
     EXPECT_EQ(qel::SortIntoArray(dist, 16.0, true, true), -1);  // not smaller than any held
     EXPECT_EQ(qel::SortIntoArray(dist, 16.0, true, false), 5);
     EXPECT_EQ(qel::SortIntoArray(std::span<double>(), 1.0, true, true), -1);
