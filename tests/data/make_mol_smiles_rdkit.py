@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes mol_smiles_rdkit.tsv: molecules whose canonical isomeric SMILES from qel
 (examples/sd_to_smiles) RDKit reads to the canonical SMILES RDKit writes for the original, for
-tests/smiles/mol_smiles_write_test.cpp. Stereo classics (alanine, tartaric acids,
+tests/io/mol_smiles_write_test.cpp. Stereo classics (alanine, tartaric acids,
 1,4-dimethylcyclohexanes, 2-butenes, cyclooctenes, a sulfoxide, the stereo fixtures of this
 folder, testosterone and paclitaxel of examples/), the peptides of
 large_smiles_reference.tsv and the first records of the real files

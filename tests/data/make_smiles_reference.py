@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes smiles_reference.tsv: RDKit's SMILES of every record of the real SD files and of the
 benchmark set, with the element composition RDKit gives the record, for the SMILES cross-check
-(tests/smiles/rdkit_reference_test.cpp).
+(tests/io/rdkit_reference_test.cpp).
 
 Columns: file, record (1-based), smiles (RDKit's canonical isomeric SMILES; "-" when RDKit does
 not read the record), heavy (element:count pairs sorted by symbol, hydrogen left out),

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "smiles/mol_smiles_util.h"
+#include "io/mol_smiles_util.h"
 
 namespace qel {
 namespace {

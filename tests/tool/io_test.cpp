@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "io_test_util.h"
+#include "io/io_test_util.h"
 #include "tool_runner.h"
 
 namespace {

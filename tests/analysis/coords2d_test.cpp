@@ -9,7 +9,7 @@
 
 #include "analysis/coords2d.h"
 #include "analysis/cycles.h"
-#include "smiles/smiles_util.h"
+#include "io/smiles_util.h"
 
 namespace qel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "smiles/smiles_util.h"
+#include "io/smiles_util.h"
 
 namespace qel {
 namespace {
