@@ -137,7 +137,9 @@ TEST(Inputs, CutOrDamagedGzipAndUnwritableOutputExitOne) {
     if (!test::ToolBuilt()) GTEST_SKIP() << "tool not built";
     // Many records, so that the cut falls inside the data: drugs.sdf forty times over.
     const std::string big = Temp("big.sdf"), gz = Temp("big.sdf.gz"), cut = Temp("cut.sdf.gz"),
-                      bad = Temp("bad.sdf.gz");
+                      bad = Temp("bad.sdf.gz"), full = Temp("full.sdf.gz");
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", full, ec);
     std::string text;
     for (int k = 0; k < 40; ++k) text += ReadFile(Example("drugs.sdf"));
     WriteFile(big, text);
@@ -154,7 +156,8 @@ TEST(Inputs, CutOrDamagedGzipAndUnwritableOutputExitOne) {
         {"info --tsv " + cut, ": the gzip data ends early (a truncated file?)"},
         {"convert " + cut + " -", ": the gzip data ends early (a truncated file?)"},
         {"info --tsv " + bad, ": corrupt gzip data: "},
-        {"convert " + big + " /dev/full", "cannot write '/dev/full'"},
+        {"convert -f sdf " + big + " /dev/full", "cannot write '/dev/full'"},
+        {"convert " + big + " " + full, "cannot write '" + full + "': "},
     };
     for (const auto& c : cases) {
         const ToolResult r = RunTool(c.args);
@@ -164,7 +167,7 @@ TEST(Inputs, CutOrDamagedGzipAndUnwritableOutputExitOne) {
     // The records before the cut are read.
     const ToolResult r = RunTool("info --tsv " + cut);
     EXPECT_NE(r.out.find("\n10\t"), std::string::npos) << r.out;
-    for (const std::string& f : {big, gz, cut, bad}) std::filesystem::remove(f);
+    for (const std::string& f : {big, gz, cut, bad, full}) std::filesystem::remove(f);
 }
 
 // Every subcommand that gained -j prints what one thread prints, byte for byte.
@@ -178,7 +181,7 @@ TEST(Inputs, JobsPrintWhatOneThreadPrints) {
     const std::string two = big + " " + Example("aspirin.mol");
     for (const std::string& args :
          {"fingerprint " + two, "fingerprint --counts " + big, "search --tsv c1ccccc1 " + two,
-          "search --sdf --map C(=O)O " + big, "similar " + Example("aspirin.mol") + " " + big,
+          "search --sdf --map 'C(=O)O' " + big, "similar " + Example("aspirin.mol") + " " + big,
           "info --tsv " + two, "convert " + two + " -"}) {
         const ToolResult one = RunTool(args + " -j 1");
         EXPECT_EQ(one.code, 1) << args;  // the bad records
