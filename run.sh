@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 # What the library and the tool need, then what the tests, benchmarks, widgets and the Python
 # module need besides.
 TOOL_PACKAGES=(cmake g++ make pkg-config libcairo2-dev libpng-dev libeigen3-dev libcli11-dev
-               nlohmann-json3-dev fonts-dejavu-core libinchi-dev)
+               nlohmann-json3-dev fonts-dejavu-core libinchi-dev zlib1g-dev)
 PACKAGES=("${TOOL_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           pybind11-dev python3-dev python3-distributed python3-fsspec python3-pytest)
 # Only for the format check.

@@ -5,6 +5,7 @@
 #include <qel/platform.h>
 #include <qel/textfile.h>
 #include <qel/streams.h>
+#include <qel/gzip.h>
 #include <qel/support.h>
 #include <qel/elements.h>
 #include <qel/valence.h>

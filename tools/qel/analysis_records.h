@@ -4,11 +4,11 @@
 // goes on with the next.
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 #include <qel/ctab.h>
 
+#include <CLI/CLI.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,7 @@ namespace qel::tool {
 
 struct RecordTableOptions {
     std::string command;  // the subcommand's name
-    std::string input;
+    std::vector<std::string> inputs;
     OutputFlags output;
 };
 
@@ -30,9 +30,7 @@ inline CLI::App* AddRecordTableCommand(CLI::App& App, const std::string& Name,
                                        const std::string& Description,
                                        RecordTableOptions& Options) {
     auto* cmd = App.add_subcommand(Name, Description);
-    cmd->add_option("file", Options.input,
-                    "Molfile, SD file, clear-text table or SMILES file ('-' for standard input)")
-        ->required();
+    AddInputsArgument(*cmd, Options.inputs);
     AddOutputFlags(*cmd, Options.output);
     AddStructureReadFlags(*cmd);
     AddJobsFlag(*cmd);
@@ -41,24 +39,26 @@ inline CLI::App* AddRecordTableCommand(CLI::App& App, const std::string& Name,
 }
 
 // Prints the table: Fields adds the members of the Columns to a good record's row, which
-// already holds "record" and "name". Model says what the records are read as (a record that
-// the table cannot hold is a bad row when the table is asked for). Fields runs on several
-// threads at once (-j): it prints only through the row and Error / Warning. Returns the exit
-// code.
+// already holds "record" and "name" (and "file", the record's input, when several are read). Model
+// says what the records are read as (a record that the table cannot hold is a bad row when the
+// table is asked for). Fields runs on several threads at once (-j): it prints only through the row
+// and Error / Warning. Returns the exit code.
 inline int PrintRecords(
     const RecordTableOptions& Options, std::vector<Column> Columns, RecordModel Model,
     const std::function<void(const StructureRecord&, nlohmann::ordered_json&)>& Fields) {
-    Input in(Options.input);
-    if (!in.Ok()) return ExitBadInput;
+    const std::vector<std::string> inputs = ExpandInputs(Options.inputs);
+    const bool several = inputs.size() > 1;
+    if (several) Columns.insert(Columns.begin(), FileColumn());
     const RecordOutput out(ChosenMode(Options.output), std::move(Columns));
     StructureReadOptions ro;
     ro.Model = Model;
     ro.Command = Options.command;
     ro.Rows = &out;
     ro.Jobs = ChosenJobs();
-    const StructureReadResult result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
+    const StructureReadResult result = ForEachStructure(inputs, ro, [&](const StructureRecord& r) {
         nlohmann::ordered_json row = {
             {"record", r.Index}, {"name", r.Table != nullptr ? r.Table->StrucName : r.Mol->Name}};
+        if (several) row["file"] = *r.File;
         Fields(r, row);
         out.Row(row);
     });
@@ -68,10 +68,9 @@ inline int PrintRecords(
 // The same for a subcommand that works on the table.
 inline int PrintRecordTable(const RecordTableOptions& Options, std::vector<Column> Columns,
                             const std::function<void(TCTab&, nlohmann::ordered_json&)>& Fields) {
-    return PrintRecords(Options, std::move(Columns), RecordModel::Table,
-                        [&](const StructureRecord& r, nlohmann::ordered_json& row) {
-                            Fields(*r.Table, row);
-                        });
+    return PrintRecords(
+        Options, std::move(Columns), RecordModel::Table,
+        [&](const StructureRecord& r, nlohmann::ordered_json& row) { Fields(*r.Table, row); });
 }
 
 }  // namespace qel::tool

@@ -3,24 +3,24 @@
 // or bonds), a SMILES file or a file of standard InChIs or InChIKeys (one per line, the
 // record's name after a tab).
 //
-// Molfiles and SD files are read as Molecules of any size and written back by the Molecule's
-// writers: the coordinate fields, charges, isotopes, radicals, stereo marks and parities, and
-// every data item under its header line as read. A record that needs the table (a 2D layout
-// for a record without coordinates or with --layout, --grid, SMILES output) goes through it
-// where it fits and is reported where it does not. SMILES files and clear-text tables are read
-// as tables, as before; what such a record holds that the table cannot keep is named in one
-// warning per record.
+// Every input is read as Molecules of any size and written back by the Molecule's writers: the
+// coordinate fields, charges, isotopes, radicals, stereo marks and parities, and every data
+// item under its header line as read. A record without coordinates (a SMILES, say) or every
+// record with --layout is laid out in 2D first. --grid and SMILES output go through the table
+// where the record fits it. Several inputs are written one after another into one output; a
+// name ending in ".gz" gives a gzip-compressed file.
 #include <qel/qel.h>
 
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "common.h"
@@ -31,21 +31,22 @@ namespace qel::tool {
 namespace {
 
 struct Options {
-    std::string input;
+    std::vector<std::string> inputs;
     std::string output;
     // "sdf", "mol", "smi", "inchi", "inchikey" or "v3000"; empty: from the output's extension
     std::string format;
     bool canonical = false;  // canonical SMILES
     bool layout = false;     // lay out every record again
-    bool grid = false;  // write the reader's grid, not the input's units
-    bool v3000 = false;  // molfiles and SD records in V3000
+    bool grid = false;       // write the reader's grid, not the input's units
+    bool v3000 = false;      // molfiles and SD records in V3000
 };
 
 // The output format an output name tells: "mol", "sdf", "smi", "inchi", "inchikey" or "v3000"
 // (an SD file in V3000) by its extension (any case), "sdf" for standard output, empty for any
 // other name.
-std::string FormatFromName(const std::string& name) {
-    if (name == "-") return "sdf";
+std::string FormatFromName(const std::string& fullName) {
+    if (fullName == "-") return "sdf";
+    const std::string name(WithoutGzipName(fullName));  // out.sdf.gz: an SD file, compressed
     if (StructureFormatFromName(name) == StructureFormat::Smiles) return "smi";
     std::string ext = std::filesystem::path(name).extension().string();
     for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -69,6 +70,42 @@ bool HasCoordinates(const Molecule& Mol) {
     for (const MolAtom& a : Mol.Atoms())
         if (a.X != 0.0 || a.Y != 0.0 || a.Z != 0.0) return true;
     return false;
+}
+
+// Lays Mol out in 2D; false when it cannot (Mol is then unchanged). For now the table's layout:
+// through the table where the molecule fits it, the grid coordinates copied back scaled to a
+// mean bond length of 1.5, as the table's writers scale a layout.
+bool LayOut2D(Molecule& Mol) {
+    TCTab tab;
+    if (!ToCTab(Mol, tab)) return false;
+    Compute2DCoords(tab);
+    Molecule laid;
+    FromCTab(tab, laid);
+    if (laid.AtomCount() != Mol.AtomCount()) return false;
+    double sum = 0.0;
+    for (const MolBond& b : laid.Bonds())
+        sum += std::hypot(laid.Atom(b.A).X - laid.Atom(b.B).X, laid.Atom(b.A).Y - laid.Atom(b.B).Y);
+    const double k = sum > 0.0 ? 1.5 * static_cast<double>(laid.BondCount()) / sum : 1.0;
+    for (std::int32_t i = 0; i < Mol.AtomCount(); ++i) {
+        MolAtom& a = Mol.Atom(i);
+        a.X = laid.Atom(i).X * k;
+        a.Y = laid.Atom(i).Y * k;
+        a.Z = 0.0;
+    }
+    Mol.Dimension = 2;
+    return true;
+}
+
+// A molfile holds a stated hydrogen count only as a query (its hhh field, which other programs
+// read as a query and drop the hydrogens): the counts a SMILES states are left to the reader's
+// valence model where it gives the same number, so that only an unusual count stays stated.
+void LeaveHydrogensToValence(Molecule& Mol) {
+    Molecule plain = Mol;
+    for (MolAtom& a : plain.Atoms()) a.StatedHydrogens = -1;
+    plain.UpdateImplicitHydrogens();
+    for (std::int32_t i = 0; i < Mol.AtomCount(); ++i)
+        if (Mol.Atom(i).StatedHydrogens == plain.Atom(i).ImplicitHydrogens)
+            Mol.Atom(i).StatedHydrogens = -1;
 }
 
 // What the table writers make of a table: a molfile, or an SD record with the items.
@@ -96,17 +133,13 @@ class Converter {
     Converter(const Options& Opts, std::string Format) : FOpts(Opts), FFormat(std::move(Format)) {
         FInChI = FFormat == "inchi" || FFormat == "inchikey";
         FMolfile = FFormat == "mol";
-        FWrite.Version = FOpts.v3000 || FFormat == "v3000" ? MolfileVersion::V3000
-                                                            : MolfileVersion::Auto;
+        FWrite.Version =
+            FOpts.v3000 || FFormat == "v3000" ? MolfileVersion::V3000 : MolfileVersion::Auto;
     }
     Counts& Tally() { return FCounts; }
 
     void Record(const StructureRecord& r) {
-        const std::string where = FOpts.input + ": record " + std::to_string(r.Index) + ": ";
-        if (r.Mol == nullptr) {
-            Table(*r.Table, r, where);
-            return;
-        }
+        const std::string where = *r.File + ": record " + std::to_string(r.Index) + ": ";
         const Molecule& mol = *r.Mol;
         TCTab tab;
         std::string why;
@@ -126,28 +159,43 @@ class Converter {
         }
         if (!Claim()) return;
         const bool layout = FOpts.layout || !HasCoordinates(mol);
-        if (layout || FOpts.grid) {
-            // A layout and the drawing grid belong to the table.
+        if (FOpts.grid) {
+            // The drawing grid belongs to the table.
             if (!ToCTab(mol, tab, &why)) {
-                Fail(where + "not written: " +
-                     (layout ? "a 2D layout" : "the drawing grid") + " needs the table, and " +
-                     why);
+                Fail(where + "not written: the drawing grid needs the table, and " + why);
                 return;
             }
             if (layout) Compute2DCoords(tab);
             Table(tab, r, where);
             return;
         }
+        if (!layout && !r.FromSmiles) {
+            Write(mol);
+            return;
+        }
+        Molecule copy = mol;
+        if (r.FromSmiles) LeaveHydrogensToValence(copy);
+        if (layout && !LayOut2D(copy)) {
+            ToCTab(mol, tab, &why);
+            if (!ReadFlags().Quiet)
+                Warning(where + "written without 2D coordinates: the layout needs the table, and " +
+                        why);
+        }
+        Write(copy);
+    }
+
+  private:
+    // A molfile or an SD record by the Molecule's writers.
+    void Write(const Molecule& Mol) {
         std::string text;
         if (FMolfile)
-            AppendMolfile(mol, text, FWrite);
+            AppendMolfile(Mol, text, FWrite);
         else
-            AppendSDRecord(mol, text, FWrite);
+            AppendSDRecord(Mol, text, FWrite);
         PrintOut(text);
         ++FCounts.written;
     }
 
-  private:
     // A molfile holds one structure: true for the one record written into it.
     bool Claim() {
         if (!FMolfile) return true;
@@ -190,9 +238,6 @@ class Converter {
             InChI(ComputeInChI(Tab), Tab.StrucName, where);
             return;
         }
-        if (r.Mol == nullptr && !Claim()) return;
-        if (r.Unkept != nullptr && !r.Unkept->empty())
-            Warning(where + "not written: " + *r.Unkept);
         if (FOpts.grid) Tab.GridMapping = TGridMapping{};
         if (FWrite.Version == MolfileVersion::V3000) {
             Molecule mol;
@@ -220,7 +265,16 @@ class Converter {
     std::atomic<bool> FClaimed{false};
 };
 
-int Run(const Options& opts) {
+int Run(Options opts) {
+    // The last of several names is the output, unless -o named it.
+    if (opts.output.empty() && opts.inputs.size() > 1) {
+        opts.output = opts.inputs.back();
+        opts.inputs.pop_back();
+    }
+    if (opts.output.empty()) {
+        Error("convert: an output is needed (a file name, or - for standard output)");
+        return ExitUsage;
+    }
     const std::string format = opts.format.empty() ? FormatFromName(opts.output) : opts.format;
     if (format.empty()) {
         // Nothing is written in a format the name does not ask for.
@@ -238,40 +292,20 @@ int Run(const Options& opts) {
         Error("InChI support not built: qel was configured without the IUPAC InChI library");
         return ExitBadInput;
     }
-    std::unique_ptr<std::ofstream> file;
-    if (opts.output != "-") {
-        file = std::make_unique<std::ofstream>(opts.output, std::ios::binary | std::ios::trunc);
-        if (!*file) {
-            Error("cannot write '" + opts.output + "'");
-            return ExitBadInput;
-        }
-    }
     // The records are printed in order (also from several threads); a file takes them in
     // standard output's place.
-    struct Redirect {
-        std::streambuf* saved = nullptr;
-        ~Redirect() {
-            if (saved != nullptr) std::cout.rdbuf(saved);
-        }
-    } redirect;
-    if (file) redirect.saved = std::cout.rdbuf(file->rdbuf());
+    OutputFile file(opts.output);
+    if (!file.Ok()) return ExitBadInput;
     Converter convert(opts, format);
     StructureReadOptions ro;
-    ro.Model = RecordModel::MoleculeFromMDL;
+    ro.Model = RecordModel::Molecule;
     ro.Command = "convert";
     ro.CollectDataItems = format == "sdf" || format == "v3000";
-    // SMILES files and clear-text tables are read as tables: laid out there where needed.
-    ro.Layout = opts.layout                ? CoordinateLayout::Always
-                : format == "smi" || inchi ? CoordinateLayout::Keep
-                                           : CoordinateLayout::IfMissing;
-    // What the table cannot keep is named for molfile and SD output, which promise to keep it.
-    ro.NoteUnkept = format != "smi" && !inchi;
     // A molfile holds the first record: one thread keeps "first" the first.
     ro.Jobs = format == "mol" ? 1 : ChosenJobs();
-    const auto result =
-        ForEachStructure(opts.input, ro, [&](const StructureRecord& r) { convert.Record(r); });
-    std::cout.flush();
-    if (file) file->flush();
+    const auto result = ForEachStructure(ExpandInputs(opts.inputs), ro,
+                                         [&](const StructureRecord& r) { convert.Record(r); });
+    if (!file.Close()) return ExitBadInput;
     if (!result.Opened) return ExitBadInput;
     Counts& n = convert.Tally();
     if (n.skipped > 0) {
@@ -288,12 +322,13 @@ Subcommand Setup(CLI::App& app) {
         "Convert a molfile, SD file, clear-text table or SMILES file into a molfile, SD file, "
         "SMILES file or standard InChI / InChIKey file");
     auto opts = std::make_shared<Options>();
-    cmd->add_option("input", opts->input, "Structure file, or - for standard input")->required();
-    cmd->add_option("output,-o,--output", opts->output,
+    AddInputsArgument(*cmd, opts->inputs,
+                      "Structure files, then the output file (unless -o names it)");
+    cmd->add_option("-o,--output", opts->output,
                     "Output file (.sdf or .sd: SD file, .mol: molfile, .smi or .smiles: SMILES "
                     "file, .inchi or .inchikey: one standard InChI or InChIKey per line; other "
-                    "names need --format), or - for standard output (SD file)")
-        ->required();
+                    "names need --format; a further .gz compresses it with gzip), or - for "
+                    "standard output (SD file)");
     cmd->add_option("-f,--format,--to", opts->format,
                     "Output format: sdf, mol, v3000 (an SD file in V3000), smi, inchi or "
                     "inchikey")

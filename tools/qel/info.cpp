@@ -62,7 +62,7 @@ int Run(const InfoOptions& opts) {
             const TInChIResult id = ToCTab(mol, tab) ? ComputeInChI(tab) : ComputeInChI(mol);
             row["inchikey"] = id.Made() ? nlohmann::ordered_json(id.Key) : nullptr;
             if (!id.Made()) {
-                Error(opts.input + ": record " + row["record"].dump() +
+                Error(*r.File + ": record " + row["record"].dump() +
                       ": no InChIKey: " + id.Message);
                 ++noKey;
             }

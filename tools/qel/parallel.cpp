@@ -34,6 +34,10 @@ std::int32_t DefaultJobs() noexcept {
     return n == 0 ? 1 : static_cast<std::int32_t>(n);
 }
 
+std::int32_t ChosenThreads(std::int32_t Requested) noexcept {
+    return Requested > 0 ? Requested : DefaultJobs();
+}
+
 BatchPool::BatchPool(std::int32_t Threads) {
     for (std::int32_t i = 0; i < Threads; ++i) FThreads.emplace_back([this] { Loop(); });
 }

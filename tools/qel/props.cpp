@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "common.h"
@@ -15,7 +16,7 @@ namespace qel::tool {
 namespace {
 
 struct Options {
-    std::string input;
+    std::vector<std::string> inputs;
     OutputFlags output;
 };
 
@@ -42,7 +43,8 @@ void PrintItems(const RecordOutput& out, nlohmann::ordered_json row,
     if (out.Mode() == OutputMode::Json) {
         auto& list = row["items"] = nlohmann::ordered_json::array();
         if (items != nullptr)
-            for (const auto& item : *items) list.push_back({{"name", item.Name}, {"value", item.Value}});
+            for (const auto& item : *items)
+                list.push_back({{"name", item.Name}, {"value", item.Value}});
         out.Row(row);
         return;
     }
@@ -58,9 +60,11 @@ void PrintItems(const RecordOutput& out, nlohmann::ordered_json row,
 }
 
 int Run(const Options& opts) {
-    Input in(opts.input);
-    if (!in.Ok()) return ExitBadInput;
-    const RecordOutput out(ChosenMode(opts.output), {{"item", 12}, {"value", 12}});
+    const std::vector<std::string> inputs = ExpandInputs(opts.inputs);
+    const bool several = inputs.size() > 1;
+    std::vector<Column> columns = {{"item", 12}, {"value", 12}};
+    if (several) columns.insert(columns.begin(), FileColumn());
+    const RecordOutput out(ChosenMode(opts.output), std::move(columns));
     StructureReadOptions ro;
     ro.Model = RecordModel::Molecule;  // the items only: a record of any size
     ro.Jobs = ChosenJobs();
@@ -72,20 +76,22 @@ int Run(const Options& opts) {
     ro.OnBadRecordRead = [&](const StructureRecord& r) {
         nlohmann::ordered_json row = {{"record", r.Index}};
         if (!r.Name->empty()) row["name"] = *r.Name;
+        if (several) row["file"] = *r.File;
         row["error"] = problem;
         PrintItems(out, row, r.Items);
     };
-    const auto result = ForEachStructure(in, ro, [&](const StructureRecord& r) {
-        PrintItems(out, {{"record", r.Index}, {"name", *r.Name}}, r.Items);
+    const auto result = ForEachStructure(inputs, ro, [&](const StructureRecord& r) {
+        nlohmann::ordered_json row = {{"record", r.Index}, {"name", *r.Name}};
+        if (several) row["file"] = *r.File;
+        PrintItems(out, std::move(row), r.Items);
     });
-    if (!result.Opened) return ExitBadInput;
-    return result.Bad > 0 ? ExitBadInput : ExitOk;
+    return result.Opened && result.Bad == 0 ? ExitOk : ExitBadInput;
 }
 
 Subcommand Setup(CLI::App& app) {
     auto* cmd = app.add_subcommand("props", "List the data items of the records of an SD file");
     auto opts = std::make_shared<Options>();
-    cmd->add_option("file", opts->input, "SD file, or - for standard input")->required();
+    AddInputsArgument(*cmd, opts->inputs, "SD files");
     AddOutputFlags(*cmd, opts->output);
     AddStructureReadFlags(*cmd);
     AddJobsFlag(*cmd);

@@ -53,9 +53,11 @@ void AddOutputFlags(CLI::App& Command, OutputFlags& Flags) {
     auto* tsv = Command.add_flag("--tsv", Flags.Tsv,
                                  "Tab-separated values with a header line (the default when "
                                  "standard output is no terminal)");
-    auto* json = Command.add_flag("--json", Flags.Json, "JSON Lines: one object per line")->excludes(tsv);
-    Command.add_flag("--table", Flags.Table,
-                     "Columns aligned with blanks, under a header line (the default on a terminal)")
+    auto* json =
+        Command.add_flag("--json", Flags.Json, "JSON Lines: one object per line")->excludes(tsv);
+    Command
+        .add_flag("--table", Flags.Table,
+                  "Columns aligned with blanks, under a header line (the default on a terminal)")
         ->excludes(tsv)
         ->excludes(json);
 }
@@ -104,7 +106,9 @@ void RecordOutput::Line(const std::vector<std::string>& Cells) const {
             line += Fit(Cells[k], kNameWidth, true);
         } else {
             const Column& c = FColumns[k - 2];
-            line += Fit(Cells[k], std::max<std::size_t>(static_cast<std::size_t>(c.Width), c.Key.size()), false);
+            line +=
+                Fit(Cells[k],
+                    std::max<std::size_t>(static_cast<std::size_t>(c.Width), c.Key.size()), false);
         }
     }
     if (FMode == OutputMode::Table) line.erase(line.find_last_not_of(' ') + 1);
@@ -132,17 +136,26 @@ void RecordOutput::Row(const nlohmann::ordered_json& Row) const {
 
 void RecordOutput::Bad(std::int64_t Record, const std::string& Name, const std::string& Reason,
                        const nlohmann::ordered_json& Extra) const {
+    const bool extra = Extra.is_object();
     if (FMode == OutputMode::Json) {
         nlohmann::ordered_json row = {{"record", Record}};
         if (!Name.empty()) row["name"] = Name;
+        // Members that are columns (the input's "file") come before the reason, as in a row.
+        if (extra)
+            for (const Column& c : FColumns)
+                if (Extra.contains(c.Key)) row[c.Key] = Extra[c.Key];
         row["error"] = Reason;
-        if (Extra.is_object()) row.update(Extra);
+        if (extra) row.update(Extra);
         PrintOut(JsonLine(row) + '\n');
         return;
     }
     std::vector<std::string> cells(FColumns.size() + 3);
     cells.front() = std::to_string(Record);
     cells[1] = TsvField(Name);
+    if (extra)
+        for (std::size_t k = 0; k < FColumns.size(); ++k)
+            if (Extra.contains(FColumns[k].Key))
+                cells[k + 2] = Cell(Extra[FColumns[k].Key], FColumns[k].Decimals);
     cells.back() = TsvField(Reason);
     Line(cells);
 }

@@ -6,9 +6,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,11 @@ struct Column {
     int Decimals = -1;
 };
 
+// The column that names each record's input when several are read, after "name".
+inline Column FileColumn() { return {"file", 16}; }
+
 class RecordOutput {
-public:
+  public:
     // Prints the header line (not in JSON Lines).
     RecordOutput(OutputMode Mode, std::vector<Column> Columns);
     OutputMode Mode() const noexcept { return FMode; }
@@ -48,11 +50,12 @@ public:
     // included).
     void Row(const nlohmann::ordered_json& Row) const;
     // A record that could not be read: its number, its name (empty when its name line was not
-    // read) and the reason. Extra members go into the JSON object only.
+    // read) and the reason. Extra members that are columns (the input's "file") fill their
+    // cells; the others go into the JSON object only.
     void Bad(std::int64_t Record, const std::string& Name, const std::string& Reason,
              const nlohmann::ordered_json& Extra = nullptr) const;
 
-private:
+  private:
     void Line(const std::vector<std::string>& Cells) const;
     OutputMode FMode;
     std::vector<Column> FColumns;

@@ -1,9 +1,9 @@
 // qel rings: the smallest set of smallest rings of every record of a structure file.
-#include <memory>
-#include <string>
-
-#include <nlohmann/json.hpp>
 #include <qel/ctab.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "analysis_records.h"
 #include "command.h"
@@ -13,22 +13,23 @@ namespace qel::tool {
 namespace {
 
 int Run(const RecordTableOptions& opts) {
-    return PrintRecordTable(
-        opts, {{"atoms", 5}, {"rings", 5}, {"sizes", 12}},
-        [&](TCTab& mol, nlohmann::ordered_json& row) {
-            RingListType rings;
-            const std::int32_t n = mol.FindSSSR(rings);
-            nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
-            for (std::int32_t k = 1; k <= n; ++k) sizes.push_back(rings.Rings[k].NAtoms);
-            row["atoms"] = mol.NAtoms;
-            row["rings"] = n;
-            row["sizes"] = sizes;
-            if (rings.Overflow) {
-                Warning(opts.input + ": record " + row["record"].dump() +
-                        ": more than 100 rings; the first 100 are listed");
-                row["overflow"] = true;
-            }
-        });
+    return PrintRecords(opts, {{"atoms", 5}, {"rings", 5}, {"sizes", 12}}, RecordModel::Table,
+                        [&](const StructureRecord& r, nlohmann::ordered_json& row) {
+                            TCTab& mol = *r.Table;
+                            RingListType rings;
+                            const std::int32_t n = mol.FindSSSR(rings);
+                            nlohmann::ordered_json sizes = nlohmann::ordered_json::array();
+                            for (std::int32_t k = 1; k <= n; ++k)
+                                sizes.push_back(rings.Rings[k].NAtoms);
+                            row["atoms"] = mol.NAtoms;
+                            row["rings"] = n;
+                            row["sizes"] = sizes;
+                            if (rings.Overflow) {
+                                Warning(*r.File + ": record " + row["record"].dump() +
+                                        ": more than 100 rings; the first 100 are listed");
+                                row["overflow"] = true;
+                            }
+                        });
 }
 
 Subcommand Setup(CLI::App& app) {

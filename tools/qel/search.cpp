@@ -10,12 +10,13 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "common.h"
-#include "ordered_batches.h"
+#include "parallel.h"
 #include "query_input.h"
 #include "record_output.h"
 #include "structure_input.h"
@@ -25,7 +26,7 @@ namespace {
 
 struct Options {
     std::string query;
-    std::string input;
+    std::vector<std::string> inputs;
     std::string smarts;
     bool anyBond = false;
     bool bonds = false;
@@ -37,16 +38,6 @@ struct Options {
     int threads = 0;  // 0: every core
     OutputFlags output;
     std::string trace;
-};
-
-// One record on its way through the threads: a copy of what was read, then the match.
-struct Job {
-    std::int64_t index = 0;
-    std::unique_ptr<TCTab> table;  // null for a bad record
-    std::unique_ptr<std::string> text;
-    std::string name, problem;  // a bad record: its name as far as read, and the reason
-    bool hit = false;
-    std::vector<std::int32_t> atoms;
 };
 
 // The structure atoms assigned to the query atoms, comma-separated in query order.
@@ -69,14 +60,13 @@ void WriteRecord(const std::string& text, const std::string* map) {
         end = body.substr(pos);
         body.erase(pos);
     }
-    std::cout << body;
-    if (map != nullptr) std::cout << "> <QEL_MATCH>\n" << *map << "\n\n";
-    std::cout << end;
+    if (map != nullptr) body += "> <QEL_MATCH>\n" + *map + "\n\n";
+    PrintOut(body + end);
 }
 
 int Run(Options opts) {
-    if (!opts.smarts.empty() && opts.input.empty()) opts.input = opts.query;  // --smarts P FILE
-    if (opts.input.empty()) {
+    if (!opts.smarts.empty() && opts.inputs.empty()) opts.inputs = {opts.query};  // --smarts P FILE
+    if (opts.inputs.empty()) {
         Error("search: a query and a file to search are needed");
         return ExitUsage;
     }
@@ -103,8 +93,8 @@ int Run(Options opts) {
         if (opts.attrib) query.CalcAttributes();
         if (!classic) pattern = Query::FromStructure(query);
     }
-    Input input(opts.input);
-    if (!input.Ok()) return ExitBadInput;
+    const std::vector<std::string> inputs = ExpandInputs(opts.inputs);
+    const bool several = inputs.size() > 1;
 
     SubStrucOptions search;
     search.Trace = !opts.trace.empty();
@@ -123,6 +113,7 @@ int Run(Options opts) {
     std::unique_ptr<RecordOutput> out;
     if (!opts.sdf) {
         std::vector<Column> columns;
+        if (several) columns.push_back(FileColumn());
         if (opts.map) columns.push_back({"map", 12});
         out = std::make_unique<RecordOutput>(ChosenMode(opts.output), columns);
     }
@@ -144,10 +135,11 @@ int Run(Options opts) {
         atoms = pattern.FirstMatch(target);
         return !atoms.empty();
     };
-    auto print = [&](std::int64_t index, TCTab& mol, const std::string* text,
+    auto print = [&](const StructureRecord& r, TCTab& mol, const std::string* text,
                      const std::vector<std::int32_t>& atoms) {
         if (!opts.sdf) {
-            nlohmann::ordered_json row = {{"record", index}, {"name", mol.StrucName}};
+            nlohmann::ordered_json row = {{"record", r.Index}, {"name", mol.StrucName}};
+            if (several) row["file"] = *r.File;
             if (opts.map) row["map"] = atoms;
             out->Row(row);
             return;
@@ -156,54 +148,26 @@ int Run(Options opts) {
         if (text != nullptr) {
             WriteRecord(*text, opts.map ? &map : nullptr);
         } else {  // a clear-text table: written as an SD record
-            TextFile file(std::cout);
+            std::ostringstream record;
+            TextFile file(record);
             const std::vector<SDDataItem> items =
                 opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}} : std::vector<SDDataItem>{};
             WriteSDRecord(mol, file, nullptr, items);
+            file.Flush();
+            PrintOut(record.str());
         }
     };
 
     StructureReadOptions read;
     read.KeepRecordText = opts.sdf;
     // The trace file takes the steps of one search after another: one thread.
-    const int threads = search.Trace ? 1 : ChosenThreads(opts.threads);
-    StructureReadResult result;
-    if (threads == 1) {
-        read.Rows = out.get();
-        std::vector<std::int32_t> atoms;
-        result = ForEachStructure(input, read, [&](const StructureRecord& r) {
-            if (find(*r.Table, atoms)) print(r.Index, *r.Table, r.Text, atoms);
+    read.Jobs = search.Trace ? 1 : ChosenThreads(opts.threads);
+    read.Rows = out.get();
+    const StructureReadResult result =
+        ForEachStructure(inputs, read, [&](const StructureRecord& r) {
+            std::vector<std::int32_t> atoms;
+            if (find(*r.Table, atoms)) print(r, *r.Table, r.Text, atoms);
         });
-    } else {
-        OrderedBatches<Job> jobs(
-            threads, 256, [&](Job& j) { j.hit = j.table && find(*j.table, j.atoms); },
-            [&](Job& j) {
-                if (!j.table) {
-                    if (out) out->Bad(j.index, j.name, j.problem);
-                } else if (j.hit) {
-                    print(j.index, *j.table, j.text.get(), j.atoms);
-                }
-            });
-        read.BadRecordRows = out != nullptr;  // rows in input order, below
-        std::string problem;
-        read.OnBadRecord = [&](std::int64_t, const std::string& reason) { problem = reason; };
-        read.OnBadRecordRead = [&](const StructureRecord& r) {
-            Job j;
-            j.index = r.Index;
-            j.name = r.Name != nullptr ? *r.Name : std::string();
-            j.problem = problem;
-            jobs.Push(std::move(j));
-        };
-        result = ForEachStructure(input, read, [&](const StructureRecord& r) {
-            Job j;
-            j.index = r.Index;
-            j.table = std::make_unique<TCTab>();
-            j.table->Assign(r.Table);
-            if (r.Text != nullptr) j.text = std::make_unique<std::string>(*r.Text);
-            jobs.Push(std::move(j));
-        });
-        jobs.Finish();
-    }
     const bool bad = !result.Opened || result.Bad > 0;
     return bad ? ExitBadInput : ExitOk;
 }
@@ -215,7 +179,9 @@ Subcommand Setup(CLI::App& app) {
     cmd->add_option("query", opts->query,
                     "Query: a structure file, else SMILES text (with --smarts: the file to search)")
         ->required();
-    cmd->add_option("file", opts->input, "Structure file to search ('-' for standard input)");
+    cmd->add_option("files", opts->inputs,
+                    "Structure files to search (also gzip-compressed; a quoted pattern is "
+                    "expanded; '-' for standard input)");
     cmd->add_option("--smarts", opts->smarts, "Search for this SMARTS pattern");
     cmd->add_flag("--any-bond", opts->anyBond,
                   "The connection table's own search: elements and connections only, bond types "

@@ -12,13 +12,14 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "common.h"
-#include "ordered_batches.h"
+#include "parallel.h"
 #include "query_input.h"
 #include "record_output.h"
 #include "structure_input.h"
@@ -32,7 +33,7 @@ std::string TypeLine(const FingerprintParams& p) {
 }
 
 struct FingerprintOptions {
-    std::string input;
+    std::vector<std::string> inputs;
     std::string output;
     bool counts = false;
     FingerprintParams params;
@@ -51,41 +52,36 @@ std::string CountsLine(std::int64_t record, const std::string& name, const Finge
 }
 
 int RunFingerprint(const FingerprintOptions& opts) {
-    std::ofstream file;
-    if (!opts.output.empty()) {
-        file.open(opts.output, std::ios::binary);
-        if (!file) {
-            Error("cannot write '" + opts.output + "'");
-            return ExitBadInput;
+    // The lines are printed in order (also from several threads) into the file, in standard
+    // output's place.
+    OutputFile out(opts.output.empty() ? "-" : opts.output);
+    if (!out.Ok()) return ExitBadInput;
+    const std::vector<std::string> inputs = ExpandInputs(opts.inputs);
+    if (!opts.counts) {
+        std::string sources;
+        for (const std::string& name : inputs) sources += "#source=" + name + '\n';
+        PrintOut("#FPS1\n#num_bits=" + std::to_string(opts.params.Bits) + '\n' +
+                 TypeLine(opts.params) + "\n#software=qel/" + std::to_string(VersionMajor) + '.' +
+                 std::to_string(VersionMinor) + '\n' + sources);
+    }
+    StructureReadOptions ro;
+    ro.Jobs = ChosenJobs();
+    const StructureReadResult result = ForEachStructure(inputs, ro, [&](const StructureRecord& r) {
+        if (opts.counts) {
+            PrintOut(CountsLine(r.Index, r.Table->StrucName,
+                                CircularFingerprint(SearchTarget(*r.Table), opts.params),
+                                opts.params) +
+                     '\n');
+            return;
         }
-    }
-    std::ostream& out = opts.output.empty() ? std::cout : file;
-    if (!opts.counts)
-        out << "#FPS1\n#num_bits=" << opts.params.Bits << '\n'
-            << TypeLine(opts.params) << "\n#software=qel/" << VersionMajor << '.' << VersionMinor
-            << '\n'
-            << "#source=" << opts.input << '\n';
-    const StructureReadResult result =
-        ForEachStructure(opts.input, {}, [&](const StructureRecord& r) {
-            if (opts.counts) {
-                out << CountsLine(r.Index, r.Table->StrucName,
-                                  CircularFingerprint(SearchTarget(*r.Table), opts.params),
-                                  opts.params)
-                    << '\n';
-                return;
-            }
-            std::string id = r.Table->StrucName;
-            for (char& c : id)
-                if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-            if (id.empty()) id = std::to_string(r.Index);
-            out << FingerprintHex(CircularFingerprint(SearchTarget(*r.Table), opts.params)) << '\t'
-                << id << '\n';
-        });
-    out.flush();
-    if (!out) {
-        Error("writing the fingerprints failed");
-        return ExitBadInput;
-    }
+        std::string id = r.Table->StrucName;
+        for (char& c : id)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        if (id.empty()) id = std::to_string(r.Index);
+        PrintOut(FingerprintHex(CircularFingerprint(SearchTarget(*r.Table), opts.params)) + '\t' +
+                 id + '\n');
+    });
+    if (!out.Close()) return ExitBadInput;
     return !result.Opened || result.Bad > 0 ? ExitBadInput : ExitOk;
 }
 
@@ -95,7 +91,7 @@ struct SimilarOptions {
     std::int64_t top = 10;
     double min = 0.0;
     bool counts = false;
-    int threads = 1;
+    int threads = 0;  // 0: every core
     FingerprintParams params;
 };
 
@@ -154,15 +150,22 @@ int RunSimilar(const SimilarOptions& opts) {
         }
     } else {
         const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
+        StructureReadOptions ro;
+        ro.Jobs = ChosenThreads(opts.threads);
+        std::mutex hold;
         const StructureReadResult result =
-            ForEachStructure(input, {}, [&](const StructureRecord& r) {
+            ForEachStructure(input, ro, [&](const StructureRecord& r) {
                 const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Table), params);
                 const double s = opts.counts ? CountTanimoto(q, fp) : Tanimoto(q, fp);
-                if (s >= opts.min) hits.push_back({s, r.Index, r.Table->StrucName});
+                if (s < opts.min) return;
+                const std::lock_guard<std::mutex> lock(hold);
+                hits.push_back({s, r.Index, r.Table->StrucName});
             });
         ok = result.Opened && result.Bad == 0;
-        std::stable_sort(hits.begin(), hits.end(),
-                         [](const Hit& a, const Hit& b) { return a.similarity > b.similarity; });
+        // Equal similarities in input order, whatever order the threads found them in.
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+            return a.similarity != b.similarity ? a.similarity > b.similarity : a.record < b.record;
+        });
         if (static_cast<std::int64_t>(hits.size()) > opts.top)
             hits.resize(static_cast<std::size_t>(opts.top));
     }
@@ -179,7 +182,7 @@ Subcommand SetupFingerprint(CLI::App& app) {
     auto* cmd = app.add_subcommand(
         "fingerprint", "Circular fingerprints (ECFP4) of a structure file, in FPS format");
     auto opts = std::make_shared<FingerprintOptions>();
-    cmd->add_option("file", opts->input, "Structure file ('-' for standard input)")->required();
+    AddInputsArgument(*cmd, opts->inputs, "Structure files");
     cmd->add_option("-o,--output", opts->output, "FPS file to write (default: standard output)");
     cmd->add_option("--bits", opts->params.Bits, "Fingerprint size in bits")
         ->check(CLI::Range(1, 65536));
@@ -187,6 +190,7 @@ Subcommand SetupFingerprint(CLI::App& app) {
     cmd->add_flag("--counts", opts->counts,
                   "Write the count form (how often each bit was met) as JSON Lines instead of FPS");
     AddStructureReadFlags(*cmd);
+    AddJobsFlag(*cmd);
     return {cmd, [opts] { return RunFingerprint(*opts); }};
 }
 
@@ -208,7 +212,8 @@ Subcommand SetupSimilar(CLI::App& app) {
                   "Tanimoto on the count forms (structure files only): the sum of the smaller "
                   "counts over the sum of the larger");
     cmd->add_option("-j,--threads", opts->threads,
-                    "Threads for searching an FPS file (0: every core)")
+                    "Threads for the fingerprints of a structure file or searching an FPS file "
+                    "(default 0: every core); the output is the same")
         ->check(CLI::Range(0, 1024));
     AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return RunSimilar(*opts); }};

@@ -1,10 +1,13 @@
 #include "structure_input.h"
 
+#include <glob.h>
+#include <qel/molecule_io.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <qel/molecule_io.h>
 
 #include "common.h"
 #include "parallel.h"
@@ -15,7 +18,7 @@ namespace {
 
 // A progress line on stderr: percent of bytes, records, records per second.
 class Progress {
-public:
+  public:
     Progress(long long total, bool enabled)
         : FTotal(total), FEnabled(enabled && total > kMinBytes && StderrIsTerminal()) {}
     ~Progress() {
@@ -37,7 +40,7 @@ public:
         FShown = true;
     }
 
-private:
+  private:
     static constexpr long long kMinBytes = 4LL << 20;
     long long FTotal;
     bool FEnabled;
@@ -46,7 +49,8 @@ private:
     std::chrono::steady_clock::time_point FLast{};
 };
 
-void ReportBad(const std::string& name, const SDRecord& rec, const StructureReadOptions& options) {
+void ReportBad(const std::string& name, const SDRecord& rec, const StructureReadOptions& options,
+               bool several) {
     // A row of the output already shows the reason; on a terminal once is enough.
     const bool rows = options.Rows != nullptr || options.BadRecordRows;
     if (!(rows && StdoutIsTerminal() && StderrIsTerminal())) {
@@ -54,7 +58,10 @@ void ReportBad(const std::string& name, const SDRecord& rec, const StructureRead
         if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
         Error(msg + ": " + rec.Problem);
     }
-    if (options.Rows != nullptr) options.Rows->Bad(rec.Index, rec.Name, rec.Problem);
+    if (options.Rows != nullptr)
+        options.Rows->Bad(
+            rec.Index, rec.Name, rec.Problem,
+            several ? nlohmann::ordered_json{{"file", name}} : nlohmann::ordered_json(nullptr));
     if (options.OnBadRecord) options.OnBadRecord(rec.Index, rec.Problem);
 }
 
@@ -67,10 +74,11 @@ void ReportNoFormat(const std::string& Name, const StructureReader& Reader) {
 }
 
 // Reports the reader's warnings about the named input on stderr, unless -q was given.
-std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name) {
+std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name,
+                                                      std::int64_t Offset = 0) {
     if (ReadFlags().Quiet) return {};
-    return [Name](const ReadIssue& w) {
-        Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
+    return [Name, Offset](const ReadIssue& w) {
+        Warning(Name + ": record " + std::to_string(Offset + w.Record) + " (line " +
                 std::to_string(w.Line) + "): " + w.Message);
     };
 }
@@ -81,13 +89,6 @@ std::int32_t BondCount(const TCTab& Tab) {
     std::int32_t n = 0;
     for (std::int32_t i = 1; i <= Tab.NAtoms; ++i) n += Tab.GetNBonds(i);
     return n / 2;
-}
-
-StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
-                                     const std::function<void(const StructureRecord&)>& OnRecord) {
-    Input input(Name);
-    if (!input.Ok()) return {};
-    return ForEachStructure(input, Options, OnRecord);
 }
 
 StructureReadFlags& ReadFlags() noexcept {
@@ -103,10 +104,21 @@ void AddStructureReadFlags(CLI::App& Command) {
                      "No progress bar and no warnings about records (errors are still reported)");
 }
 
+CLI::Option* AddInputsArgument(CLI::App& Command, std::vector<std::string>& Inputs,
+                               const std::string& What) {
+    return Command
+        .add_option("files", Inputs,
+                    What +
+                        " (also gzip-compressed, .gz), read one after another; a quoted "
+                        "pattern such as 'data/*.sdf' is expanded; '-' for standard input")
+        ->required();
+}
+
 void AddJobsFlag(CLI::App& Command) {
-    Command.add_option("-j,--jobs", ReadFlags().Jobs,
-                       "Handle the records on N threads (default: every core); the output is "
-                       "the same, in input order")
+    Command
+        .add_option("-j,--jobs", ReadFlags().Jobs,
+                    "Handle the records on N threads (default: every core); the output is "
+                    "the same, in input order")
         ->check(AtLeast(1));
 }
 
@@ -126,11 +138,14 @@ struct Slot {
     bool Handle = false;  // a good record for OnRecord
 };
 
+// The records of one input. Offset records of earlier inputs come before its first; Several
+// tells that the rows name the input.
 class RecordLoop {
   public:
     RecordLoop(Input& In, const StructureReadOptions& Options,
-               const std::function<void(const StructureRecord&)>& OnRecord)
-        : FIn(In), FOptions(Options), FOnRecord(OnRecord) {}
+               const std::function<void(const StructureRecord&)>& OnRecord, std::int64_t Offset,
+               bool Several)
+        : FIn(In), FOptions(Options), FOnRecord(OnRecord), FOffset(Offset), FSeveral(Several) {}
 
     StructureReadResult Run() {
         const std::string& name = FIn.Name();
@@ -139,24 +154,28 @@ class RecordLoop {
         params.SD.KeepRecordText = FOptions.KeepRecordText;
         params.SD.NoteUnkept = FOptions.NoteUnkept;
         params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
-        // A name that tells the format (.smi) decides it, as StructureReader::Open does.
-        params.Format = StructureFormatFromName(name);
+        // A name that tells the format (.smi, .smi.gz) decides it, as StructureReader::Open does.
+        params.Format = StructureFormatFromName(WithoutGzipName(name));
         params.Layout = FOptions.Layout;
-        params.SD.OnWarning = WarningReporter(name);
+        params.SD.OnWarning = WarningReporter(name, FOffset);
         FReader = std::make_unique<StructureReader>(FIn.Stream(), params);
         const StructureFormat format = FReader->Format();
         if (format == StructureFormat::Unknown) {
-            ReportNoFormat(name, *FReader);
+            if (!FIn.ReportFault()) ReportNoFormat(name, *FReader);
             return FResult;
         }
         FResult.Opened = true;
         const bool mdl = format == StructureFormat::MolFile || format == StructureFormat::SDFile;
         FReadTables = !mdl && FOptions.Model != RecordModel::Molecule;
         FProgress = std::make_unique<Progress>(FIn.Size(), !FOptions.Quiet && !ReadFlags().Quiet);
-        if (FOptions.Jobs > 1)
-            RunBatches();
-        else
-            RunInOrder();
+        RunOrdered<Slot>(
+            FOptions.Jobs, [this](Slot& s) { return Read(s); }, [this](Slot& s) { Handle(s); },
+            [this] {
+                FProgress->Update(FIn.Consumed(FReader->BytesConsumed()), FResult.Records);
+                return !Stopped();
+            });
+        // Corrupt or truncated gzip data: the records before the fault have been read.
+        if (FIn.ReportFault()) FResult.Opened = false;
         return FResult;
     }
 
@@ -165,11 +184,12 @@ class RecordLoop {
     // hold, when the subcommand needs the table) is reported here, on the reading thread.
     bool Read(Slot& S) {
         S.Handle = false;
-        const bool more = FReadTables ? FReader->ReadNext(S.Tab, S.Rec)
-                                      : FReader->ReadNext(S.Mol, S.Rec);
+        const bool more =
+            FReadTables ? FReader->ReadNext(S.Tab, S.Rec) : FReader->ReadNext(S.Mol, S.Rec);
         if (!more) return false;
         ++FResult.Records;
         SDRecord& rec = S.Rec;
+        rec.Index += FOffset;
         if (!FReadTables && FOptions.CollectDataItems) {
             S.Items.resize(S.Mol.DataItems().size());
             for (std::size_t k = 0; k < S.Items.size(); ++k)
@@ -178,8 +198,8 @@ class RecordLoop {
         const std::vector<SDDataItem>& items = FReadTables ? rec.DataItems : S.Items;
         if (rec.Good && !FReadTables && FOptions.Model == RecordModel::Table) {
             // A table holds 1 to 63 atoms: an empty record is no table either.
-            std::string why = "the molecule has no atoms (a table holds 1 to " +
-                              std::to_string(MaxAtoms) + ")";
+            std::string why =
+                "the molecule has no atoms (a table holds 1 to " + std::to_string(MaxAtoms) + ")";
             if (S.Mol.AtomCount() == 0 || !ToCTab(S.Mol, S.Tab, &why)) {
                 rec.Good = false;
                 rec.Problem = why + "; " +
@@ -191,11 +211,12 @@ class RecordLoop {
         }
         if (!rec.Good) {
             ++FResult.Bad;
-            ReportBad(FIn.Name(), rec, FOptions);
+            ReportBad(FIn.Name(), rec, FOptions, FSeveral);
             if (FOptions.OnBadRecordRead)
-                FOptions.OnBadRecordRead(StructureRecord{
-                    rec.Index, rec.FirstLine, nullptr, nullptr, &items,
-                    FOptions.KeepRecordText ? &rec.Text : nullptr, nullptr, &rec.Name});
+                FOptions.OnBadRecordRead(
+                    StructureRecord{rec.Index, rec.FirstLine, nullptr, nullptr, &items,
+                                    FOptions.KeepRecordText ? &rec.Text : nullptr, nullptr,
+                                    &rec.Name, &FIn.Name()});
             return true;
         }
         S.Handle = true;
@@ -218,87 +239,73 @@ class RecordLoop {
                                 FReadTables ? &rec.DataItems : &S.Items,
                                 FOptions.KeepRecordText ? &rec.Text : nullptr,
                                 FReadTables && FOptions.NoteUnkept ? &rec.Unkept : nullptr,
-                                &rec.Name};
+                                &rec.Name,
+                                &FIn.Name(),
+                                FReader->Format() == StructureFormat::Smiles};
         FOnRecord(r);
     }
 
     bool Stopped() const { return FOptions.Stop != nullptr && *FOptions.Stop; }
 
-    void RunInOrder() {
-        Slot slot;
-        while (Read(slot)) {
-            Handle(slot);
-            FProgress->Update(FReader->BytesConsumed(), FResult.Records);
-            if (Stopped()) break;
-        }
-    }
-
-    // Fills S with up to its size records; returns how many were read. What reading prints
-    // goes into each record's capture.
-    std::size_t Fill(std::vector<Slot>& S) {
-        std::size_t n = 0;
-        while (n < S.size()) {
-            CaptureRecordPrint(&S[n].Print);
-            const bool more = Read(S[n]);
-            CaptureRecordPrint(nullptr);
-            if (!more) {
-                // Warnings met at the end of the input come after every record.
-                FTail.Err += S[n].Print.Err;
-                S[n].Print.Clear();
-                break;
-            }
-            ++n;
-        }
-        return n;
-    }
-
-    static void FlushRecordPrint(Slot& S) { tool::FlushRecordPrint(S.Print); }
-
-    // Batches: while the pool handles one, the reading thread reads the next; each is written
-    // out in order when it is done.
-    void RunBatches() {
-        constexpr std::size_t kBatch = 256;
-        std::vector<Slot> current(kBatch), next(kBatch);
-        BatchPool pool(FOptions.Jobs);
-        std::size_t n = Fill(current);
-        while (n > 0) {
-            const std::function<void(std::size_t)> work = [&current, this](std::size_t i) {
-                CaptureRecordPrint(&current[i].Print);
-                try {
-                    Handle(current[i]);
-                } catch (...) {
-                    CaptureRecordPrint(nullptr);
-                    throw;
-                }
-                CaptureRecordPrint(nullptr);
-            };
-            pool.Start(n, work);
-            const std::size_t m = Stopped() ? 0 : Fill(next);
-            pool.Wait();
-            for (std::size_t i = 0; i < n; ++i) FlushRecordPrint(current[i]);
-            FProgress->Update(FReader->BytesConsumed(), FResult.Records);
-            if (Stopped()) break;
-            std::swap(current, next);
-            n = m;
-        }
-        tool::FlushRecordPrint(FTail);
-    }
-
     Input& FIn;
     const StructureReadOptions& FOptions;
     const std::function<void(const StructureRecord&)>& FOnRecord;
+    std::int64_t FOffset = 0;
+    bool FSeveral = false;
     std::unique_ptr<StructureReader> FReader;
     std::unique_ptr<Progress> FProgress;
     bool FReadTables = false;
-    RecordPrint FTail;
     StructureReadResult FResult;
 };
 
 }  // namespace
 
+std::vector<std::string> ExpandInputs(const std::vector<std::string>& Names) {
+    std::vector<std::string> out;
+    for (const std::string& name : Names) {
+        std::error_code ec;
+        if (name == "-" || name.find_first_of("*?[") == std::string::npos ||
+            std::filesystem::exists(name, ec)) {
+            out.push_back(name);
+            continue;
+        }
+        glob_t found{};
+        if (::glob(name.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+            for (std::size_t k = 0; k < found.gl_pathc; ++k) out.emplace_back(found.gl_pathv[k]);
+        } else {
+            out.push_back(name);  // no match: reading it says so
+        }
+        ::globfree(&found);
+    }
+    return out;
+}
+
+StructureReadResult ForEachStructure(const std::vector<std::string>& Names,
+                                     const StructureReadOptions& Options,
+                                     const std::function<void(const StructureRecord&)>& OnRecord) {
+    StructureReadResult all;
+    all.Opened = true;
+    for (const std::string& name : Names) {
+        Input input(name);
+        StructureReadResult one;
+        if (input.Ok())
+            one = RecordLoop(input, Options, OnRecord, all.Records, Names.size() > 1).Run();
+        all.Opened = all.Opened && one.Opened;
+        all.Records += one.Records;
+        all.Bad += one.Bad;
+        if (Options.Stop != nullptr && *Options.Stop) break;
+    }
+    return all;
+}
+
+StructureReadResult ForEachStructure(const std::string& Name, const StructureReadOptions& Options,
+                                     const std::function<void(const StructureRecord&)>& OnRecord) {
+    return ForEachStructure(std::vector<std::string>{Name}, Options, OnRecord);
+}
+
 StructureReadResult ForEachStructure(Input& input, const StructureReadOptions& Options,
                                      const std::function<void(const StructureRecord&)>& OnRecord) {
-    return RecordLoop(input, Options, OnRecord).Run();
+    return RecordLoop(input, Options, OnRecord, 0, false).Run();
 }
 
 bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
@@ -306,17 +313,19 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
     if (!input.Ok()) return false;
     StructureReaderParams params;
     params.SD.FoldHydrogens = ReadFlags().FoldHydrogens;
-    // A name that tells the format (.smi) decides it, as StructureReader::Open does.
-    params.Format = StructureFormatFromName(Name);
+    // A name that tells the format (.smi, .smi.gz) decides it, as StructureReader::Open does.
+    params.Format = StructureFormatFromName(WithoutGzipName(Name));
     params.SD.OnWarning = WarningReporter(Name);
     StructureReader reader(input.Stream(), params);
     SDRecord rec;
     if (reader.Format() == StructureFormat::Unknown) {
-        ReportNoFormat(Name, reader);
+        if (!input.ReportFault()) ReportNoFormat(Name, reader);
         return false;
     }
     if (!reader.ReadNext(Tab, rec)) {
-        Error(Name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
+        if (!input.ReportFault())
+            Error(Name +
+                  ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
         return false;
     }
     if (!rec.Good) {
