@@ -1,6 +1,7 @@
 // qel fingerprint: circular fingerprints of a structure file in the FPS text format.
 // qel similar: the records most similar to a query (Tanimoto on those fingerprints), from a
 // structure file or an FPS file.
+#include <qel/molecule.h>
 #include <qel/search.h>
 #include <qel/version.h>
 
@@ -18,7 +19,7 @@
 
 #include "command.h"
 #include "common.h"
-#include "ordered_batches.h"
+#include "parallel.h"
 #include "query_input.h"
 #include "record_output.h"
 #include "structure_input.h"
@@ -65,20 +66,22 @@ int RunFingerprint(const FingerprintOptions& opts) {
             << TypeLine(opts.params) << "\n#software=qel/" << VersionMajor << '.' << VersionMinor
             << '\n'
             << "#source=" << opts.input << '\n';
+    StructureReadOptions read;
+    read.Model = RecordModel::Molecule;
     const StructureReadResult result =
-        ForEachStructure(opts.input, {}, [&](const StructureRecord& r) {
+        ForEachStructure(opts.input, read, [&](const StructureRecord& r) {
             if (opts.counts) {
-                out << CountsLine(r.Index, r.Table->StrucName,
-                                  CircularFingerprint(SearchTarget(*r.Table), opts.params),
+                out << CountsLine(r.Index, r.Mol->Name,
+                                  CircularFingerprint(SearchTarget(*r.Mol), opts.params),
                                   opts.params)
                     << '\n';
                 return;
             }
-            std::string id = r.Table->StrucName;
+            std::string id = r.Mol->Name;
             for (char& c : id)
                 if (c == '\t' || c == '\r' || c == '\n') c = ' ';
             if (id.empty()) id = std::to_string(r.Index);
-            out << FingerprintHex(CircularFingerprint(SearchTarget(*r.Table), opts.params)) << '\t'
+            out << FingerprintHex(CircularFingerprint(SearchTarget(*r.Mol), opts.params)) << '\t'
                 << id << '\n';
         });
     out.flush();
@@ -123,9 +126,9 @@ std::string ReadAll(Input& in) {
 }
 
 int RunSimilar(const SimilarOptions& opts) {
-    TCTab query;
+    Molecule query;
     int code = ExitBadInput;
-    if (!ReadQueryStructure(opts.query, query, code)) return code;
+    if (!ReadQueryMolecule(opts.query, query, code)) return code;
     std::vector<Hit> hits;
     FingerprintParams params = opts.params;
     bool ok = true;
@@ -145,8 +148,8 @@ int RunSimilar(const SimilarOptions& opts) {
         params.Bits = set.Bits();
         if (read.Radius >= 0) params.Radius = read.Radius;
         const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
-        for (const SimilarityHit& h :
-             SimilaritySearch(q, set, {opts.top, opts.min, ChosenThreads(opts.threads)}))
+        for (const SimilarityHit& h : SimilaritySearch(
+                 q, set, {opts.top, opts.min, opts.threads > 0 ? opts.threads : DefaultJobs()}))
             hits.push_back({h.Similarity, h.Index + 1, std::string(set.Id(h.Index))});
         if (!read.Error.empty()) {
             Error(opts.input + ": line " + std::to_string(read.Line) + ": " + read.Error);
@@ -154,11 +157,13 @@ int RunSimilar(const SimilarOptions& opts) {
         }
     } else {
         const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
+        StructureReadOptions read;
+        read.Model = RecordModel::Molecule;
         const StructureReadResult result =
-            ForEachStructure(input, {}, [&](const StructureRecord& r) {
-                const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Table), params);
+            ForEachStructure(input, read, [&](const StructureRecord& r) {
+                const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Mol), params);
                 const double s = opts.counts ? CountTanimoto(q, fp) : Tanimoto(q, fp);
-                if (s >= opts.min) hits.push_back({s, r.Index, r.Table->StrucName});
+                if (s >= opts.min) hits.push_back({s, r.Index, r.Mol->Name});
             });
         ok = result.Opened && result.Bad == 0;
         std::stable_sort(hits.begin(), hits.end(),
