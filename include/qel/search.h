@@ -123,6 +123,9 @@ class Query {
 
     // True when the query states a tetrahedral or double-bond configuration.
     bool HasStereo() const noexcept;
+    // True for a SMARTS pattern with atom chirality ('@', '@@'): it is read, and not compared
+    // (a chiral match of such a pattern compares nothing).
+    bool HasUncomparedChirality() const noexcept;
 
     // Throw std::invalid_argument for a chiral match of a query that HasStereo on a target made
     // without SearchTargetParams::Stereo.

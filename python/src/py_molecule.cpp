@@ -141,6 +141,15 @@ Query ToQuery(const py::handle& q) {
     }
 }
 
+// The query of ToQuery; with chiral=True a SMARTS whose '@' would go uncompared raises ValueError.
+Query ChiralQuery(const py::handle& query, bool chiral) {
+    Query q = ToQuery(query);
+    if (chiral && q.HasUncomparedChirality())
+        throw py::value_error("chiral=True: the configuration of SMARTS atoms ('@') is not compared; "
+                              "give the query as SMILES or as a qel.Molecule");
+    return q;
+}
+
 // A match as Python numbers atoms: 0-based, None for a hydrogen left out of a structure query.
 py::tuple MatchTuple(const std::vector<std::int32_t>& atoms) {
     py::tuple out(atoms.size());
@@ -164,7 +173,7 @@ py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, c
         if (!m) return py::none();
         return py::tuple(py::cast(*m));
     }
-    const Query q = ToQuery(query);
+    const Query q = ChiralQuery(query, chiral);
     const MatchParams params{.Chiral = chiral};
     const std::vector<std::int32_t> atoms =
         q.FirstMatch(SearchTarget(mol.Mol(), {.Stereo = chiral && q.HasStereo()}), params);
@@ -176,7 +185,7 @@ py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, c
 py::list FindMatches(const Molecule& mol, const py::handle& query, bool unique, std::int64_t max_matches,
                      bool chiral) {
     if (max_matches < 1) throw py::value_error("max_matches must be at least 1");
-    const Query q = ToQuery(query);
+    const Query q = ChiralQuery(query, chiral);
     const MatchParams params{.Chiral = chiral, .Unique = unique, .MaxMatches = max_matches};
     std::vector<std::vector<std::int32_t>> found;
     {

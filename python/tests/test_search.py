@@ -141,6 +141,9 @@ def test_all_matches_and_their_limits():
         benzene.has_substructure(benzene, bonds=False, chiral=True)
     assert qel.Query.from_molecule(qel.Molecule.from_smiles("F[C@H](Cl)Br")).has_stereo
     assert not qel.Query.from_smarts("F[C@H](Cl)Br").has_stereo
+    with pytest.raises(ValueError, match="SMARTS"):
+        benzene.has_substructure("[C@H](F)(Cl)[Br,I]", chiral=True)
+    assert benzene.has_substructure("c@c", chiral=True)   # '@' as a ring bond is compared
 
 
 def test_fingerprints_of_any_size():

@@ -284,6 +284,10 @@ bool Query::HasStereo() const noexcept {
     return FPattern && (!FPattern->Centres.empty() || !FPattern->DoubleBonds.empty());
 }
 
+bool Query::HasUncomparedChirality() const noexcept {
+    return FPattern && FPattern->UncomparedChirality;
+}
+
 const std::string& Query::Text() const noexcept {
     static const std::string none;
     return FPattern ? FPattern->Text : none;

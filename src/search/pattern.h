@@ -88,6 +88,7 @@ struct QueryPattern {
     // Configurations stated by a structure query (compared by a chiral match only).
     std::vector<PatternCentre> Centres;
     std::vector<PatternDoubleBond> DoubleBonds;
+    bool UncomparedChirality = false;  // a SMARTS atom's '@' or '@@', read and not compared
 };
 
 // Reads a SMARTS pattern; throws QueryError.

@@ -71,6 +71,7 @@ TEST(SearchCli, BadQueriesExitWithTwo) {
         {"--smarts C --attrib", "--smarts takes none of"},
         {"--chiral C --any-bond", "--chiral takes none of"},
         {"--chiral --smarts 'C[C@H](N)O'", "configuration of SMARTS atoms"},
+        {"--chiral --smarts '[$(C[C@@H](N)O)]'", "configuration of SMARTS atoms"},
         {"'no/such/file.mol'", "is no file, nor SMILES"},
     };
     for (const auto& c : cases) {

@@ -91,7 +91,7 @@ int Run(Options opts) {
             Error("--smarts '" + opts.smarts + "': " + e.what());
             return ExitUsage;
         }
-        if (opts.chiral && opts.smarts.find('@') != std::string::npos) {
+        if (opts.chiral && pattern.HasUncomparedChirality()) {
             Error(
                 "--chiral: the configuration of SMARTS atoms ('@') is not compared; give the "
                 "query as SMILES or as a structure file");
