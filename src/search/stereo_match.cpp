@@ -35,11 +35,12 @@ void FillTargetStereo(const Molecule& Mol, TargetStereo& T) {
 namespace {
 
 // The query atom standing for reference Ref at end End of a double bond to Partner: Ref's own,
-// else (Ref left out of the query) another neighbour of End, which lies on the other side
-// (Flip toggled). -1 when End has no other neighbour in the query.
+// else (Ref left out of the query, or an implicit hydrogen) another neighbour of End, which lies on
+// the other side (Flip toggled). -1 when End has no other neighbour in the query.
 std::int32_t QueryRef(const Molecule& Mol, const std::vector<std::int32_t>& QueryAtom,
                       std::int32_t End, std::int32_t Partner, std::int32_t Ref, bool& Flip) {
-    if (QueryAtom[static_cast<std::size_t>(Ref)] >= 0)
+    // Ref < 0: an implicit hydrogen is the reference.
+    if (Ref >= 0 && QueryAtom[static_cast<std::size_t>(Ref)] >= 0)
         return QueryAtom[static_cast<std::size_t>(Ref)];
     for (std::int32_t k = 0; k < Mol.Degree(End); ++k) {
         const std::int32_t b = Mol.Neighbor(End, k);
