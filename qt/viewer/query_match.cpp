@@ -1,9 +1,9 @@
 #include "query_match.h"
 
-#include <filesystem>
-
 #include <qel/io.h>
 #include <qel/molecule_io.h>
+
+#include <filesystem>
 
 namespace qel::view {
 
