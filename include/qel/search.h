@@ -57,6 +57,13 @@ class QueryError : public std::invalid_argument {
     std::int32_t FColumn;
 };
 
+// What a SearchTarget holds beyond what every query asks.
+struct SearchTargetParams {
+    // The configuration of the structure's stereocentres and double bonds (PerceiveStereo), for
+    // chiral matching (MatchParams::Chiral). A Molecule only: the table keeps no configuration.
+    bool Stereo = false;
+};
+
 // A structure prepared for matching: its aromatic atoms and bonds, ring facts, hydrogen counts
 // and degrees, computed once and shared by every query matched against it. Hydrogen atoms
 // bonded to one heavy atom (no charge, no isotope) count as that atom's hydrogens, not as atoms.
@@ -65,7 +72,7 @@ class SearchTarget {
     explicit SearchTarget(const TCTab& Tab);
     // A Molecule of any size, with the aromaticity of PerceiveAromaticity(const Molecule&). Atoms
     // are numbered from 1 in the matches (Molecule atom a is a + 1).
-    explicit SearchTarget(const Molecule& Mol);
+    explicit SearchTarget(const Molecule& Mol, const SearchTargetParams& Params = {});
     // The structure's screen (computed on each call).
     ScreenFingerprint Screen(ScreenDepth Depth = ScreenDepth::Paths) const;
     ~SearchTarget();
@@ -81,6 +88,20 @@ class SearchTarget {
 // of) preparing it: the same bits as SearchTarget(Tab).Screen(ScreenDepth::Atoms), at a fraction
 // of the cost, so that a search can skip a structure without perceiving its rings.
 ScreenFingerprint AtomScreen(const TCTab& Tab);
+// The same for a Molecule of any size (the bits of SearchTarget(Mol).Screen(ScreenDepth::Atoms)).
+ScreenFingerprint AtomScreen(const Molecule& Mol);
+
+// How a query is matched.
+struct MatchParams {
+    // Stereocentres and double bonds whose configuration a structure query states match only
+    // structure atoms and bonds of the same configuration, compared through the match (the
+    // structure's stated and perceived configuration: unspecified ones match no stated one).
+    // The target must be made with SearchTargetParams::Stereo.
+    bool Chiral = false;
+    // AllMatches: one match for each set of structure atoms (false: every mapping).
+    bool Unique = true;
+    std::int64_t MaxMatches = 1000;  // AllMatches: at most this many
+};
 
 // A substructure query. Matches are one-to-one (no structure atom serves two query atoms); a
 // query of several dot-separated pieces needs every piece, each on its own atoms.
@@ -92,16 +113,32 @@ class Query {
     // set), each bond its order, aromatic bonds (perceived) any aromatic bond. Hydrogen atoms
     // bonded to one heavy atom are left out (they constrain nothing).
     static Query FromStructure(const TCTab& Tab);
+    // The same for a Molecule of any size. Its stated tetrahedral centres and double-bond
+    // geometries (PerceiveStereo, specified ones) are kept for chiral matching.
+    static Query FromStructure(const Molecule& Mol);
 
     // Atoms of the query (for FromStructure: the table's atoms, left-out hydrogens included).
     std::int32_t AtomCount() const noexcept;
     const std::string& Text() const noexcept;  // the SMARTS text (FromStructure: empty)
 
-    bool Matches(const SearchTarget& Target) const;
+    // True when the query states a tetrahedral or double-bond configuration.
+    bool HasStereo() const noexcept;
+    // True for a SMARTS pattern with atom chirality ('@', '@@'): it is read, and not compared
+    // (a chiral match of such a pattern compares nothing).
+    bool HasUncomparedChirality() const noexcept;
+
+    // Throw std::invalid_argument for a chiral match of a query that HasStereo on a target made
+    // without SearchTargetParams::Stereo.
+    bool Matches(const SearchTarget& Target, const MatchParams& Params = {}) const;
     bool Matches(const TCTab& Tab) const { return Matches(SearchTarget(Tab)); }
     // The first match: Atoms[q] is the table atom (1-based) of query atom q (0-based), or 0 for
     // a left-out hydrogen. Empty when the query does not occur.
-    std::vector<std::int32_t> FirstMatch(const SearchTarget& Target) const;
+    std::vector<std::int32_t> FirstMatch(const SearchTarget& Target,
+                                         const MatchParams& Params = {}) const;
+    // Every match (as FirstMatch numbers it), in the order the search meets them, at most
+    // Params.MaxMatches; with Params.Unique one for each set of structure atoms.
+    std::vector<std::vector<std::int32_t>> AllMatches(const SearchTarget& Target,
+                                                      const MatchParams& Params = {}) const;
 
     // The query's screen: the features every structure containing it has (only atoms of one
     // element and bonds of one kind take part; atoms and bonds left open are skipped).

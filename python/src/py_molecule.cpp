@@ -53,8 +53,7 @@ const TCTab& TableFor(const Molecule& mol, const std::string& call) {
 }
 
 const TCTab& RingsTable(const Molecule& m) { return TableFor(m, "rings()"); }
-const TCTab& SearchTable(const Molecule& m) { return TableFor(m, "substructure search"); }
-const TCTab& FingerprintTable(const Molecule& m) { return TableFor(m, "fingerprint()"); }
+const TCTab& SearchTable(const Molecule& m) { return TableFor(m, "the table's search (bonds=False or aromatic=False)"); }
 const TCTab& FragmentsTable(const Molecule& m) { return TableFor(m, "fragments()"); }
 const TCTab& PictureTable(const Molecule& m) { return TableFor(m, "drawing"); }
 const TCTab& SmilesTable(const Molecule& m) { return TableFor(m, "to_smiles()"); }
@@ -130,11 +129,11 @@ Molecule FromSmiles(const std::string& smiles, const std::string& name, bool lay
 // SMARTS (ValueError naming the column when it is neither).
 Query ToQuery(const py::handle& q) {
     if (py::isinstance<Query>(q)) return q.cast<Query>();
-    if (py::isinstance<Molecule>(q)) return Query::FromStructure(SearchTable(q.cast<const Molecule&>()));
+    if (py::isinstance<Molecule>(q)) return Query::FromStructure(q.cast<const Molecule&>().Mol());
     if (!py::isinstance<py::str>(q)) throw py::type_error("query must be a qel.Molecule, a qel.Query or a str");
     const std::string text = q.cast<std::string>();
-    TCTab tab;
-    if (ReadSmiles(text, tab)) return Query::FromStructure(tab);
+    qel::Molecule mol;
+    if (ReadSmiles(text, mol)) return Query::FromStructure(mol);
     try {
         return Query::FromSmarts(text);
     } catch (const QueryError& e) {
@@ -142,25 +141,59 @@ Query ToQuery(const py::handle& q) {
     }
 }
 
+// The query of ToQuery; with chiral=True a SMARTS whose '@' would go uncompared raises ValueError.
+Query ChiralQuery(const py::handle& query, bool chiral) {
+    Query q = ToQuery(query);
+    if (chiral && q.HasUncomparedChirality())
+        throw py::value_error("chiral=True: the configuration of SMARTS atoms ('@') is not compared; "
+                              "give the query as SMILES or as a qel.Molecule");
+    return q;
+}
+
+// A match as Python numbers atoms: 0-based, None for a hydrogen left out of a structure query.
+py::tuple MatchTuple(const std::vector<std::int32_t>& atoms) {
+    py::tuple out(atoms.size());
+    for (std::size_t k = 0; k < atoms.size(); ++k)
+        out[k] = atoms[k] > 0 ? py::object(py::int_(atoms[k] - 1)) : py::object(py::none());
+    return out;
+}
+
 // The match of a query in a molecule: 0-based atoms in query order (None for a hydrogen left
 // out of a structure query), or None. bonds=False, or aromatic=False given, run the table's
 // own search (elements and connections; bond types as drawn with bonds=True).
-py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, const py::object& aromatic) {
+py::object FindMatch(const Molecule& mol, const py::handle& query, bool bonds, const py::object& aromatic,
+                     bool chiral) {
     const bool classic = !bonds || (!aromatic.is_none() && !aromatic.cast<bool>());
     if (classic) {
         if (!py::isinstance<Molecule>(query))
             throw py::value_error("bonds=False and aromatic=False take a qel.Molecule query");
+        if (chiral) throw py::value_error("chiral=True does not combine with bonds=False or aromatic=False");
         auto m = TableMatch(SearchTable(mol), SearchTable(query.cast<const Molecule&>()), bonds,
                             !aromatic.is_none() && aromatic.cast<bool>());
         if (!m) return py::none();
         return py::tuple(py::cast(*m));
     }
-    const Query q = ToQuery(query);
-    const std::vector<std::int32_t> atoms = q.FirstMatch(SearchTarget(SearchTable(mol)));
+    const Query q = ChiralQuery(query, chiral);
+    const MatchParams params{.Chiral = chiral};
+    const std::vector<std::int32_t> atoms =
+        q.FirstMatch(SearchTarget(mol.Mol(), {.Stereo = chiral && q.HasStereo()}), params);
     if (atoms.empty()) return py::none();
-    py::tuple out(atoms.size());
-    for (std::size_t k = 0; k < atoms.size(); ++k)
-        out[k] = atoms[k] > 0 ? py::object(py::int_(atoms[k] - 1)) : py::object(py::none());
+    return MatchTuple(atoms);
+}
+
+// Every match of a query (the molecule model's search), as a list of MatchTuple.
+py::list FindMatches(const Molecule& mol, const py::handle& query, bool unique, std::int64_t max_matches,
+                     bool chiral) {
+    if (max_matches < 1) throw py::value_error("max_matches must be at least 1");
+    const Query q = ChiralQuery(query, chiral);
+    const MatchParams params{.Chiral = chiral, .Unique = unique, .MaxMatches = max_matches};
+    std::vector<std::vector<std::int32_t>> found;
+    {
+        py::gil_scoped_release nogil;
+        found = q.AllMatches(SearchTarget(mol.Mol(), {.Stereo = chiral && q.HasStereo()}), params);
+    }
+    py::list out;
+    for (const auto& atoms : found) out.append(MatchTuple(atoms));
     return out;
 }
 
@@ -173,7 +206,7 @@ py::bytes FingerprintBytes(const Fingerprint& fp) {
 }
 
 Fingerprint ToFingerprint(const py::handle& x) {
-    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(FingerprintTable(x.cast<const Molecule&>())));
+    if (py::isinstance<Molecule>(x)) return CircularFingerprint(SearchTarget(x.cast<const Molecule&>().Mol()));
     if (!py::isinstance<py::bytes>(x)) throw py::type_error("similarity takes qel.Molecule or fingerprint bytes");
     const std::string b = x.cast<std::string>();
     Fingerprint fp;
@@ -304,9 +337,13 @@ Molecule.has_substructure and Molecule.substructure_match.)doc")
             }
         }, py::arg("smarts"), "A SMARTS pattern; ValueError naming the column for syntax that is "
                               "wrong or not supported.")
-        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(SearchTable(mol)); },
-                    py::arg("mol"), "The molecule as a query: elements, bond orders, aromatic rings "
-                                    "in any Kekule form, charges and isotopes where set.")
+        .def_static("from_molecule", [](const Molecule& mol) { return Query::FromStructure(mol.Mol()); },
+                    py::arg("mol"), "The molecule (of any size) as a query: elements, bond orders, "
+                                    "aromatic rings in any Kekule form, charges and isotopes where "
+                                    "set; its stereo configurations for chiral=True.")
+        .def_property_readonly("has_stereo", &Query::HasStereo,
+                               "True when the query states a tetrahedral or double-bond "
+                               "configuration (compared with chiral=True).")
         .def_property_readonly("smarts", &Query::Text, "The SMARTS text ('' for a molecule query).")
         .def_property_readonly("num_atoms", &Query::AtomCount)
         .def("__repr__", [](const Query& q) {
@@ -393,9 +430,11 @@ none (all 0.0). Raises qel.ReadError naming the column when the string cannot be
             return rings;
         }, "Smallest set of smallest rings: a list of rings, each a list of 0-based atom indices "
            "in ring order.")
-        .def("has_substructure", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
-            return !FindMatch(mol, query, bonds, aromatic).is_none();
+        .def("has_substructure", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic,
+                                    bool chiral) {
+            return !FindMatch(mol, query, bonds, aromatic, chiral).is_none();
         }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
+           py::arg("chiral") = false,
            R"doc(
 True when query occurs in this molecule. query is a qel.Molecule, a qel.Query, or a str:
 SMILES when it reads as SMILES, else SMARTS (ValueError naming the column when neither).
@@ -403,17 +442,27 @@ By default bond orders are compared and aromatic rings match in any Kekule form 
 is perceived on both sides); a charge or isotope set on a query atom must match.
 bonds=False runs the connection table's own search (elements and connections only; with
 aromatic=True aromatic bonds match aromatic bonds); bonds=True, aromatic=False compares bond
-types as drawn. Those two take a qel.Molecule query.)doc")
-        .def("substructure_match", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic) {
-            return FindMatch(mol, query, bonds, aromatic);
+types as drawn. Those two take a qel.Molecule query of up to 63 atoms. chiral=True: the
+tetrahedral centres and double bonds whose configuration a SMILES or molecule query states
+match only atoms and bonds of this molecule with the same configuration (as RDKit's
+useChirality=True).)doc")
+        .def("substructure_match", [](const Molecule& mol, const py::object& query, bool bonds, const py::object& aromatic,
+                                      bool chiral) {
+            return FindMatch(mol, query, bonds, aromatic, chiral);
         }, py::arg("query"), py::kw_only(), py::arg("bonds") = true, py::arg("aromatic") = py::none(),
+           py::arg("chiral") = false,
            "The 0-based atom of this molecule that each query atom matched, as a tuple in query "
            "order (None for a hydrogen atom of a query molecule, which is left out), or None when "
            "the query does not occur. Options as for has_substructure.")
+        .def("substructure_matches", &FindMatches, py::arg("query"), py::kw_only(), py::arg("unique") = true,
+             py::arg("max_matches") = 1000, py::arg("chiral") = false,
+             "Every match of query, each a tuple as substructure_match gives it, in the order the "
+             "search finds them: with unique=True one for each set of this molecule's atoms, at "
+             "most max_matches.")
         .def("fingerprint", [](const Molecule& mol, std::int32_t radius, std::int32_t bits, bool counts) -> py::object {
             if (radius < 0 || radius > 8) throw py::value_error("radius must lie in 0..8");
             if (bits < 8 || bits > 65536 || bits % 8 != 0) throw py::value_error("bits must be a multiple of 8 in 8..65536");
-            const Fingerprint fp = CircularFingerprint(SearchTarget(FingerprintTable(mol)), {radius, bits});
+            const Fingerprint fp = CircularFingerprint(SearchTarget(mol.Mol()), {radius, bits});
             if (!counts) return FingerprintBytes(fp);
             py::dict out;
             for (const auto& [bit, n] : fp.Counts) out[py::int_(bit)] = n;

@@ -42,16 +42,11 @@ def test_big_molecules_agree_with_rdkit_from_smiles_and_sd(tmp_path, name, smile
 @pytest.mark.parametrize("call", [
     lambda m: m.rings(),
     lambda m: m.fragments(),
-    lambda m: m.fingerprint(),
-    lambda m: m.has_substructure("CC"),
     lambda m: m.substructure_match(qel.Molecule.from_smiles("CC"), bonds=False),
     lambda m: m.to_png(),
     lambda m: m.to_svg(),
     lambda m: m.to_smiles(),
-    lambda m: qel.similarity(m, m),
-    lambda m: qel.Query.from_molecule(m),
-], ids=["rings", "fragments", "fingerprint", "has_substructure", "match", "png", "svg", "smiles",
-        "similarity", "query"])
+], ids=["rings", "fragments", "match", "png", "svg", "smiles"])
 def test_table_calls_refuse_big_molecules_with_the_reason(call):
     m = qel.Molecule.from_smiles(CYCLOSPORIN)
     with pytest.raises(ValueError, match=r"up to 63 atoms .* for now; the molecule has 85 atoms"):

@@ -96,3 +96,62 @@ def test_fingerprint_set_search(tmp_path):
     path.write_text("#FPS1\n#num_bits=2048\nzz\tbad\n")
     with pytest.raises(ValueError, match="line 3"):
         qel.FingerprintSet.read_fps(str(path))
+
+
+# Cyclosporin (85 heavy atoms); the counts are RDKit's GetSubstructMatches, with and without
+# useChirality.
+CYCLOSPORIN = ("CC[C@H]1C(=O)N(CC(=O)N([C@H](C(=O)N[C@H](C(=O)N([C@H](C(=O)N[C@H](C(=O)N[C@@H](C(=O)"
+               "N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N([C@H](C(=O)N1)[C@@H]([C@H](C)C/C=C/C)O)C)C(C)"
+               "C)C)CC(C)C)C)CC(C)C)C)C)C)CC(C)C)C)C(C)C)CC(C)C)C)C")
+
+
+@pytest.mark.parametrize("query, plain, chiral", [
+    ("C(=O)N", 11, 11),
+    ("CN(C)C=O", 7, 7),
+    ("C/C=C/C", 1, 1),
+    ("C/C=C\\C", 1, 0),
+    ("C[C@H](N)C=O", 10, 9),
+    ("C[C@@H](N)C=O", 10, 1),       # the one D-alanine
+    ("N[C@@H](C)C(=O)N(C)[C@H](C)C=O", 5, 0),
+    ("c1ccccc1", 0, 0),
+])
+def test_molecules_of_any_size_are_searched(query, plain, chiral):
+    m = qel.Molecule.from_smiles(CYCLOSPORIN, layout=False)
+    assert m.num_atoms == 85
+    matches = m.substructure_matches(query)
+    assert len(matches) == plain
+    assert len(m.substructure_matches(query, chiral=True)) == chiral
+    assert m.has_substructure(query) is (plain > 0)
+    assert m.has_substructure(query, chiral=True) is (chiral > 0)
+    q = qel.Molecule.from_smiles(query, layout=False)
+    for match in matches:
+        assert [m.atoms[a].symbol for a in match] == [a.symbol for a in q.atoms]
+    assert len({frozenset(x) for x in matches}) == len(matches)
+
+
+def test_all_matches_and_their_limits():
+    benzene = qel.Molecule.from_smiles("c1ccccc1")
+    assert len(benzene.substructure_matches("c1ccccc1")) == 1
+    assert len(benzene.substructure_matches("c1ccccc1", unique=False)) == 12
+    assert len(benzene.substructure_matches(qel.Query.from_smarts("cc"), unique=False, max_matches=5)) == 5
+    assert benzene.substructure_matches("N") == []
+    with pytest.raises(ValueError):
+        benzene.substructure_matches("c", max_matches=0)
+    with pytest.raises(ValueError, match="chiral"):
+        benzene.has_substructure(benzene, bonds=False, chiral=True)
+    assert qel.Query.from_molecule(qel.Molecule.from_smiles("F[C@H](Cl)Br")).has_stereo
+    assert not qel.Query.from_smarts("F[C@H](Cl)Br").has_stereo
+    with pytest.raises(ValueError, match="SMARTS"):
+        benzene.has_substructure("[C@H](F)(Cl)[Br,I]", chiral=True)
+    assert benzene.has_substructure("c@c", chiral=True)   # '@' as a ring bond is compared
+
+
+def test_fingerprints_of_any_size():
+    big = qel.Molecule.from_smiles(CYCLOSPORIN, layout=False)
+    fp = big.fingerprint()
+    assert len(fp) == 256 and fp != bytes(256)
+    assert qel.similarity(big, big) == 1.0
+    assert qel.similarity(big, fp) == 1.0
+    assert 0.0 < qel.similarity(big, qel.Molecule.from_smiles("CC(C)C[C@H](N(C)C=O)C(=O)N")) < 1.0
+    assert qel.Query.from_molecule(big).num_atoms == 85
+    assert big.has_substructure(big, chiral=True)

@@ -195,6 +195,18 @@ private slots:
         QCOMPARE(w.record(0)->match, 1);
         QCOMPARE(w.record(1)->match, 0);
         QVERIFY(!w.loadQuery(QStringLiteral("C(")));
+
+        // SMILES text: bond orders compared (C=O is in neither record), matched atoms marked.
+        QVERIFY(w.loadQuery(QStringLiteral("C=O")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.loading() && w.recordCount() == 2, 20000);
+        QCOMPARE(w.record(0)->match, 0);
+        QVERIFY(w.loadQuery(QStringLiteral("OCC")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.loading() && w.recordCount() == 2, 20000);
+        QCOMPARE(w.record(0)->match, 1);
+        QCOMPARE(w.record(1)->match, 0);
+        w.showRecord(0);
+        marks = w.graphWidget()->matchHighlight();
+        QCOMPARE(marks, (QList<int>{3, 2, 1}));  // in query order
     }
 
     void exportsPngAndSvg() {

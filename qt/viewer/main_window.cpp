@@ -27,6 +27,7 @@
 #include <qel/graphics.h>
 
 #include "find_mass_dialog.h"
+#include "query_match.h"
 
 namespace qel::view {
 

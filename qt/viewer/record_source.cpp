@@ -90,36 +90,4 @@ bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat 
     return rec.Good;
 }
 
-bool ContainsQuery(const TCTab& Structure, const qel::Query& Query, std::vector<int>* Atoms) {
-    const std::vector<std::int32_t> match = Query.FirstMatch(SearchTarget(Structure));
-    if (!match.empty() && Atoms != nullptr) {
-        Atoms->clear();
-        for (const std::int32_t a : match)
-            if (a > 0) Atoms->push_back(a);
-    }
-    return !match.empty();
-}
-
-std::shared_ptr<const qel::Query> MakeQuery(const std::string& Text, std::string& Error) {
-    std::error_code ec;
-    if (std::filesystem::exists(Text, ec)) {
-        TCTab tab;
-        if (!ReadRecordAt(Text, 0, StructureFormat::Unknown, tab, Error)) return nullptr;
-        if (tab.AtomsInTable() == 0) {
-            Error = "no atoms";
-            return nullptr;
-        }
-        return std::make_shared<const qel::Query>(qel::Query::FromStructure(tab));
-    }
-    TCTab tab;
-    if (!Text.empty() && ReadSmiles(Text, tab))
-        return std::make_shared<const qel::Query>(qel::Query::FromStructure(tab));
-    try {
-        return std::make_shared<const qel::Query>(qel::Query::FromSmarts(Text));
-    } catch (const QueryError& e) {
-        Error = "no file, nor SMILES, nor SMARTS (" + std::string(e.what()) + ")";
-        return nullptr;
-    }
-}
-
 }  // namespace qel::view

@@ -48,11 +48,4 @@ std::string ReadRecords(std::istream& In, const RecordVisitor& Visit,
 bool ReadRecordAt(const std::string& Path, std::int64_t Offset, StructureFormat Format, TCTab& Tab,
                   std::string& Error);
 
-// Whether Structure contains Query; the structure atoms it matched go to Atoms (1-based).
-bool ContainsQuery(const TCTab& Structure, const qel::Query& Query, std::vector<int>* Atoms = nullptr);
-
-// The query a text names: a structure file when one has that path, else SMILES, else SMARTS.
-// Null with Error set when it is none of them.
-std::shared_ptr<const qel::Query> MakeQuery(const std::string& Text, std::string& Error);
-
 }  // namespace qel::view

@@ -5,8 +5,13 @@
 #include <qel/molecule.h>
 #include <qel/search.h>
 
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
 #include "ctab/graph_view.h"
 #include "search/pattern.h"
+#include "search/stereo_match.h"
 #include "search/target.h"
 
 namespace qel {
@@ -30,29 +35,43 @@ class Matcher {
           FStates(P.Recursive.size() + 1) {}
 
     // Graph -1 is the top pattern, k >= 0 recursive pattern k. With First >= 0 the graph's
-    // first atom is placed on that structure atom.
-    bool Run(std::int32_t Graph, std::int32_t First, std::vector<std::int32_t>* Out) {
+    // first atom is placed on that structure atom. Each complete placement is handed to Found
+    // (when given), which returns true to go on to the next one; without Found the first ends
+    // the search. True when any placement was found.
+    template <class OnFound>
+    bool Run(std::int32_t Graph, std::int32_t First, OnFound&& Found) {
         const PatternGraph& g = Graph < 0 ? FP.Top : FP.Recursive[static_cast<std::size_t>(Graph)];
         State& s = FStates[static_cast<std::size_t>(Graph + 1)];
         const auto n = static_cast<std::int32_t>(g.AtomExpr.size());
         s.Map.assign(static_cast<std::size_t>(n), -1);
         s.Cursor.assign(static_cast<std::size_t>(n), 0);
         s.Used.assign(static_cast<std::size_t>(FT.N), 0);
-        if (First < 0 && !EveryAtomHasCandidates(g)) return false;
+        if (n == 0 || (First < 0 && !EveryAtomHasCandidates(g))) return false;
+        bool any = false;
         std::int32_t level = 0;
-        while (level < n) {
-            if (!Place(g, s, level, First)) {
-                if (level == 0) return false;
-                --level;
-                s.Used[static_cast<std::size_t>(s.Map[level])] = 0;
-                s.Map[level] = -1;
+        for (;;) {
+            if (level == n) {
+                if (Found(s.Map, any)) return any;
+                --level;  // on to the next placement of the last atom
+            } else if (Place(g, s, level, First)) {
+                ++level;
+                if (level < n) s.Cursor[level] = 0;
                 continue;
+            } else if (level == 0) {
+                return any;
+            } else {
+                --level;
             }
-            ++level;
-            if (level < n) s.Cursor[level] = 0;
+            s.Used[static_cast<std::size_t>(s.Map[level])] = 0;
+            s.Map[level] = -1;
         }
-        if (Out != nullptr) *Out = s.Map;
-        return true;
+    }
+
+    bool Run(std::int32_t Graph, std::int32_t First) {
+        return Run(Graph, First, [](const std::vector<std::int32_t>&, bool& Any) {
+            Any = true;
+            return true;
+        });
     }
 
   private:
@@ -198,7 +217,7 @@ class Matcher {
                 std::int8_t& known =
                     FMemo[static_cast<std::size_t>(e.Value) * static_cast<std::size_t>(FT.N) +
                           static_cast<std::size_t>(A)];
-                if (known < 0) known = Run(e.Value, A, nullptr) ? 1 : 0;
+                if (known < 0) known = Run(e.Value, A) ? 1 : 0;
                 return known == 1;
             }
             default:
@@ -229,7 +248,7 @@ SearchTarget::SearchTarget(const TCTab& Tab) : FData(std::make_unique<detail::Se
         FData->TableAtom[a] = detail::TabGraph::TableAtom(a);
 }
 
-SearchTarget::SearchTarget(const Molecule& Mol)
+SearchTarget::SearchTarget(const Molecule& Mol, const SearchTargetParams& Params)
     : FData(std::make_unique<detail::SearchTargetData>()) {
     MolAromaticity aromatic;
     PerceiveAromaticity(Mol, aromatic);
@@ -242,6 +261,7 @@ SearchTarget::SearchTarget(const Molecule& Mol)
     FData->TableAtom.resize(static_cast<std::size_t>(FData->N));
     for (std::int32_t a = 0; a < FData->N; ++a)
         FData->TableAtom[static_cast<std::size_t>(a)] = a + 1;
+    if (Params.Stereo) detail::FillTargetStereo(Mol, FData->Stereo);
 }
 
 SearchTarget::~SearchTarget() = default;
@@ -260,32 +280,101 @@ std::int32_t Query::AtomCount() const noexcept {
     return static_cast<std::int32_t>(FPattern->Top.AtomExpr.size());
 }
 
+bool Query::HasStereo() const noexcept {
+    return FPattern && (!FPattern->Centres.empty() || !FPattern->DoubleBonds.empty());
+}
+
+bool Query::HasUncomparedChirality() const noexcept {
+    return FPattern && FPattern->UncomparedChirality;
+}
+
 const std::string& Query::Text() const noexcept {
     static const std::string none;
     return FPattern ? FPattern->Text : none;
 }
 
-bool Query::Matches(const SearchTarget& Target) const {
-    if (!FPattern || FPattern->Top.AtomExpr.empty()) return false;
-    detail::Matcher m(*FPattern, Target.Data());
-    return m.Run(-1, -1, nullptr);
+namespace {
+
+// Every match of P in T that MatchParams allow, handed to Visit (structure atoms in query order;
+// Visit returns true to end the search).
+template <class Visitor>
+void ForEachMatch(const detail::QueryPattern& P, const SearchTarget& Target,
+                  const MatchParams& Params, Visitor&& Visit) {
+    if (P.Top.AtomExpr.empty()) return;
+    const detail::SearchTargetData& t = Target.Data();
+    const bool chiral = Params.Chiral && (!P.Centres.empty() || !P.DoubleBonds.empty());
+    if (chiral && !t.Stereo.Known)
+        throw std::invalid_argument(
+            "a chiral match needs a target made from a Molecule with SearchTargetParams::Stereo");
+    detail::Matcher m(P, t);
+    m.Run(-1, -1, [&](const std::vector<std::int32_t>& Map, bool& Any) {
+        if (chiral && !detail::StereoAgrees(P, t.Stereo, Map)) return false;
+        Any = true;
+        return Visit(Map);
+    });
 }
 
-std::vector<std::int32_t> Query::FirstMatch(const SearchTarget& Target) const {
-    if (!FPattern || FPattern->Top.AtomExpr.empty()) return {};
-    detail::Matcher m(*FPattern, Target.Data());
-    std::vector<std::int32_t> map;
-    if (!m.Run(-1, -1, &map)) return {};
+}  // namespace
+
+bool Query::Matches(const SearchTarget& Target, const MatchParams& Params) const {
+    bool found = false;
+    if (FPattern)
+        ForEachMatch(*FPattern, Target, Params, [&](const std::vector<std::int32_t>&) {
+            found = true;
+            return true;
+        });
+    return found;
+}
+
+namespace {
+
+// A match as the caller numbers atoms: structure atoms (1-based) in query order; for a
+// structure query one entry per atom of the structure it was made from (0 for one left out).
+std::vector<std::int32_t> Numbered(const detail::QueryPattern& P, const SearchTarget& Target,
+                                   const std::vector<std::int32_t>& Map) {
     const auto& table = Target.Data().TableAtom;
-    const detail::PatternGraph& top = FPattern->Top;
+    const detail::PatternGraph& top = P.Top;
     if (top.TableAtom.empty()) {
-        for (std::int32_t& a : map) a = table[static_cast<std::size_t>(a)];
-        return map;
+        std::vector<std::int32_t> out(Map.size());
+        for (std::size_t q = 0; q < Map.size(); ++q)
+            out[q] = table[static_cast<std::size_t>(Map[q])];
+        return out;
     }
-    std::vector<std::int32_t> out(static_cast<std::size_t>(FPattern->TableAtoms), 0);
-    for (std::size_t q = 0; q < map.size(); ++q)
+    std::vector<std::int32_t> out(static_cast<std::size_t>(P.TableAtoms), 0);
+    for (std::size_t q = 0; q < Map.size(); ++q)
         out[static_cast<std::size_t>(top.TableAtom[q] - 1)] =
-            table[static_cast<std::size_t>(map[q])];
+            table[static_cast<std::size_t>(Map[q])];
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> Query::FirstMatch(const SearchTarget& Target,
+                                            const MatchParams& Params) const {
+    std::vector<std::int32_t> out;
+    if (FPattern)
+        ForEachMatch(*FPattern, Target, Params, [&](const std::vector<std::int32_t>& Map) {
+            out = Numbered(*FPattern, Target, Map);
+            return true;
+        });
+    return out;
+}
+
+std::vector<std::vector<std::int32_t>> Query::AllMatches(const SearchTarget& Target,
+                                                         const MatchParams& Params) const {
+    std::vector<std::vector<std::int32_t>> out;
+    if (!FPattern || Params.MaxMatches <= 0) return out;
+    std::set<std::vector<std::int32_t>> seen;  // the sorted atoms of each match kept
+    std::vector<std::int32_t> atoms;
+    ForEachMatch(*FPattern, Target, Params, [&](const std::vector<std::int32_t>& Map) {
+        if (Params.Unique) {
+            atoms = Map;
+            std::sort(atoms.begin(), atoms.end());
+            if (!seen.insert(atoms).second) return false;
+        }
+        out.push_back(Numbered(*FPattern, Target, Map));
+        return static_cast<std::int64_t>(out.size()) >= Params.MaxMatches;
+    });
     return out;
 }
 

@@ -2,6 +2,7 @@
 // query graph, and the order in which the matcher places its atoms.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,12 +63,32 @@ struct PatternGraph {
     std::vector<std::int32_t> TableAtom;
 };
 
+// A tetrahedral centre of a structure query with the configuration its input states: seen from
+// Nbr[0] towards Atom, Nbr[1], Nbr[2], Nbr[3] run clockwise. Entries are query atoms; -1 stands
+// for the one neighbour that is no query atom (an implicit or left-out hydrogen, a lone pair).
+struct PatternCentre {
+    std::int32_t Atom = 0;
+    std::array<std::int32_t, 4> Nbr{-1, -1, -1, -1};
+    bool Clockwise = false;
+};
+
+// A double bond A=B of a structure query with its stated geometry: RefA (a neighbour of A) and
+// RefB (of B) on opposite sides when Trans. All query atoms.
+struct PatternDoubleBond {
+    std::int32_t A = 0, B = 0, RefA = 0, RefB = 0;
+    bool Trans = false;
+};
+
 struct QueryPattern {
     std::string Text;
     std::int32_t TableAtoms = 0;  // a structure query: the table's atom count
     std::vector<ExprNode> Nodes;  // all expressions of all graphs
     PatternGraph Top;
     std::vector<PatternGraph> Recursive;
+    // Configurations stated by a structure query (compared by a chiral match only).
+    std::vector<PatternCentre> Centres;
+    std::vector<PatternDoubleBond> DoubleBonds;
+    bool UncomparedChirality = false;  // a SMARTS atom's '@' or '@@', read and not compared
 };
 
 // Reads a SMARTS pattern; throws QueryError.

@@ -2,6 +2,7 @@
 // atom of one element maps to a structure atom of that element, a query bond of one kind to a
 // bond of that kind, a simple path to a simple path; so element counts, (element, neighbours)
 // pairs and labelled paths found in the query are found in every structure containing it.
+#include <qel/molecule.h>
 #include <qel/search.h>
 
 #include <algorithm>
@@ -209,10 +210,12 @@ ScreenFingerprint StructureScreen(const SearchTargetData& T, ScreenDepth Depth) 
     return ScreenOf(g, true, Depth);
 }
 
-// The atom features straight from the table: hydrogens hidden by the rule of MakeTargetData,
+namespace {
+
+// The atom features straight from a graph: hydrogens hidden by the rule of MakeTargetData,
 // neighbours that are not hidden.
-ScreenFingerprint TableAtomScreen(const TCTab& Tab) {
-    const TabGraph t(Tab);
+template <GraphView G>
+ScreenFingerprint GraphAtomScreen(const G& t) {
     const std::int32_t n = t.AtomCount();
     ScreenGraph g;
     g.Label.resize(static_cast<std::size_t>(n));
@@ -233,6 +236,8 @@ ScreenFingerprint TableAtomScreen(const TCTab& Tab) {
     }
     return ScreenOf(g, true, ScreenDepth::Atoms);
 }
+
+}  // namespace
 
 ScreenFingerprint PatternScreen(const QueryPattern& P, ScreenDepth Depth) {
     const PatternGraph& top = P.Top;
@@ -271,7 +276,10 @@ ScreenFingerprint SearchTarget::Screen(ScreenDepth Depth) const {
     return detail::StructureScreen(*FData, Depth);
 }
 
-ScreenFingerprint AtomScreen(const TCTab& Tab) { return detail::TableAtomScreen(Tab); }
+ScreenFingerprint AtomScreen(const TCTab& Tab) {
+    return detail::GraphAtomScreen(detail::TabGraph(Tab));
+}
+ScreenFingerprint AtomScreen(const Molecule& Mol) { return detail::GraphAtomScreen(Mol); }
 
 ScreenFingerprint Query::Screen(ScreenDepth Depth) const {
     return FPattern ? detail::PatternScreen(*FPattern, Depth) : ScreenFingerprint{};

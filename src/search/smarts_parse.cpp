@@ -422,6 +422,7 @@ class Parser {
             return Node(Prim::Recursive, static_cast<std::int32_t>(FOut.Recursive.size()) - 1);
         }
         if (c == '@') {  // chirality: not compared (as in a search that ignores stereo)
+            FOut.UncomparedChirality = true;
             ++FPos;
             if (Peek() == '@') ++FPos;
             for (std::string_view cls : {"TH", "AL", "SP", "TB", "OH"})

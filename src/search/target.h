@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/pattern.h"
 #include "search/ring_facts.h"
 #include "support/graph.h"
 
@@ -29,6 +30,15 @@ struct TargetAtom {
 
 enum : std::uint8_t { BondAromatic = 8, BondInRing = 16, BondOrderMask = 7 };
 
+// The configurations of a structure's specified stereocentres and double bonds, in the terms of
+// the query's (structure atoms; -1 for an implicit hydrogen or a lone pair).
+struct TargetStereo {
+    bool Known = false;                  // perceived (SearchTargetParams::Stereo)
+    std::vector<std::int32_t> CentreOf;  // per atom: its entry in Centres, or -1
+    std::vector<PatternCentre> Centres;
+    std::vector<PatternDoubleBond> DoubleBonds;
+};
+
 struct SearchTargetData {
     std::int32_t N = 0;
     std::vector<std::int32_t> Start;  // neighbours of atom a: Nbr[Start[a] .. Start[a+1])
@@ -36,6 +46,7 @@ struct SearchTargetData {
     std::vector<std::uint8_t> Bond;  // drawn order (1..4) | BondAromatic | BondInRing
     std::vector<TargetAtom> Atoms;
     std::vector<std::int32_t> TableAtom;  // the caller's number of each atom
+    TargetStereo Stereo;
 };
 
 // AromaticAtom(a) and AromaticBond(a, b) tell the perceived aromaticity of atoms and bonds.

@@ -69,6 +69,9 @@ TEST(SearchCli, BadQueriesExitWithTwo) {
         {"--smarts '[C;Q]'", "column 4"},
         {"--smarts 'C>>C'", "reaction SMARTS is not supported"},
         {"--smarts C --attrib", "--smarts takes none of"},
+        {"--chiral C --any-bond", "--chiral takes none of"},
+        {"--chiral --smarts 'C[C@H](N)O'", "configuration of SMARTS atoms"},
+        {"--chiral --smarts '[$(C[C@@H](N)O)]'", "configuration of SMARTS atoms"},
         {"'no/such/file.mol'", "is no file, nor SMILES"},
     };
     for (const auto& c : cases) {
@@ -112,7 +115,8 @@ TEST(SimilarCli, FingerprintFileAndStructureFileRankAlike) {
 }
 
 // The search on several threads, and without the screen, writes what one thread writes, byte
-// for byte, on nci5k and on egfr.sdf (whose records of more than 63 atoms are rows of errors).
+// for byte, on nci5k and on egfr.sdf (whose records of more than 63 atoms are searched, and are
+// rows of errors for the table's own search).
 TEST(SearchCli, ThreadsAndScreenLeaveTheOutputAlone) {
     if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
     std::string shared = QEL_SHARED_DATA_DIR;
@@ -128,17 +132,71 @@ TEST(SearchCli, ThreadsAndScreenLeaveTheOutputAlone) {
                     std::string("search -q ") + mode + " " + q + " " + shared + file;
                 const auto one = RunTool(args + " -j 1");
                 const auto three = RunTool(args + " -j 3");
-                EXPECT_EQ(one.code, file == "/real/egfr.sdf" ? 1 : 0) << args;
+                const bool table = std::string(q).find("--any-bond") != std::string::npos;
+                EXPECT_EQ(one.code, table && file == "/real/egfr.sdf" ? 1 : 0) << args;
                 EXPECT_EQ(three.code, one.code) << args;
                 if (file == "/bench/nci5k.sdf") {
                     EXPECT_GT(one.out.size(), 1000u) << args;
                 }
                 EXPECT_TRUE(one.out == three.out) << args;
-                if (std::string(q).find("--any-bond") == std::string::npos) {
+                if (!table) {
                     const auto unscreened = RunTool(args + " -j 2 --no-screen");
                     EXPECT_TRUE(one.out == unscreened.out) << args;
                 }
             }
+}
+
+// Records of any size are searched and fingerprinted: vancomycin (101 heavy atoms) from SMILES,
+// and an egfr.sdf record of 66 atoms with its explicit hydrogens, found by its own SMILES (and
+// with --chiral, not by its mirror image: RDKit's useChirality answers alike).
+TEST(SearchCli, RecordsOfAnySize) {
+    if (!qel::test::ToolBuilt()) GTEST_SKIP() << "qel tool not built";
+    const char* vancomycin =
+        "CC1C(C(CC(O1)OC2C(C(C(OC2OC3=C4C=C5C=C3OC6=C(C=C(C=C6)C(C(C(=O)NC(C(=O)NC5C(=O)NC7C8=CC("
+        "=C(C=C8)O)C9=C(C=C(C=C9O)O)C(NC(=O)C(C(C1=CC(=C(O4)C=C1)Cl)O)NC7=O)C(=O)O)CC(=O)N)NC(=O)"
+        "C(CC(C)C)NC)O)Cl)CO)O)O)(C)N)O";
+    const std::string smi = (std::filesystem::temp_directory_path() / "qel_large.smi").string();
+    std::ofstream(smi) << "CCO ethanol\n" << vancomycin << " vancomycin\n";
+    const auto found = RunTool("search -q --map 'c1ccc(Cl)cc1' " + smi);
+    EXPECT_EQ(found.code, 0) << found.err;
+    EXPECT_EQ(Records(found.out), "2");
+    const auto fps = RunTool("fingerprint -q " + smi);
+    EXPECT_EQ(fps.code, 0) << fps.err;
+    EXPECT_NE(fps.out.find("\tvancomycin\n"), std::string::npos);
+    const auto similar = RunTool("similar -q '" + std::string(vancomycin) + "' " + smi);
+    EXPECT_EQ(similar.code, 0) << similar.err;
+    EXPECT_NE(similar.out.find("1\t2\tvancomycin\t1.0000\n"), std::string::npos) << similar.out;
+
+    std::string shared = QEL_SHARED_DATA_DIR;
+    if (!std::filesystem::exists(shared))
+        shared = std::string(QEL_TEST_DATA_DIR) + "/../../../../shared/data";
+    if (!std::filesystem::exists(shared + "/real/egfr.sdf")) GTEST_SKIP() << "no shared data";
+    const std::string egfr = shared + "/real/egfr.sdf";
+    const std::string query =
+        "C[NH+](C)CCCCN[C@@H]1C[C@H]2[C@H](N[C@H]3CCC[C@@H](Br)C3)NCN[C@@H]2CN1";
+    std::string mirror;  // every '@' turned to '@@' and back
+    for (std::size_t k = 0; k < query.size(); ++k) {
+        const bool twice = query.compare(k, 2, "@@") == 0;
+        mirror += query[k] != '@' ? query.substr(k, 1) : twice ? "@" : "@@";
+        k += twice;
+    }
+    const struct {
+        std::string args;
+        const char* records;
+    } cases[] = {
+        {"'" + query + "'", "187"},
+        {"--chiral '" + query + "'", "187"},
+        {"'" + mirror + "'", "187"},
+        {"--chiral '" + mirror + "'", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunTool("search -q " + c.args + " " + egfr);
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        EXPECT_EQ(Records(r.out), c.records) << c.args;
+    }
+    const auto counted = RunTool("fingerprint -q " + egfr);
+    EXPECT_EQ(counted.code, 0) << counted.err;
+    EXPECT_EQ(std::count(counted.out.begin(), counted.out.end(), '\n'), 365 + 5);
 }
 
 TEST(FingerprintCli, CountsAsJsonLinesAndCountTanimoto) {

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <qel/ctab.h>
+#include <qel/molecule.h>
 
 #include <string>
 
 namespace qel::tool {
 
-// False, with the reason on stderr and the exit code in Code, when neither can be read.
+// The query as a Molecule of any size (its first record; explicit hydrogens kept unless
+// --fold-hydrogens). False, with the reason on stderr and the exit code in Code, when neither
+// a file nor SMILES can be read.
+bool ReadQueryMolecule(const std::string& Text, Molecule& Query, int& Code);
+
+// The same as a table, for the connection table's own search.
 bool ReadQueryStructure(const std::string& Text, TCTab& Query, int& Code);
 
 }  // namespace qel::tool

@@ -1,13 +1,15 @@
 // qel search: the records of a structure file that contain a query: a structure (file or
-// SMILES text) or a SMARTS pattern.
+// SMILES text) or a SMARTS pattern. Records are searched as read, of any size; the connection
+// table's own search (--any-bond, --bonds, --aromatic, --attrib, --trace) works on tables.
 #include <qel/analysis.h>
 #include <qel/ctab.h>
 #include <qel/io.h>
+#include <qel/molecule.h>
+#include <qel/molecule_io.h>
 #include <qel/search.h>
 #include <qel/textfile.h>
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,6 +36,7 @@ struct Options {
     bool map = false;
     bool sdf = false;
     bool attrib = false;
+    bool chiral = false;
     bool noScreen = false;
     int threads = 0;  // 0: every core
     OutputFlags output;
@@ -51,7 +54,7 @@ std::string MapText(const std::vector<std::int32_t>& atoms) {
 }
 
 // The record's text with a QEL_MATCH data item inserted before its "$$$$" line.
-void WriteRecord(const std::string& text, const std::string* map) {
+std::string RecordWithMatch(const std::string& text, const std::string* map) {
     std::string body = text;
     if (!body.empty() && body.back() != '\n') body += '\n';
     std::string end = "$$$$\n";
@@ -61,7 +64,7 @@ void WriteRecord(const std::string& text, const std::string* map) {
         body.erase(pos);
     }
     if (map != nullptr) body += "> <QEL_MATCH>\n" + *map + "\n\n";
-    PrintOut(body + end);
+    return body + end;
 }
 
 int Run(Options opts) {
@@ -74,25 +77,38 @@ int Run(Options opts) {
     // bond orders compared and aromatic rings matched in any Kekule form.
     const bool classic =
         opts.anyBond || opts.bonds || opts.aromatic || opts.attrib || !opts.trace.empty();
+    if (classic && (!opts.smarts.empty() || opts.chiral)) {
+        Error(std::string(opts.chiral ? "--chiral" : "--smarts") +
+              " takes none of --any-bond, --bonds, --aromatic, --attrib, --trace");
+        return ExitUsage;
+    }
     TCTab query;
     Query pattern;
     if (!opts.smarts.empty()) {
-        if (classic) {
-            Error("--smarts takes none of --any-bond, --bonds, --aromatic, --attrib, --trace");
-            return ExitUsage;
-        }
         try {
             pattern = Query::FromSmarts(opts.smarts);
         } catch (const QueryError& e) {
             Error("--smarts '" + opts.smarts + "': " + e.what());
             return ExitUsage;
         }
-    } else {
+        if (opts.chiral && pattern.HasUncomparedChirality()) {
+            Error(
+                "--chiral: the configuration of SMARTS atoms ('@') is not compared; give the "
+                "query as SMILES or as a structure file");
+            return ExitUsage;
+        }
+    } else if (classic) {
         int code = ExitBadInput;
         if (!ReadQueryStructure(opts.query, query, code)) return code;
         if (opts.attrib) query.CalcAttributes();
-        if (!classic) pattern = Query::FromStructure(query);
+    } else {
+        Molecule mol;
+        int code = ExitBadInput;
+        if (!ReadQueryMolecule(opts.query, mol, code)) return code;
+        pattern = Query::FromStructure(mol);
     }
+    if (opts.chiral && !pattern.HasStereo())
+        Warning("--chiral: the query states no configuration; every match counts");
     const std::vector<std::string> inputs = ExpandInputs(opts.inputs);
     const bool several = inputs.size() > 1;
 
@@ -119,54 +135,73 @@ int Run(Options opts) {
     }
     const ScreenFingerprint screen =
         classic ? ScreenFingerprint{} : pattern.Screen(ScreenDepth::Atoms);
+    const SearchTargetParams targetParams{.Stereo = opts.chiral && pattern.HasStereo()};
+    const MatchParams matchParams{.Chiral = opts.chiral};
     // The match of one record (atoms of the query in order); false when there is none.
-    auto find = [&](TCTab& mol, std::vector<std::int32_t>& atoms) {
+    auto find = [&](const StructureRecord& r, std::vector<std::int32_t>& atoms) {
         atoms.clear();
         if (classic) {
+            TCTab& mol = *r.Table;
             if (opts.attrib) mol.CalcAttributes();
             SubStrucMatch match;
             if (!SearchSubStruc(mol, query, nullptr, opts.bonds, search, &match)) return false;
             for (std::int32_t t = 1; t <= match.NAtoms; ++t) atoms.push_back(match.Atoms[t]);
             return true;
         }
-        // The screen from the table alone skips records before their rings are perceived.
-        if (!opts.noScreen && !AtomScreen(mol).Covers(screen)) return false;
-        const SearchTarget target(mol);
-        atoms = pattern.FirstMatch(target);
+        // The atom screen skips records before their rings are perceived.
+        if (!opts.noScreen && !AtomScreen(*r.Mol).Covers(screen)) return false;
+        atoms = pattern.FirstMatch(SearchTarget(*r.Mol, targetParams), matchParams);
         return !atoms.empty();
     };
-    auto print = [&](const StructureRecord& r, TCTab& mol, const std::string* text,
-                     const std::vector<std::int32_t>& atoms) {
+    auto print = [&](const StructureRecord& r, const std::vector<std::int32_t>& atoms) {
+        const std::string& name = classic ? r.Table->StrucName : r.Mol->Name;
         if (!opts.sdf) {
-            nlohmann::ordered_json row = {{"record", r.Index}, {"name", mol.StrucName}};
+            nlohmann::ordered_json row = {{"record", r.Index}, {"name", name}};
             if (several) row["file"] = *r.File;
             if (opts.map) row["map"] = atoms;
             out->Row(row);
             return;
         }
         const std::string map = MapText(atoms);
-        if (text != nullptr) {
-            WriteRecord(*text, opts.map ? &map : nullptr);
-        } else {  // a clear-text table: written as an SD record
-            std::ostringstream record;
-            TextFile file(record);
+        if (r.Text != nullptr) {
+            PrintOut(RecordWithMatch(*r.Text, opts.map ? &map : nullptr));
+        } else if (classic) {  // a clear-text table or SMILES: written as an SD record
+            std::ostringstream text;
+            TextFile file(text);
             const std::vector<SDDataItem> items =
                 opts.map ? std::vector<SDDataItem>{{"QEL_MATCH", map}} : std::vector<SDDataItem>{};
-            WriteSDRecord(mol, file, nullptr, items);
+            WriteSDRecord(*r.Table, file, nullptr, items);
             file.Flush();
-            PrintOut(record.str());
+            PrintOut(text.str());
+        } else {
+            Molecule mol = *r.Mol;
+            if (opts.map) {
+                MolDataItem& item = mol.AddDataItem();
+                item.Name = "QEL_MATCH";
+                item.Value = map;
+            }
+            std::string text;
+            AppendSDRecord(mol, text);
+            PrintOut(text);
         }
     };
 
     StructureReadOptions read;
+    read.Model = classic ? RecordModel::Table : RecordModel::Molecule;
+    read.Command = "search " + std::string(opts.anyBond    ? "--any-bond"
+                                           : opts.bonds    ? "--bonds"
+                                           : opts.aromatic ? "--aromatic"
+                                           : opts.attrib   ? "--attrib"
+                                                           : "--trace");
     read.KeepRecordText = opts.sdf;
+    read.Rows = out.get();
+    read.BadRecordRows = out != nullptr;
     // The trace file takes the steps of one search after another: one thread.
     read.Jobs = search.Trace ? 1 : ChosenThreads(opts.threads);
-    read.Rows = out.get();
     const StructureReadResult result =
         ForEachStructure(inputs, read, [&](const StructureRecord& r) {
             std::vector<std::int32_t> atoms;
-            if (find(*r.Table, atoms)) print(r, *r.Table, r.Text, atoms);
+            if (find(r, atoms)) print(r, atoms);
         });
     const bool bad = !result.Opened || result.Bad > 0;
     return bad ? ExitBadInput : ExitOk;
@@ -183,6 +218,9 @@ Subcommand Setup(CLI::App& app) {
                     "Structure files to search (also gzip-compressed; a quoted pattern is "
                     "expanded; '-' for standard input)");
     cmd->add_option("--smarts", opts->smarts, "Search for this SMARTS pattern");
+    cmd->add_flag("--chiral", opts->chiral,
+                  "Compare stereo: the tetrahedral centres and double bonds whose configuration "
+                  "the query states match only records with the same configuration there");
     cmd->add_flag("--any-bond", opts->anyBond,
                   "The connection table's own search: elements and connections only, bond types "
                   "ignored");

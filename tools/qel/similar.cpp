@@ -1,6 +1,7 @@
 // qel fingerprint: circular fingerprints of a structure file in the FPS text format.
 // qel similar: the records most similar to a query (Tanimoto on those fingerprints), from a
 // structure file or an FPS file.
+#include <qel/molecule.h>
 #include <qel/search.h>
 #include <qel/version.h>
 
@@ -66,19 +67,20 @@ int RunFingerprint(const FingerprintOptions& opts) {
     }
     StructureReadOptions ro;
     ro.Jobs = ChosenJobs();
+    ro.Model = RecordModel::Molecule;
     const StructureReadResult result = ForEachStructure(inputs, ro, [&](const StructureRecord& r) {
         if (opts.counts) {
-            PrintOut(CountsLine(r.Index, r.Table->StrucName,
-                                CircularFingerprint(SearchTarget(*r.Table), opts.params),
+            PrintOut(CountsLine(r.Index, r.Mol->Name,
+                                CircularFingerprint(SearchTarget(*r.Mol), opts.params),
                                 opts.params) +
                      '\n');
             return;
         }
-        std::string id = r.Table->StrucName;
+        std::string id = r.Mol->Name;
         for (char& c : id)
             if (c == '\t' || c == '\r' || c == '\n') c = ' ';
         if (id.empty()) id = std::to_string(r.Index);
-        PrintOut(FingerprintHex(CircularFingerprint(SearchTarget(*r.Table), opts.params)) + '\t' +
+        PrintOut(FingerprintHex(CircularFingerprint(SearchTarget(*r.Mol), opts.params)) + '\t' +
                  id + '\n');
     });
     if (!out.Close()) return ExitBadInput;
@@ -119,9 +121,9 @@ std::string ReadAll(Input& in) {
 }
 
 int RunSimilar(const SimilarOptions& opts) {
-    TCTab query;
+    Molecule query;
     int code = ExitBadInput;
-    if (!ReadQueryStructure(opts.query, query, code)) return code;
+    if (!ReadQueryMolecule(opts.query, query, code)) return code;
     std::vector<Hit> hits;
     FingerprintParams params = opts.params;
     bool ok = true;
@@ -141,8 +143,8 @@ int RunSimilar(const SimilarOptions& opts) {
         params.Bits = set.Bits();
         if (read.Radius >= 0) params.Radius = read.Radius;
         const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
-        for (const SimilarityHit& h :
-             SimilaritySearch(q, set, {opts.top, opts.min, ChosenThreads(opts.threads)}))
+        for (const SimilarityHit& h : SimilaritySearch(
+                 q, set, {opts.top, opts.min, opts.threads > 0 ? opts.threads : DefaultJobs()}))
             hits.push_back({h.Similarity, h.Index + 1, std::string(set.Id(h.Index))});
         if (!read.Error.empty()) {
             Error(opts.input + ": line " + std::to_string(read.Line) + ": " + read.Error);
@@ -152,14 +154,15 @@ int RunSimilar(const SimilarOptions& opts) {
         const Fingerprint q = CircularFingerprint(SearchTarget(query), params);
         StructureReadOptions ro;
         ro.Jobs = ChosenThreads(opts.threads);
+        ro.Model = RecordModel::Molecule;
         std::mutex hold;
         const StructureReadResult result =
             ForEachStructure(input, ro, [&](const StructureRecord& r) {
-                const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Table), params);
+                const Fingerprint fp = CircularFingerprint(SearchTarget(*r.Mol), params);
                 const double s = opts.counts ? CountTanimoto(q, fp) : Tanimoto(q, fp);
                 if (s < opts.min) return;
                 const std::lock_guard<std::mutex> lock(hold);
-                hits.push_back({s, r.Index, r.Table->StrucName});
+                hits.push_back({s, r.Index, r.Mol->Name});
             });
         ok = result.Opened && result.Bad == 0;
         // Equal similarities in input order, whatever order the threads found them in.
