@@ -181,11 +181,11 @@ struct Placer {
 
     // The M atoms of Stretch on an arc of unit chords from E1 to E2, bulging along Normal.
     void Arc(std::span<const std::int32_t> stretch, std::int32_t e1, std::int32_t e2,
-             Point normal) {
+             Point normal, bool straight) {
         const auto m = static_cast<std::int32_t>(stretch.size());
         const Point a = w.p[e1], b = w.p[e2];
         const double d = Norm(b - a);
-        if (d >= m + 1 - 1e-6 || d < 1e-6) {
+        if (straight || d >= m + 1 - 1e-6 || d < 1e-6) {
             // Too far apart for unit bonds, or on one spot: a straight line, or a bump.
             for (std::int32_t k = 1; k <= m; ++k) {
                 const double t = static_cast<double>(k) / (m + 1);
@@ -227,14 +227,18 @@ struct Placer {
     // Places system S; where its drawing has close atoms or crossing bonds (bridged
     // systems), other starting rings and arcs bent the other way are tried, and the best kept.
     void PlaceSystem(std::int32_t s) {
+        if (Cube(s)) return;
         PlaceSystemAs(s, 0, 0);
         if (arcs == 0) return;
         double best = SystemPenalty(w, newly);
         if (best == 0) return;
+        // Each of the first four arcs outward, inward or straight across.
         const std::int32_t tries = std::min<std::int32_t>(arcs, 4);
+        std::int32_t variants = 1;
+        for (std::int32_t k = 0; k < tries; ++k) variants *= 3;
         std::int32_t bestStart = 0, bestFlips = 0;
         for (std::int32_t start = 0; start < 3; ++start)
-            for (std::int32_t flips = 0; flips < (1 << tries); ++flips) {
+            for (std::int32_t flips = 0; flips < variants; ++flips) {
                 if (start == 0 && flips == 0) continue;
                 Unplace(s);
                 PlaceSystemAs(s, start, flips);
@@ -246,14 +250,50 @@ struct Placer {
         PlaceSystemAs(s, bestStart, bestFlips);
     }
 
+    // A cube (cubane and its hetero forms) drawn as a square within a square, which crosses
+    // no bond; regular polygons and arcs cannot draw it without crossings.
+    bool Cube(std::int32_t s) {
+        if (w.sysSize[s] != 8 || w.sysRingStart[s + 1] - w.sysRingStart[s] != 6) return false;
+        const std::span<const std::int32_t> outer = w.rings.Ring(w.sysRings[w.sysRingStart[s]]);
+        if (outer.size() != 4) return false;
+        std::array<std::int32_t, 4> inner{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::int32_t found = 0;
+            for (std::int32_t h = w.Begin(outer[k]); h < w.End(outer[k]); ++h) {
+                const std::int32_t b = w.Nbr(h);
+                if (!w.RingBond(h) || std::find(outer.begin(), outer.end(), b) != outer.end()) continue;
+                inner[k] = b;
+                ++found;
+            }
+            if (found != 1) return false;
+        }
+        auto bonded = [&](std::int32_t a, std::int32_t b) {
+            for (std::int32_t h = w.Begin(a); h < w.End(a); ++h)
+                if (w.Nbr(h) == b) return true;
+            return false;
+        };
+        for (std::size_t k = 0; k < 4; ++k)
+            if (!bonded(inner[k], inner[(k + 1) % 4])) return false;
+        newly.clear();
+        for (std::size_t k = 0; k < 4; ++k) {
+            const Point d = Dir(kPi / 4 + kPi / 2 * static_cast<double>(k));
+            w.p[outer[k]] = d * 1.1;
+            w.p[inner[k]] = d * 0.4;
+            Mark(outer[k]);
+            Mark(inner[k]);
+        }
+        for (std::int32_t i = w.sysRingStart[s]; i < w.sysRingStart[s + 1]; ++i) w.share[w.sysRings[i]] = 0;
+        return true;
+    }
+
     void Unplace(std::int32_t s) {
         for (std::int32_t a : newly) w.placed[a] = 0;
         for (std::int32_t i = w.sysRingStart[s]; i < w.sysRingStart[s + 1]; ++i)
             w.share[w.sysRings[i]] = 0;
     }
 
-    // The ring ranked Start by fused neighbours and size goes first; arc k bends inward
-    // when bit k of Flips is set.
+    // The ring ranked Start by fused neighbours and size goes first; arc k bends outward,
+    // inward or runs straight as digit k of Flips in base 3 is 0, 1 or 2.
     void PlaceSystemAs(std::int32_t s, std::int32_t start, std::int32_t flips) {
         newly.clear();
         arcs = 0;
@@ -333,9 +373,12 @@ struct Placer {
                             Mark(stretch[i]);
                         }
                     } else {
-                        if (arcs < 31 && (flips >> arcs & 1)) normal = normal * -1.0;
+                        std::int32_t mode = flips;
+                        for (std::int32_t k = 0; k < arcs && mode > 0; ++k) mode /= 3;
+                        mode %= 3;
+                        if (mode == 1) normal = normal * -1.0;
                         ++arcs;
-                        Arc(stretch, e1, e2, normal);
+                        Arc(stretch, e1, e2, normal, mode == 2);
                     }
                 }
             }

@@ -319,26 +319,53 @@ void HonourGeometry(Work& W, std::span<const std::int32_t> Part) {
 void CleanUp(Work& W, std::span<const std::int32_t> Part) { Repair(W, Part).CleanUp(); }
 
 double SystemPenalty(const Work& W, std::span<const std::int32_t> Atoms) {
-    std::vector<Point> pts(Atoms.size());
-    for (std::size_t i = 0; i < Atoms.size(); ++i) pts[i] = W.p[Atoms[i]];
+    // The system's atoms, then one stand-in for each substituent it will carry, spread over
+    // the widest free angle of its atom: a drawing that leaves them no room costs too.
+    std::vector<Point> pts;
+    std::vector<std::int32_t> owner;  // the atom of each point (itself for an atom)
+    std::vector<double> dirs;
+    for (std::int32_t a : Atoms) pts.push_back(W.p[a]), owner.push_back(a);
+    for (std::int32_t a : Atoms) {
+        dirs.clear();
+        std::int32_t outside = 0;
+        for (std::int32_t h = W.Begin(a); h < W.End(a); ++h) {
+            const std::int32_t b = W.Nbr(h);
+            if (W.placed[b] && W.system[b] == W.system[a])
+                dirs.push_back(Angle(W.p[b] - W.p[a]));
+            else
+                ++outside;
+        }
+        if (outside == 0 || dirs.empty()) continue;
+        std::sort(dirs.begin(), dirs.end());
+        double gap = -1, from = 0;
+        for (std::size_t i = 0; i < dirs.size(); ++i) {
+            const double hi = i + 1 < dirs.size() ? dirs[i + 1] : dirs[0] + 2 * kPi;
+            if (hi - dirs[i] > gap) gap = hi - dirs[i], from = dirs[i];
+        }
+        for (std::int32_t k = 1; k <= outside; ++k)
+            pts.push_back(W.p[a] + Dir(from + gap * k / (outside + 1))), owner.push_back(a);
+    }
+    const std::size_t atoms = Atoms.size();
     CellGrid grid;
     grid.Build(pts, 1.0);
+    double s = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        grid.Near(pts[i], [&](std::int32_t jj) {
+            const auto j = static_cast<std::size_t>(jj);
+            if (j <= i || owner[i] == owner[j]) return;
+            if (i < atoms && j < atoms && Bonded(W.g, owner[i], owner[j])) return;
+            s += Contact(Norm(pts[i] - pts[j])) * (i < atoms && j < atoms ? 1.0 : 0.5);
+        });
     std::vector<Bond> bonds;
     std::vector<Point> mids;
-    double reach = 1, s = 0;
-    for (std::size_t i = 0; i < Atoms.size(); ++i) {
-        const std::int32_t a = Atoms[i];
-        grid.Near(pts[i], [&](std::int32_t j) {
-            if (static_cast<std::size_t>(j) > i && !Bonded(W.g, a, Atoms[j]))
-                s += Contact(Norm(pts[i] - pts[j]));
-        });
+    double reach = 1;
+    for (std::int32_t a : Atoms)
         for (std::int32_t h = W.Begin(a); h < W.End(a); ++h)
             if (W.Nbr(h) > a && W.placed[W.Nbr(h)] && W.system[W.Nbr(h)] == W.system[a]) {
                 bonds.push_back({a, W.Nbr(h)});
                 mids.push_back(Mid(W.p, bonds.back()));
                 reach = std::max(reach, Norm(W.p[a] - W.p[W.Nbr(h)]));
             }
-    }
     CellGrid middles;
     middles.Build(mids, std::min(reach, 50.0));
     for (std::size_t i = 0; i < bonds.size(); ++i)

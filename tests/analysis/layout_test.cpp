@@ -152,6 +152,29 @@ TEST(MoleculeLayout, RealRecordsKeepTheirDoubleBondsThroughSmiles) {
     EXPECT_EQ(checked, 6);
 }
 
+// Bridged systems and cages a chemist draws without crossings: morphine, cubane, adamantane,
+// norbornane, camphor, bicyclo[2.2.2]octane, a steroid, quinuclidine, twistane-like cages.
+TEST(MoleculeLayout, DrawsBridgedSystemsAndCagesWithoutFaults) {
+    const char* cases[] = {
+        "CN1CC[C@]23c4c5ccc(O)c4O[C@H]2[C@@H](O)C=C[C@H]3[C@H]1C5",
+        "C12C3C4C1C5C2C3C45",
+        "C1C2CC3CC1CC(C2)C3",
+        "C1CC2CCC1C2",
+        "CC1(C)C2CCC1(C)C(=O)C2",
+        "C1CC2CCC1CC2",
+        "C[C@]12CC[C@H]3[C@@H](CCC4=CC(=O)CC[C@@]34C)[C@@H]1CC[C@@H]2O",
+        "C1CN2CCC1CC2",
+        "OC(=O)C12CC3CC(CC(C3)C1)C2",
+    };
+    for (const char* s : cases) {
+        Molecule m = FromSmiles(s);
+        ASSERT_TRUE(Compute2DCoords(m)) << s;
+        const layout2d::Faults f = Faults(m, 0.3);
+        EXPECT_EQ(f.CloseAtoms, 0) << s;
+        EXPECT_EQ(f.Crossings, 0) << s;
+    }
+}
+
 // Large molecules: a peptide of 10,000 atoms and a chain of linked rings, laid out with
 // unit bonds and almost no faults.
 TEST(MoleculeLayout, LaysOutMoleculesOfTenThousandAtoms) {
