@@ -148,6 +148,10 @@ std::int32_t PartRoot(const Work& W, std::int32_t Seed, std::vector<std::int32_t
 
 namespace {
 
+// Bridged systems of up to this many atoms are drawn several ways and the best kept; larger
+// ones (whose every drawing costs as much as the ring count squared) once.
+constexpr std::int32_t kMaxTried = 64;
+
 struct Placer {
     Work& w;
     std::vector<std::int32_t> queue;
@@ -180,8 +184,8 @@ struct Placer {
     }
 
     // The M atoms of Stretch on an arc of unit chords from E1 to E2, bulging along Normal.
-    void Arc(std::span<const std::int32_t> stretch, std::int32_t e1, std::int32_t e2,
-             Point normal, bool straight) {
+    void Arc(std::span<const std::int32_t> stretch, std::int32_t e1, std::int32_t e2, Point normal,
+             bool straight) {
         const auto m = static_cast<std::int32_t>(stretch.size());
         const Point a = w.p[e1], b = w.p[e2];
         const double d = Norm(b - a);
@@ -229,7 +233,7 @@ struct Placer {
     void PlaceSystem(std::int32_t s) {
         if (Cube(s)) return;
         PlaceSystemAs(s, 0, 0);
-        if (arcs == 0) return;
+        if (arcs == 0 || w.sysSize[s] > kMaxTried) return;
         double best = SystemPenalty(w, newly);
         if (best == 0) return;
         // Each of the first four arcs outward, inward or straight across.
@@ -261,7 +265,8 @@ struct Placer {
             std::int32_t found = 0;
             for (std::int32_t h = w.Begin(outer[k]); h < w.End(outer[k]); ++h) {
                 const std::int32_t b = w.Nbr(h);
-                if (!w.RingBond(h) || std::find(outer.begin(), outer.end(), b) != outer.end()) continue;
+                if (!w.RingBond(h) || std::find(outer.begin(), outer.end(), b) != outer.end())
+                    continue;
                 inner[k] = b;
                 ++found;
             }
@@ -282,7 +287,8 @@ struct Placer {
             Mark(outer[k]);
             Mark(inner[k]);
         }
-        for (std::int32_t i = w.sysRingStart[s]; i < w.sysRingStart[s + 1]; ++i) w.share[w.sysRings[i]] = 0;
+        for (std::int32_t i = w.sysRingStart[s]; i < w.sysRingStart[s + 1]; ++i)
+            w.share[w.sysRings[i]] = 0;
         return true;
     }
 
