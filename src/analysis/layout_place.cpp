@@ -343,11 +343,12 @@ struct Placer {
             if (most == n) continue;
             const Point centre = Centroid();
             if (most == 1) {
-                // Spiro: the new ring outward from the system at the shared atom.
+                // Spiro: the new ring into the widest free angle at the shared atom.
                 std::int32_t k0 = 0;
                 while (!w.placed[r[k0]]) ++k0;
                 const Point at = w.p[r[k0]];
-                const Point outward = Norm(at - centre) < 1e-6 ? Point{1, 0} : Unit(at - centre);
+                const Point outward =
+                    WidestGap(r[k0], Norm(at - centre) < 1e-6 ? Point{1, 0} : Unit(at - centre));
                 const double rad = 0.5 / std::sin(kPi / n);
                 Polygon(r, at + outward * rad, Angle(outward * -1.0), k0, 1);
                 continue;
@@ -390,6 +391,21 @@ struct Placer {
             }
         }
         for (std::int32_t r : members) w.share[r] = 0;
+    }
+
+    // The middle of the widest angle between A's placed neighbours; Fallback without any.
+    Point WidestGap(std::int32_t a, Point fallback) const {
+        std::vector<double> dirs;
+        for (std::int32_t h = w.Begin(a); h < w.End(a); ++h)
+            if (w.placed[w.Nbr(h)]) dirs.push_back(Angle(w.p[w.Nbr(h)] - w.p[a]));
+        if (dirs.empty()) return fallback;
+        std::sort(dirs.begin(), dirs.end());
+        double gap = -1, from = 0;
+        for (std::size_t i = 0; i < dirs.size(); ++i) {
+            const double hi = i + 1 < dirs.size() ? dirs[i + 1] : dirs[0] + 2 * kPi;
+            if (hi - dirs[i] > gap) gap = hi - dirs[i], from = dirs[i];
+        }
+        return Dir(from + gap / 2);
     }
 
     bool Linear(std::int32_t a) const {

@@ -171,12 +171,16 @@ struct Repair {
                                             -kPi / 3, kPi / 2, -kPi / 2};
         const Point o = w.p[pivot];
         const Point axis = Unit(w.p[far] - o);
+        // Around a crowded centre (five neighbours or more: metal complexes) a branch may also
+        // move out along its bond.
+        const int kinds = w.Degree(pivot) >= 5 ? 9 : 7;
         auto apply = [&](int kind) {
             for (std::size_t i = 0; i < side.size(); ++i)
-                w.p[side[i]] =
-                    kind == 0 ? Mirror(saved[i], o, axis) : o + Rot(saved[i] - o, kTurns[kind]);
+                w.p[side[i]] = kind == 0   ? Mirror(saved[i], o, axis)
+                               : kind >= 7 ? saved[i] + axis * (0.5 * (kind - 6))
+                                           : o + Rot(saved[i] - o, kTurns[kind]);
         };
-        for (int kind = 0; kind < 7 && before > 0; ++kind) {
+        for (int kind = 0; kind < kinds && before > 0; ++kind) {
             apply(kind);
             if (!Holds(pivot) || !Holds(far)) continue;
             const double s = Local(side);
