@@ -100,6 +100,15 @@ void PerceiveAromaticity(const Molecule& Mol, MolAromaticity& Result);
 // each piece's first atom. Returns the number of pieces.
 std::int32_t FindPieces(const Molecule& Mol, std::vector<std::int32_t>& Piece);
 
+// A 2D layout of a Molecule of any size (the one the table's Compute2DCoords uses), with bonds
+// of 1.5: ring systems as regular polygons, fused, bridged and spiro; chains in zigzag;
+// close contacts and crossings repaired. A double bond whose geometry the molecule states
+// (SMILES "/" "\", or its old drawing) keeps it, in rings of 8 or more too; a stereogenic
+// double bond without one is marked "either" (BondStereo::EitherDouble), since the drawing
+// cannot leave it open. Wedges and hashes of an old drawing become statements of their atoms
+// ("@"/"@@") and are removed. Z becomes 0 and Dimension 2. False for an empty molecule.
+bool Compute2DCoords(Molecule& Mol);
+
 // ---- fragments, comparison, geometry ------------------------------------------------------
 
 // The name of a fragment kind ("NSglBnd" .. "NNH2"); empty for a value outside 0..28.

@@ -1,14 +1,14 @@
 // 2D coordinates: grid units, regular rings, and the quality of the layouts of real records
 // read from their SMILES.
-#include <gtest/gtest.h>
+#include "analysis/coords2d.h"
 
+#include <gtest/gtest.h>
 #include <qel/smiles.h>
 
-#include <bit>
 #include <cmath>
+#include <random>
 
-#include "analysis/coords2d.h"
-#include "analysis/cycles.h"
+#include "ctab/graph_view.h"
 #include "io/smiles_util.h"
 
 namespace qel {
@@ -16,65 +16,97 @@ namespace {
 
 using layout2d::Point;
 
-double Dist(const std::vector<Point>& p, int a, int b) {
-    return std::hypot(p[static_cast<std::size_t>(a)].x - p[static_cast<std::size_t>(b)].x,
-                      p[static_cast<std::size_t>(a)].y - p[static_cast<std::size_t>(b)].y);
-}
-
-// Two rings of the smallest set share more than one bond's atoms: a bridged system.
-bool Bridged(const detail::MolGraph& g) {
-    std::vector<detail::Cycle> all, sssr;
-    detail::ShortestCycles(g, all);
-    detail::SmallestRingSet(g, all, sssr);
-    for (std::size_t i = 0; i < sssr.size(); ++i)
-        for (std::size_t j = i + 1; j < sssr.size(); ++j) {
-            const detail::AtomSet s = sssr[i].set & sssr[j].set;
-            if (std::popcount(s) > 2) return true;
-            if (std::popcount(s) == 2) {
-                const int a = std::countr_zero(s);
-                if (!(g.adj[a] & (s & ~(detail::AtomSet{1} << a)))) return true;
-            }
-        }
-    return false;
-}
-
 struct Quality {
-    bool close = false;    // two atoms nearer than half a bond
+    bool close = false;  // two atoms nearer than half a bond
     bool crossing = false;
     double worstBond = 0;  // largest |length - 1| of a bond
 };
 
-Quality Check(const detail::MolGraph& g, const std::vector<Point>& p) {
+Quality Check(const TCTab& t, layout2d::Graph& g, std::vector<Point>& p) {
+    layout2d::BuildGraph(detail::TabGraph(t), g);
+    EXPECT_TRUE(layout2d::LayOut(g, {}, p));
     Quality q;
-    for (int a = 0; a < g.n; ++a) {
-        for (int b = a + 1; b < g.n; ++b) {
-            const double d = Dist(p, a, b);
-            if (d < 0.5) q.close = true;
-            if (g.adj[a] & (detail::AtomSet{1} << b)) q.worstBond = std::max(q.worstBond, std::abs(d - 1));
+    const layout2d::Faults f = layout2d::CountFaults(g, p, 0.5);
+    q.close = f.CloseAtoms > 0;
+    q.crossing = f.Crossings > 0;
+    for (std::int32_t a = 0; a < g.AtomCount(); ++a)
+        for (std::int32_t h = g.Adj.Start[a]; h < g.Adj.Start[a + 1]; ++h) {
+            const Point d{p[a].x - p[g.Adj.Nbr[h]].x, p[a].y - p[g.Adj.Nbr[h]].y};
+            q.worstBond = std::max(q.worstBond, std::abs(std::hypot(d.x, d.y) - 1));
         }
-    }
-    const detail::AtomSet all = g.n == 64 ? ~detail::AtomSet{0} : (detail::AtomSet{1} << g.n) - 1;
-    q.crossing = layout2d::BondCrossings(g, p, all) > 0;
     return q;
 }
 
 TEST(Coords2D, SmallMoleculesHaveUnitBondsAndNoContacts) {
     const char* cases[] = {
-        "CCCCCCCCCC", "c1ccccc1", "c1ccc2ccccc2c1", "C1CCC2(CC1)CCCC2", "CC(C)(C)C",
-        "c1ccc2c(c1)ccc1ccccc12", "OC(=O)CC(O)(CC(=O)O)C(=O)O", "C#CC#CC", "C1CC1.C1CC1",
-        "CC(=O)Oc1ccccc1C(=O)O", "Cn1cnc2c1c(=O)n(C)c(=O)n2C", "[Na+].[Cl-]", "C",
+        "CCCCCCCCCC",
+        "c1ccccc1",
+        "c1ccc2ccccc2c1",
+        "C1CCC2(CC1)CCCC2",
+        "CC(C)(C)C",
+        "c1ccc2c(c1)ccc1ccccc12",
+        "OC(=O)CC(O)(CC(=O)O)C(=O)O",
+        "C#CC#CC",
+        "C1CC1.C1CC1",
+        "CC(=O)Oc1ccccc1C(=O)O",
+        "Cn1cnc2c1c(=O)n(C)c(=O)n2C",
+        "[Na+].[Cl-]",
+        "C",
     };
     for (const char* s : cases) {
         TCTab t;
         ASSERT_TRUE(ReadSmiles(s, t)) << s;
-        detail::MolGraph g;
-        g.Build(t);
+        layout2d::Graph g;
         std::vector<Point> p;
-        ASSERT_TRUE(layout2d::LayOut(g, p));
-        const Quality q = Check(g, p);
+        const Quality q = Check(t, g, p);
         EXPECT_FALSE(q.close) << s;
         EXPECT_FALSE(q.crossing) << s;
         EXPECT_LT(q.worstBond, 0.05) << s;
+    }
+}
+
+// The grid-based fault count against a plain count over every pair, on random drawings.
+TEST(Coords2D, FaultCountAgreesWithEveryPairCompared) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        TCTab t;
+        ASSERT_TRUE(
+            ReadSmiles(trial % 2 ? "c1ccc2ccccc2c1CCC(=O)NC1CC1" : "CC(C)CCCC1CCCCC1OCCN", t));
+        layout2d::Graph g;
+        layout2d::BuildGraph(detail::TabGraph(t), g);
+        const std::int32_t n = g.AtomCount();
+        std::uniform_real_distribution<double> coord(0, 2.5 + trial % 5);
+        std::vector<Point> p(static_cast<std::size_t>(n));
+        for (Point& q : p) q = {coord(rng), coord(rng)};
+        auto bonded = [&](int a, int b) {
+            for (std::int32_t h = g.Adj.Start[a]; h < g.Adj.Start[a + 1]; ++h)
+                if (g.Adj.Nbr[h] == b) return true;
+            return false;
+        };
+        auto side = [](Point o, Point a, Point b) {
+            const double c = (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+            return c > 1e-9 ? 1 : c < -1e-9 ? -1 : 0;
+        };
+        int close = 0, crossings = 0;
+        std::vector<std::pair<int, int>> bonds;
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) {
+                if (bonded(a, b))
+                    bonds.emplace_back(a, b);
+                else if (std::hypot(p[a].x - p[b].x, p[a].y - p[b].y) < 0.4)
+                    ++close;
+            }
+        for (std::size_t i = 0; i < bonds.size(); ++i)
+            for (std::size_t j = i + 1; j < bonds.size(); ++j) {
+                const auto [a, b] = bonds[i];
+                const auto [c, d] = bonds[j];
+                if (a == c || a == d || b == c || b == d) continue;
+                crossings += side(p[a], p[b], p[c]) * side(p[a], p[b], p[d]) < 0 &&
+                             side(p[c], p[d], p[a]) * side(p[c], p[d], p[b]) < 0;
+            }
+        const layout2d::Faults f = layout2d::CountFaults(g, p, 0.4);
+        EXPECT_EQ(f.CloseAtoms, close) << trial;
+        EXPECT_EQ(f.Crossings, crossings) << trial;
     }
 }
 
@@ -111,19 +143,17 @@ TEST(Coords2D, RealRecordsReadFromSmilesLayOutCleanly) {
     for (const auto& rec : records) {
         TCTab t;
         ASSERT_TRUE(ReadSmiles(WriteSmiles(*rec, {.Canonical = true}), t));
-        detail::MolGraph g;
-        g.Build(t);
-        if (Bridged(g)) continue;
+        layout2d::Graph g;
         std::vector<Point> p;
-        ASSERT_TRUE(layout2d::LayOut(g, p));
-        const Quality q = Check(g, p);
+        const Quality q = Check(t, g, p);
         ++judged;
         if (q.close || q.crossing) {
             ++bad;
-            if (++shown <= 5) std::printf("  crowded: %s\n", WriteSmiles(*rec, {.Canonical = true}).c_str());
+            if (++shown <= 5)
+                std::printf("  crowded: %s\n", WriteSmiles(*rec, {.Canonical = true}).c_str());
         }
     }
-    std::printf("  %d of %d records without bridged rings are crowded\n", bad, judged);
+    std::printf("  %d of %d records (bridged ring systems included) are crowded\n", bad, judged);
     EXPECT_LE(bad * 50, judged);  // at least 98% clean
 }
 
