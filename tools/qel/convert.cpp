@@ -5,11 +5,12 @@
 //
 // Molfiles and SD files are read as Molecules of any size and written back by the Molecule's
 // writers: the coordinate fields, charges, isotopes, radicals, stereo marks and parities, and
-// every data item under its header line as read. A record that needs the table (a 2D layout
-// for a record without coordinates or with --layout, --grid, SMILES output) goes through it
-// where it fits and is reported where it does not. SMILES files and clear-text tables are read
-// as tables, as before; what such a record holds that the table cannot keep is named in one
-// warning per record.
+// every data item under its header line as read. SMILES are written by the Molecule's writer
+// for every record (aromatic rings perceived, stereo kept unless --no-stereo). A record that
+// needs the table (a 2D layout for a record without coordinates or with --layout, --grid) goes
+// through it where it fits and is reported where it does not. SMILES files and clear-text
+// tables are read as tables, as before; what such a record holds that the table cannot keep
+// is named in one warning per record.
 #include <qel/qel.h>
 
 #include <filesystem>
@@ -36,6 +37,8 @@ struct Options {
     // "sdf", "mol", "smi", "inchi", "inchikey" or "v3000"; empty: from the output's extension
     std::string format;
     bool canonical = false;  // canonical SMILES
+    bool noStereo = false;   // SMILES without "@", "@@", "/", "\\"
+    bool kekule = false;     // SMILES with the bonds as stored, no aromatic lower case
     bool layout = false;     // lay out every record again
     bool grid = false;  // write the reader's grid, not the input's units
     bool v3000 = false;  // molfiles and SD records in V3000
@@ -98,6 +101,8 @@ class Converter {
         FMolfile = FFormat == "mol";
         FWrite.Version = FOpts.v3000 || FFormat == "v3000" ? MolfileVersion::V3000
                                                             : MolfileVersion::Auto;
+        FSmiles = {.Canonical = FOpts.canonical, .Isomeric = !FOpts.noStereo,
+                   .Kekule = FOpts.kekule};
     }
     Counts& Tally() { return FCounts; }
 
@@ -111,13 +116,7 @@ class Converter {
         TCTab tab;
         std::string why;
         if (FFormat == "smi") {
-            // The table's SMILES where the record fits the table, else the Molecule's own
-            // writer's (stereo kept).
-            if (ToCTab(mol, tab, &why)) {
-                Smiles(WriteSmiles(tab, {.Canonical = FOpts.canonical}), mol.Name);
-            } else {
-                Smiles(WriteSmiles(mol, MolSmilesParams{.Canonical = FOpts.canonical}), mol.Name);
-            }
+            Smiles(WriteSmiles(mol, FSmiles), mol.Name);
             return;
         }
         if (FInChI) {
@@ -183,7 +182,11 @@ class Converter {
     // (V3000 through the Molecule).
     void Table(TCTab& Tab, const StructureRecord& r, const std::string& where) {
         if (FFormat == "smi") {
-            Smiles(WriteSmiles(Tab, {.Canonical = FOpts.canonical}), Tab.StrucName);
+            // The Molecule's writer for every record: what the table holds (its wedges
+            // among it) turned into a Molecule.
+            Molecule mol;
+            FromCTab(Tab, mol);
+            Smiles(WriteSmiles(mol, FSmiles), Tab.StrucName);
             return;
         }
         if (FInChI) {
@@ -216,6 +219,7 @@ class Converter {
     bool FInChI = false;
     bool FMolfile = false;
     MolfileWriteParams FWrite;
+    MolSmilesParams FSmiles;
     Counts FCounts;
     std::atomic<bool> FClaimed{false};
 };
@@ -303,6 +307,12 @@ Subcommand Setup(CLI::App& app) {
                   "are)");
     cmd->add_flag("--canonical", opts->canonical,
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
+    cmd->add_flag("--no-stereo", opts->noStereo,
+                  "SMILES output: leave out the configuration of stereocentres and double bonds "
+                  "('@', '@@', '/', '\\'; written by default)");
+    cmd->add_flag("--kekule", opts->kekule,
+                  "SMILES output: the bonds as the input gives them, no aromatic lower-case "
+                  "atoms (aromatic rings are perceived and written in lower case by default)");
     cmd->add_flag("--layout", opts->layout,
                   "Lay every structure out in 2D anew (records without coordinates always are)");
     cmd->add_flag("--grid", opts->grid,
