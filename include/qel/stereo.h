@@ -76,6 +76,29 @@ struct StereoPerception {
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);
 StereoPerception PerceiveStereo(const Molecule& Mol);
 
+// ---- marks for a drawing ---------------------------------------------------------------------
+
+// The MDL parity of a specified centre for the atoms numbered as in its molecule (seen with
+// the highest-numbered neighbour away, the hydrogen or lone pair highest of all, the others
+// in ascending order run clockwise for Odd); None for a centre that is not specified.
+AtomStereo MdlParity(const TetrahedralStereo& Centre);
+
+// A wedge or hash for a drawing: on Bond, narrow end at Centre.
+struct WedgeChoice {
+    std::int32_t Bond = -1;
+    std::int32_t Centre = -1;
+    BondStereo Mark = BondStereo::None;  // Wedge or Hash
+};
+
+// Wedges and hashes that give the 2D drawing of Mol the configuration of each specified centre
+// of Stereo whose configuration the drawing does not give already (no wedge or hash with its
+// narrow end at it): one per centre, as peers choose them: a single bond not yet marked, not
+// in a ring where there is another, to a neighbour that is no stereocentre, preferably a
+// hydrogen atom or else the neighbour with fewest connections; a bond whose mark would leave
+// the drawing flat is passed over. Nothing for a molecule that is not 2D.
+void ChooseWedges(const Molecule& Mol, const StereoPerception& Stereo,
+                  std::vector<WedgeChoice>& Out);
+
 // ---- CIP descriptors -------------------------------------------------------------------------
 // Labels by the Cahn-Ingold-Prelog rules as IUPAC 2013 states them, for the units that
 // PerceiveStereo finds with a specified configuration (docs/stereo.md, "CIP labels"): each
