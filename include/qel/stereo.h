@@ -71,6 +71,13 @@ struct StereoPerception {
     std::vector<DoubleBondStereo> DoubleBonds;  // in bond order
 };
 
+// False when PerceiveStereo is sure to find no unit with a specified configuration: no
+// SMILES marks or parities, no 3D coordinates, and no coordinates or a 2D drawing without a
+// wedge or hash at an atom that can be a centre and without a double bond that can be
+// stereogenic and is not marked "either". Cheap (no symmetry classes); the writers call it
+// before PerceiveStereo.
+bool StereoMayBeSpecified(const Molecule& Mol);
+
 // Finds the stereogenic centres and double bonds of Mol and their configurations.
 // Mol's implicit hydrogen counts are used as they are (Molecule::UpdateImplicitHydrogens).
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);

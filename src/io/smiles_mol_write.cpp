@@ -631,24 +631,6 @@ void DropUnwrittenDoubleBonds(const Molecule& Mol, const MolSmilesView& View,
     }
 }
 
-// False when no stereo unit of Mol can have a configuration, so that perceiving them can be
-// left out: no stereo marks on atoms or bonds, and no coordinates, or flat ones without a
-// double bond between two atoms of C and N with a neighbour besides each other.
-bool MayHaveConfiguration(const Molecule& Mol) {
-    for (const MolAtom& a : Mol.Atoms())
-        if (a.Stereo != AtomStereo::None) return true;
-    bool candidate = false;
-    for (const MolBond& b : Mol.Bonds()) {
-        if (b.Stereo != BondStereo::None) return true;
-        const auto end = [&](std::int32_t a) {
-            const int z = Mol.AtomicNumber(a);
-            return (z == 6 || z == 7) && Mol.Degree(a) >= 2;
-        };
-        candidate = candidate || (b.Order == 2 && end(b.A) && end(b.B));
-    }
-    return Mol.Dimension == 3 || (Mol.Dimension == 2 && candidate);
-}
-
 // The string of the walk from one ranking.
 std::string WriteRanked(const Molecule& Mol, const MolSmilesView& view,
                         const std::vector<std::int32_t>& rank, const StereoPerception* stereo,
@@ -723,7 +705,7 @@ std::string WriteSmiles(const Molecule& Mol, const MolSmilesParams& Params) {
     if (!BuildView(Mol, Params.Kekule, view)) BuildView(Mol, true, view);
     thread_local StereoPerception perception;
     const StereoPerception* stereo = nullptr;
-    if (Params.Isomeric && MayHaveConfiguration(Mol)) {
+    if (Params.Isomeric && StereoMayBeSpecified(Mol)) {
         PerceiveStereo(Mol, perception);
         DropUnwrittenDoubleBonds(Mol, view, perception);
         stereo = &perception;

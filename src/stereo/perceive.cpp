@@ -225,7 +225,7 @@ AtomStereo MdlParity(const TetrahedralStereo& Centre) {
 }
 
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out) {
-    std::vector<std::int32_t> rank;
+    thread_local std::vector<std::int32_t> rank;
     detail::FindStereoUnits(Mol, rank, Out);
     for (TetrahedralStereo& c : Out.Centres) Configure(Mol, c);
     for (DoubleBondStereo& d : Out.DoubleBonds) Configure(Mol, d);

@@ -183,6 +183,7 @@ TEST(StereoWedges, RealRecordsThroughSmilesAndSdKeepTheirCentres) {
             for (const auto& d : p.DoubleBonds)
                 doubleBond |= d.State == qel::StereoState::Specified;
             if (!specified && !doubleBond) continue;
+            EXPECT_TRUE(qel::StereoMayBeSpecified(mol)) << name << " " << rec.Index;
             const std::string smiles = qel::WriteSmiles(mol);
             qel::Molecule m = FromSmiles(smiles);
             if (!LayOut(m)) {  // beyond the table's layout
