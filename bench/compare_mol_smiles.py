@@ -6,11 +6,14 @@ and writes its canonical SMILES; that string is compared with RDKit's canonical 
 record itself (MolFromMolBlock). Speed: RDKit's MolToSmiles over the records of nci5k against
 bench/mol_smiles.cpp (BM_MolCanonicalSmiles, the same records as Molecules), in one run.
 
-Usage: bench/compare_mol_smiles.py [--build DIR] [--data DIR] [--speed] [--show N]
+With --tool the SMILES come from `qel convert --canonical -f smi` instead.
+
+Usage: bench/compare_mol_smiles.py [--build DIR] [--data DIR] [--speed] [--tool] [--show N]
 """
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -40,15 +43,34 @@ def qel_smiles(binary, path):
     return result
 
 
-def agreement(build, data, show):
-    binary = os.path.join(build, "examples", "example_sd_to_smiles")
+def tool_smiles(binary, path):
+    """The tool's canonical SMILES (qel convert --canonical -f smi), one line per good record;
+    the bad ones are named on stderr."""
+    run = subprocess.run([binary, "convert", "-q", "--canonical", "-f", "smi", path, "-"],
+                         capture_output=True, text=True)
+    bad = {int(m) for m in re.findall(r"record (\d+)", run.stderr)}
+    lines = run.stdout.splitlines()
+    result = {}
+    index = 0
+    for line in lines:
+        index += 1
+        while index in bad:
+            index += 1
+        result[index] = line.partition("\t")[0]
+    return result
+
+
+def agreement(build, data, show, tool=False):
+    binary = os.path.join(build, "tools", "qel", "qel") if tool else \
+        os.path.join(build, "examples", "example_sd_to_smiles")
+    qel_smiles_of = tool_smiles if tool else qel_smiles
     total = agreed = 0
     differ = []
     for name in FILES:
         path = os.path.join(data, name)
         if not os.path.exists(path):
             continue
-        ours = qel_smiles(binary, path)
+        ours = qel_smiles_of(binary, path)
         n = a = 0
         for index, block in enumerate(blocks(path), 1):
             original = Chem.MolFromMolBlock(block)
@@ -105,11 +127,13 @@ def main():
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--data", default=os.path.join(HERE, "..", "..", "..", "shared", "data"))
     ap.add_argument("--speed", action="store_true")
+    ap.add_argument("--tool", action="store_true",
+                    help="take qel's SMILES from the qel tool (convert --canonical -f smi)")
     ap.add_argument("--show", type=int, default=10)
     args = ap.parse_args()
     if not os.path.isdir(args.data):
         sys.exit(f"no data directory {args.data}")
-    agreement(args.build, args.data, args.show)
+    agreement(args.build, args.data, args.show, args.tool)
     if args.speed:
         speed(args.build, args.data)
 

@@ -71,10 +71,40 @@ struct StereoPerception {
     std::vector<DoubleBondStereo> DoubleBonds;  // in bond order
 };
 
+// False when PerceiveStereo is sure to find no unit with a specified configuration: no
+// SMILES marks or parities, no 3D coordinates, and no coordinates or a 2D drawing without a
+// wedge or hash at an atom that can be a centre and without a double bond that can be
+// stereogenic and is not marked "either". Cheap (no symmetry classes); the writers call it
+// before PerceiveStereo.
+bool StereoMayBeSpecified(const Molecule& Mol);
+
 // Finds the stereogenic centres and double bonds of Mol and their configurations.
 // Mol's implicit hydrogen counts are used as they are (Molecule::UpdateImplicitHydrogens).
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out);
 StereoPerception PerceiveStereo(const Molecule& Mol);
+
+// ---- marks for a drawing ---------------------------------------------------------------------
+
+// The MDL parity of a specified centre for the atoms numbered as in its molecule (seen with
+// the highest-numbered neighbour away, the hydrogen or lone pair highest of all, the others
+// in ascending order run clockwise for Odd); None for a centre that is not specified.
+AtomStereo MdlParity(const TetrahedralStereo& Centre);
+
+// A wedge or hash for a drawing: on Bond, narrow end at Centre.
+struct WedgeChoice {
+    std::int32_t Bond = -1;
+    std::int32_t Centre = -1;
+    BondStereo Mark = BondStereo::None;  // Wedge or Hash
+};
+
+// Wedges and hashes that give the 2D drawing of Mol the configuration of each specified centre
+// of Stereo whose configuration the drawing does not give already (no wedge or hash with its
+// narrow end at it): one per centre, as peers choose them: a single bond not yet marked, not
+// in a ring where there is another, to a neighbour that is no stereocentre, preferably a
+// hydrogen atom or else the neighbour with fewest connections; a bond whose mark would leave
+// the drawing flat is passed over. Nothing for a molecule that is not 2D.
+void ChooseWedges(const Molecule& Mol, const StereoPerception& Stereo,
+                  std::vector<WedgeChoice>& Out);
 
 // ---- CIP descriptors -------------------------------------------------------------------------
 // Labels by the Cahn-Ingold-Prelog rules as IUPAC 2013 states them, for the units that

@@ -157,10 +157,7 @@ def _frame_value(mol, column):
     if column == "bonds":
         return mol.num_bonds
     if column == "smiles":
-        try:
-            return mol.to_smiles()
-        except ValueError:
-            return None  # a molecule the SMILES writer does not take yet
+        return mol.to_smiles()
     if column == "molecule":
         return mol
     return mol.props.get(column)
@@ -171,8 +168,8 @@ def read_frame(source, columns=("name", "formula", "weight"), format=None,
     """A pandas DataFrame with one row per good record of a structure file.
 
     columns: any of "name", "formula", "weight", "monoisotopic", "atoms" (atom count),
-    "bonds" (bond count), "smiles" (canonical; None for a molecule the SMILES writer does
-    not take yet), "molecule" (the qel.Molecule itself), and the names of SD data items
+    "bonds" (bond count), "smiles" (canonical isomeric SMILES, as mol.to_smiles()),
+    "molecule" (the qel.Molecule itself), and the names of SD data items
     (None in a row whose record lacks the item; values are text). The index is the record
     number. The other options are those of qel.read.
 

@@ -56,19 +56,12 @@ const TCTab& RingsTable(const Molecule& m) { return TableFor(m, "rings()"); }
 const TCTab& SearchTable(const Molecule& m) { return TableFor(m, "the table's search (bonds=False or aromatic=False)"); }
 const TCTab& FragmentsTable(const Molecule& m) { return TableFor(m, "fragments()"); }
 const TCTab& PictureTable(const Molecule& m) { return TableFor(m, "drawing"); }
-const TCTab& SmilesTable(const Molecule& m) { return TableFor(m, "to_smiles()"); }
 
-// The SMILES of a molecule (the table's writer), with a warning when the molecule has stereo
-// marks that the table does not keep.
-std::string SmilesOf(const Molecule& mol, bool canonical) {
-    const TCTab& tab = SmilesTable(mol);
-    const qel::Molecule& m = mol.Mol();
-    bool stereo = false;
-    for (const MolAtom& a : m.Atoms()) stereo = stereo || a.Stereo != AtomStereo::None;
-    for (const MolBond& b : m.Bonds())
-        stereo = stereo || b.Stereo == BondStereo::Up || b.Stereo == BondStereo::Down;
-    if (stereo) Warn("to_smiles: the SMILES is written without its stereo marks for now");
-    return WriteSmiles(tab, {.Canonical = canonical});
+// The SMILES of a molecule of any size: the molecule model's writer, aromatic rings perceived,
+// stereo kept unless isomeric is false.
+std::string SmilesOf(const Molecule& mol, bool canonical, bool isomeric = true,
+                     bool kekule = false) {
+    return WriteSmiles(mol.Mol(), {.Canonical = canonical, .Isomeric = isomeric, .Kekule = kekule});
 }
 
 std::string BytesOf(const py::object& text, const char* call) {
@@ -517,11 +510,16 @@ whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc"
         .def("_record", &RecordBytes, py::arg("format"), py::arg("v3000") = false,
              "The molecule as bytes of an output file (used by qel.write): format 'sdf', 'mol' "
              "or 'smi'.")
-        .def("to_smiles", [](const Molecule& mol, bool canonical) {
-            return Text(SmilesOf(mol, canonical));
-        }, py::kw_only(), py::arg("canonical") = true,
-           "The molecule as SMILES; canonical=True gives the same string for the same molecule "
-           "whatever its atom order and Kekule structure.")
+        .def("to_smiles", [](const Molecule& mol, bool canonical, bool isomeric, bool kekule) {
+            return Text(SmilesOf(mol, canonical, isomeric, kekule));
+        }, py::kw_only(), py::arg("canonical") = true, py::arg("isomeric") = true,
+           py::arg("kekule") = false,
+           R"doc(
+The molecule as SMILES, of any size. canonical=True gives the same string for the same
+molecule whatever its atom order and Kekule structure. isomeric=True writes the
+configuration of stereocentres and double bonds ("@", "@@", "/", "\") that the input gives
+(SMILES marks, wedges, 3D coordinates, parities); isomeric=False leaves it out. Aromatic
+rings are perceived and written in lower case; kekule=True writes the bonds as stored.)doc")
         .def_property_readonly("inchi", [](const Molecule& mol) { return InChIOf(mol).InChI; },
                                R"doc(
 Standard InChI ("InChI=1S/..."), with stereo from 3D coordinates or from the wedge and

@@ -45,8 +45,7 @@ def test_big_molecules_agree_with_rdkit_from_smiles_and_sd(tmp_path, name, smile
     lambda m: m.substructure_match(qel.Molecule.from_smiles("CC"), bonds=False),
     lambda m: m.to_png(),
     lambda m: m.to_svg(),
-    lambda m: m.to_smiles(),
-], ids=["rings", "fragments", "match", "png", "svg", "smiles"])
+], ids=["rings", "fragments", "match", "png", "svg"])
 def test_table_calls_refuse_big_molecules_with_the_reason(call):
     m = qel.Molecule.from_smiles(CYCLOSPORIN)
     with pytest.raises(ValueError, match=r"up to 63 atoms .* for now; the molecule has 85 atoms"):
@@ -56,6 +55,14 @@ def test_table_calls_refuse_big_molecules_with_the_reason(call):
     # What does not need the table works at any size.
     assert (m.num_atoms, m.num_bonds, len(m.atoms), len(m.bonds)) == (85, 85, 85, 85)
     assert m.inchikey.startswith("PMATZTZNYRCHOR-")
+
+
+def test_to_smiles_of_a_big_molecule_keeps_its_stereo():
+    m = qel.Molecule.from_smiles(CYCLOSPORIN)
+    s = m.to_smiles()
+    assert len(re.findall("@+", s)) == len(re.findall("@+", CYCLOSPORIN)) == 12
+    assert "/C=C/" in s and qel.Molecule.from_smiles(s).to_smiles() == s
+    assert "@" not in m.to_smiles(isomeric=False)
 
 
 def test_explicit_hydrogens_are_kept_unless_folded():
@@ -136,10 +143,11 @@ def test_write_smiles_and_formats(tmp_path):
     qel.write(path, mols)
     assert path.read_text() == "CCO\tethanol\nc1ccccc1\tbenzene\n"
     assert [(m.name, m.formula) for m in qel.read(path)] == [("ethanol", "C2H6O"), ("benzene", "C6H6")]
-    big = qel.Molecule.from_smiles(CYCLOSPORIN)
-    with pytest.raises(ValueError, match="to_smiles"), warnings.catch_warnings():
-        warnings.simplefilter("ignore", qel.ReadWarning)
-        qel.write(tmp_path / "big.smi", mols + [big])
+    # A SMILES file takes molecules of any size, with their stereo.
+    big = qel.Molecule.from_smiles(CYCLOSPORIN, name="cyclosporin")
+    assert qel.write(tmp_path / "big.smi", mols + [big]) == 3
+    lines = (tmp_path / "big.smi").read_text().splitlines()
+    assert lines[2] == big.to_smiles() + "\tcyclosporin"
     with pytest.raises(ValueError, match="cannot tell the format"):
         qel.write(tmp_path / "out.txt", mols)
     with pytest.raises(ValueError, match="format"):
@@ -189,9 +197,11 @@ def test_read_frame_columns(tmp_path):
     assert df["molecule"].iloc[0].formula == mols[0].formula
     big = tmp_path / "big.sdf"
     qel.write(big, [qel.Molecule.from_smiles(CYCLOSPORIN)])
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", qel.ReadWarning)
-        assert qel.read_frame(big, columns="smiles")["smiles"].isna().all()
+    # Written without coordinates (too big for the layout), the centres live on in the parity
+    # fields; the double bond's geometry has no field and is left open.
+    (back,) = qel.read(big)
+    smiles = list(qel.read_frame(big, columns="smiles")["smiles"])
+    assert smiles == [back.to_smiles()] and len(re.findall("@+", smiles[0])) == 12
 
 
 def test_pickle_of_a_big_molecule_keeps_everything():

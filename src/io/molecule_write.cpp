@@ -2,11 +2,13 @@
 // (four decimals, the digits a V2000 file gives), V3000 above 999 atoms or bonds or when asked.
 #include <qel/elements.h>
 #include <qel/molecule_io.h>
+#include <qel/stereo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mdl_common.h"
 #include "molecule_v3000.h"
@@ -180,9 +182,52 @@ void AppendV2000(const Molecule& Mol, std::string& out) {
     out += "M  END\n";
 }
 
+bool SmilesSense(AtomStereo s) {
+    return s == AtomStereo::Anticlockwise || s == AtomStereo::Clockwise;
+}
+
+// A configuration the molfile fields would lose: SMILES "@"/"@@" (no field holds them), or a
+// 2D drawing whose centres have a parity but no wedge or hash.
+bool NeedsStereoMarks(const Molecule& Mol) {
+    bool parity = false;
+    for (const MolAtom& a : Mol.Atoms()) {
+        if (SmilesSense(a.Stereo)) return true;
+        parity = parity || a.Stereo == AtomStereo::Odd || a.Stereo == AtomStereo::Even;
+    }
+    if (!parity || Mol.Dimension != 2) return false;
+    for (const MolBond& b : Mol.Bonds())
+        if (b.Stereo == BondStereo::Wedge || b.Stereo == BondStereo::Hash) return false;
+    return true;
+}
+
+// Mol as written: where NeedsStereoMarks, a copy with the MDL parity of each centre that SMILES
+// marks gave a configuration, and in a 2D drawing a wedge or hash for each specified centre
+// the drawing leaves open (ChooseWedges), its narrow end first. The file's own wedges, hashes
+// and parities are written as they are.
+const Molecule& WithStereoMarks(const Molecule& Mol) {
+    if (!NeedsStereoMarks(Mol)) return Mol;
+    thread_local Molecule marked;
+    thread_local StereoPerception stereo;
+    thread_local std::vector<WedgeChoice> wedges;
+    PerceiveStereo(Mol, stereo);
+    ChooseWedges(Mol, stereo, wedges);
+    marked = Mol;
+    for (MolAtom& a : marked.Atoms())
+        if (SmilesSense(a.Stereo)) a.Stereo = AtomStereo::None;
+    for (const TetrahedralStereo& c : stereo.Centres)
+        if (SmilesSense(Mol.Atom(c.Atom).Stereo)) marked.Atom(c.Atom).Stereo = MdlParity(c);
+    for (const WedgeChoice& w : wedges) {
+        const MolBond& b = Mol.Bond(w.Bond);
+        marked.SetBondAtoms(w.Bond, w.Centre, b.A == w.Centre ? b.B : b.A);
+        marked.Bond(w.Bond).Stereo = w.Mark;
+    }
+    return marked;
+}
+
 }  // namespace
 
-void AppendMolfile(const Molecule& Mol, std::string& Out, const MolfileWriteParams& Params) {
+void AppendMolfile(const Molecule& Given, std::string& Out, const MolfileWriteParams& Params) {
+    const Molecule& Mol = WithStereoMarks(Given);
     AppendLine(Out, Mol.Name);
     if (Mol.Program.empty()) {
         AppendF(Out, "  qel               %s\n",

@@ -2,6 +2,7 @@
 // hydrogens, aromatic atoms and bonds), atom text, and a depth-first walk from the ranks
 // (canonical, smiles_canon_mol.cpp, or the input order) that writes ring closures, branches,
 // "@"/"@@" and "/" "\\" as the reader of this library and other toolkits read them back.
+#include <qel/analysis.h>
 #include <qel/elements.h>
 #include <qel/molecule_io.h>
 #include <qel/stereo.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/symmetry.h"
 #include "io/smiles_mol.h"
 #include "io/smiles_mol_view.h"
 
@@ -19,83 +21,40 @@ namespace qel {
 
 namespace detail {
 
-namespace {
-
-// Bonds that lie in no ring (bridges), by an iterative depth-first search with low links.
-void Bridges(const Molecule& m, std::vector<std::uint8_t>& Bridge) {
-    const std::int32_t n = m.AtomCount();
-    Bridge.assign(static_cast<std::size_t>(m.BondCount()), 0);
-    std::vector<std::int32_t> enter(static_cast<std::size_t>(n), -1), low(enter.size());
-    struct Frame {
-        std::int32_t Atom, ViaBond, Next;
-    };
-    std::vector<Frame> stack;
-    std::int32_t clock = 0;
-    for (std::int32_t root = 0; root < n; ++root) {
-        if (enter[static_cast<std::size_t>(root)] >= 0) continue;
-        enter[static_cast<std::size_t>(root)] = low[static_cast<std::size_t>(root)] = clock++;
-        stack.push_back({root, -1, 0});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            const auto a = static_cast<std::size_t>(f.Atom);
-            if (f.Next < m.Degree(f.Atom)) {
-                const std::int32_t k = f.Next++;
-                const std::int32_t b = m.Neighbor(f.Atom, k), bond = m.NeighborBond(f.Atom, k);
-                if (bond == f.ViaBond) continue;
-                const auto bi = static_cast<std::size_t>(b);
-                if (enter[bi] >= 0) {
-                    low[a] = std::min(low[a], enter[bi]);
-                } else {
-                    enter[bi] = low[bi] = clock++;
-                    stack.push_back({b, bond, 0});
-                }
-                continue;
-            }
-            const Frame done = f;
-            stack.pop_back();
-            if (stack.empty()) break;
-            const auto p = static_cast<std::size_t>(stack.back().Atom);
-            low[p] = std::min(low[p], low[a]);
-            if (low[a] > enter[p]) Bridge[static_cast<std::size_t>(done.ViaBond)] = 1;
-        }
-    }
-}
-
-}  // namespace
-
 void SmilesAromaticity(const Molecule& Mol, std::vector<std::uint8_t>& Atoms,
                        std::vector<std::uint8_t>& Bonds) {
-    Atoms.assign(static_cast<std::size_t>(Mol.AtomCount()), 0);
-    Bonds.assign(static_cast<std::size_t>(Mol.BondCount()), 0);
-    bool flagged = false;
-    for (std::int32_t a = 0; a < Mol.AtomCount(); ++a) {
-        Atoms[static_cast<std::size_t>(a)] = (Mol.Atom(a).Flags & kAtomAromatic) != 0;
-        flagged = flagged || Atoms[static_cast<std::size_t>(a)];
+    const auto atoms = static_cast<std::size_t>(Mol.AtomCount());
+    const auto bonds = static_cast<std::size_t>(Mol.BondCount());
+    // The perceived aromatic rings, whatever Kekule structure or marks the input gives them;
+    // a molecule without a double or aromatic bond has none.
+    bool unsaturated = false;
+    for (const MolBond& b : Mol.Bonds()) unsaturated = unsaturated || b.Order == 2 || b.Order == 4;
+    if (unsaturated) {
+        thread_local MolAromaticity perceived;
+        PerceiveAromaticity(Mol, perceived);
+        Atoms.assign(perceived.Atoms.begin(), perceived.Atoms.end());
+        Bonds.assign(perceived.Bonds.begin(), perceived.Bonds.end());
+    } else {
+        Atoms.assign(atoms, 0);
+        Bonds.assign(bonds, 0);
     }
-    // Bonds of order 4 and their atoms; single and double bonds between two aromatic atoms
-    // within a ring (the SMILES reader gave the aromatic bonds a Kekule structure; a bond
-    // outside rings, as in biphenyl, is an ordinary single bond).
-    thread_local std::vector<std::uint8_t> bridge;
-    if (flagged) Bridges(Mol, bridge);
-    for (std::int32_t b = 0; b < Mol.BondCount(); ++b) {
-        const MolBond& bond = Mol.Bond(b);
-        const auto i = static_cast<std::size_t>(b);
-        if (bond.Order == 4) {
-            Bonds[i] = 1;
-            Atoms[static_cast<std::size_t>(bond.A)] = Atoms[static_cast<std::size_t>(bond.B)] = 1;
-        } else if (flagged && (bond.Order == 1 || bond.Order == 2) && !bridge[i] &&
-                   (Mol.Atom(bond.A).Flags & Mol.Atom(bond.B).Flags & kAtomAromatic) != 0) {
-            Bonds[i] = 1;
-        }
+    // Bonds of order 4 that no Kekule structure replaced (an MDL aromatic bond outside the
+    // perceived rings, an aromatic system of the input without one) stay aromatic with their
+    // atoms; BuildView decides whether they can be written so.
+    for (std::size_t b = 0; b < bonds; ++b) {
+        const MolBond& bond = Mol.Bond(static_cast<std::int32_t>(b));
+        if (bond.Order != 4) continue;
+        Bonds[b] = 1;
+        Atoms[static_cast<std::size_t>(bond.A)] = Atoms[static_cast<std::size_t>(bond.B)] = 1;
     }
-    // A lower-case atom of the input without an aromatic bond ("Nc(C)C") is an ordinary one.
+    // An atom of an aromatic ring has an aromatic bond; an atom flagged without one is not.
     thread_local std::vector<std::uint8_t> hasBond;
-    hasBond.assign(Atoms.size(), 0);
-    for (std::int32_t b = 0; b < Mol.BondCount(); ++b)
-        if (Bonds[static_cast<std::size_t>(b)])
-            hasBond[static_cast<std::size_t>(Mol.Bond(b).A)] =
-                hasBond[static_cast<std::size_t>(Mol.Bond(b).B)] = 1;
-    for (std::size_t a = 0; a < Atoms.size(); ++a) Atoms[a] = Atoms[a] && hasBond[a];
+    hasBond.assign(atoms, 0);
+    for (std::size_t b = 0; b < bonds; ++b)
+        if (Bonds[b])
+            hasBond[static_cast<std::size_t>(Mol.Bond(static_cast<std::int32_t>(b)).A)] =
+                hasBond[static_cast<std::size_t>(Mol.Bond(static_cast<std::int32_t>(b)).B)] = 1;
+    for (std::size_t a = 0; a < atoms; ++a) Atoms[a] = Atoms[a] && hasBond[a];
 }
 
 }  // namespace detail
@@ -613,22 +572,63 @@ struct Writer {
     }
 };
 
-// False when no stereo unit of Mol can have a configuration, so that perceiving them can be
-// left out: no stereo marks on atoms or bonds, and no coordinates, or flat ones without a
-// double bond between two atoms of C and N with a neighbour besides each other.
-bool MayHaveConfiguration(const Molecule& Mol) {
-    for (const MolAtom& a : Mol.Atoms())
-        if (a.Stereo != AtomStereo::None) return true;
-    bool candidate = false;
-    for (const MolBond& b : Mol.Bonds()) {
-        if (b.Stereo != BondStereo::None) return true;
-        const auto end = [&](std::int32_t a) {
-            const int z = Mol.AtomicNumber(a);
-            return (z == 6 || z == 7) && Mol.Degree(a) >= 2;
-        };
-        candidate = candidate || (b.Order == 2 && end(b.A) && end(b.B));
+// The molecule as the string shows it: aromatic bonds as one kind of bond (order 4), whatever
+// their Kekule structure.
+struct WrittenGraph {
+    const Molecule& M;
+    const MolSmilesView& V;
+    std::int32_t AtomCount() const { return M.AtomCount(); }
+    std::int32_t Degree(std::int32_t a) const { return M.Degree(a); }
+    std::int32_t Neighbor(std::int32_t a, std::int32_t k) const { return M.Neighbor(a, k); }
+    std::int32_t BondOrder(std::int32_t a, std::int32_t k) const {
+        return V.AromaticBond[static_cast<std::size_t>(M.NeighborBond(a, k))] ? 4
+                                                                              : M.BondOrder(a, k);
     }
-    return Mol.Dimension == 3 || (Mol.Dimension == 2 && candidate);
+    std::int32_t AtomicNumber(std::int32_t a) const { return M.AtomicNumber(a); }
+    std::int32_t Charge(std::int32_t a) const { return M.Charge(a); }
+    std::int32_t MassNumber(std::int32_t a) const { return M.MassNumber(a); }
+    std::int32_t ImplicitHydrogens(std::int32_t a) const { return M.ImplicitHydrogens(a); }
+};
+
+// Double bonds the string cannot carry: one in a ring written aromatic (a porphyrin's), and
+// one whose two substituents at an end only the Kekule structure of the input tells apart
+// (the ring carbons of fluorenone oxime): read back, neither is a stereo unit.
+void DropUnwrittenDoubleBonds(const Molecule& Mol, const MolSmilesView& View,
+                              StereoPerception& Stereo) {
+    bool aromaticEnds = false;
+    for (DoubleBondStereo& d : Stereo.DoubleBonds) {
+        if (d.State != StereoState::Specified) continue;
+        if (View.AromaticBond[static_cast<std::size_t>(d.Bond)]) {
+            d.State = StereoState::Unspecified;
+            continue;
+        }
+        for (int e = 0; e < 2; ++e) {
+            const std::int32_t end = d.Atoms[static_cast<std::size_t>(e)];
+            std::int32_t aromatic = 0;
+            for (std::int32_t k = 0; k < Mol.Degree(end); ++k)
+                aromatic += View.AromaticAtom[static_cast<std::size_t>(Mol.Neighbor(end, k))];
+            aromaticEnds = aromaticEnds || aromatic >= 2;
+        }
+    }
+    if (!aromaticEnds) return;
+    thread_local std::vector<std::int32_t> classes;
+    detail::SymmetryClasses(WrittenGraph{Mol, View}, classes);
+    for (DoubleBondStereo& d : Stereo.DoubleBonds) {
+        if (d.State != StereoState::Specified) continue;
+        for (int e = 0; e < 2; ++e) {
+            const std::int32_t end = d.Atoms[static_cast<std::size_t>(e)];
+            const std::int32_t other = d.Atoms[static_cast<std::size_t>(1 - e)];
+            std::int32_t first = -1;
+            for (std::int32_t k = 0; k < Mol.Degree(end); ++k) {
+                const std::int32_t nb = Mol.Neighbor(end, k);
+                if (nb == other) continue;
+                if (first >= 0 && classes[static_cast<std::size_t>(nb)] ==
+                                      classes[static_cast<std::size_t>(first)])
+                    d.State = StereoState::Unspecified;
+                first = nb;
+            }
+        }
+    }
 }
 
 // The string of the walk from one ranking.
@@ -705,8 +705,9 @@ std::string WriteSmiles(const Molecule& Mol, const MolSmilesParams& Params) {
     if (!BuildView(Mol, Params.Kekule, view)) BuildView(Mol, true, view);
     thread_local StereoPerception perception;
     const StereoPerception* stereo = nullptr;
-    if (Params.Isomeric && MayHaveConfiguration(Mol)) {
+    if (Params.Isomeric && StereoMayBeSpecified(Mol)) {
         PerceiveStereo(Mol, perception);
+        DropUnwrittenDoubleBonds(Mol, view, perception);
         stereo = &perception;
     }
     thread_local std::vector<std::vector<std::int32_t>> rankings;

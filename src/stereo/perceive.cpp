@@ -78,8 +78,10 @@ int FromSpace(const Molecule& m, const TetrahedralStereo& c, std::int32_t deg) {
 }
 
 // 2D: bond directions in the plane, raised by the wedges and lowered by the hashes whose
-// narrow end is at the centre. Returns 0 when no such mark or a flat result.
-int FromDrawing(const Molecule& m, const TetrahedralStereo& c, std::int32_t deg) {
+// narrow end is at the centre (Only: that mark alone, on the centre's Only-th bond). Returns 0
+// when no such mark or a flat result.
+int FromDrawing(const Molecule& m, const TetrahedralStereo& c, std::int32_t deg,
+                std::int32_t Only = -1, BondStereo OnlyMark = BondStereo::None) {
     const Vec centre = Position(m.Atom(c.Atom));
     Vec p[4];
     Vec sum;
@@ -90,8 +92,11 @@ int FromDrawing(const Molecule& m, const TetrahedralStereo& c, std::int32_t deg)
         const double len = Norm(d);
         if (len > 0) d = (1.0 / len) * d;
         const MolBond& b = m.Bond(m.NeighborBond(c.Atom, k));
-        if (b.A == c.Atom && b.Stereo == BondStereo::Wedge) d.Z = 1, marked = true;
-        if (b.A == c.Atom && b.Stereo == BondStereo::Hash) d.Z = -1, marked = true;
+        const BondStereo mark = Only < 0    ? (b.A == c.Atom ? b.Stereo : BondStereo::None)
+                                : Only == k ? OnlyMark
+                                            : BondStereo::None;
+        if (mark == BondStereo::Wedge) d.Z = 1, marked = true;
+        if (mark == BondStereo::Hash) d.Z = -1, marked = true;
         p[k] = d;
         sum = {sum.X + d.X, sum.Y + d.Y, sum.Z + d.Z};
     }
@@ -204,8 +209,23 @@ void Configure(const Molecule& m, DoubleBondStereo& d) {
 
 }  // namespace
 
+namespace detail {
+
+int DrawnSense(const Molecule& Mol, const TetrahedralStereo& Centre, std::int32_t K,
+               BondStereo Mark) {
+    return FromDrawing(Mol, Centre, Mol.Degree(Centre.Atom), K, Mark);
+}
+
+}  // namespace detail
+
+AtomStereo MdlParity(const TetrahedralStereo& Centre) {
+    if (Centre.State != StereoState::Specified) return AtomStereo::None;
+    return ClockwiseFromParity(Centre, true) == Centre.Clockwise ? AtomStereo::Odd
+                                                                 : AtomStereo::Even;
+}
+
 void PerceiveStereo(const Molecule& Mol, StereoPerception& Out) {
-    std::vector<std::int32_t> rank;
+    thread_local std::vector<std::int32_t> rank;
     detail::FindStereoUnits(Mol, rank, Out);
     for (TetrahedralStereo& c : Out.Centres) Configure(Mol, c);
     for (DoubleBondStereo& d : Out.DoubleBonds) Configure(Mol, d);

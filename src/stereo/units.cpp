@@ -7,10 +7,11 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "analysis/symmetry.h"
 
-namespace qel::detail {
+namespace qel {
 
 namespace {
 
@@ -72,6 +73,7 @@ Shape CentreShape(const Molecule& m, std::int32_t a) {
 class Walker {
   public:
     explicit Walker(std::int32_t n) : FStamp(static_cast<std::size_t>(n), 0), FDist(FStamp) {}
+    std::int32_t Size() const noexcept { return static_cast<std::int32_t>(FStamp.size()); }
 
     // Distances of the atoms from Start along paths that never enter Block (INT32_MAX for
     // atoms not reached).
@@ -128,6 +130,13 @@ class Walker {
     std::int32_t FRound = 0;
 };
 
+// The walker of this thread, for molecules of up to N atoms.
+Walker& ThreadWalker(std::int32_t N) {
+    thread_local std::unique_ptr<Walker> walker;
+    if (!walker || walker->Size() < N) walker = std::make_unique<Walker>(N);
+    return *walker;
+}
+
 // The end E of double bond E=Other: true when its substituents make the bond stereogenic.
 bool StereoEnd(const Molecule& m, const std::vector<std::int32_t>& rank, std::int32_t E,
                std::int32_t Other) {
@@ -151,16 +160,79 @@ bool StereoEnd(const Molecule& m, const std::vector<std::int32_t>& rank, std::in
     return false;
 }
 
+// Whether the end E of double bond E=Other can make it stereogenic, from its own atom and
+// substituents alone: StereoEnd without the symmetry classes (two terminal substituents of
+// one kind are alike).
+bool MayBeStereoEnd(const Molecule& m, std::int32_t E, std::int32_t Other) {
+    const MolAtom& at = m.Atom(E);
+    std::array<std::int32_t, 2> subs{};
+    std::int32_t n = 0;
+    for (std::int32_t k = 0; k < m.Degree(E); ++k) {
+        const std::int32_t nb = m.Neighbor(E, k);
+        if (nb == Other) continue;
+        if (m.BondOrder(E, k) != 1 || n == 2) return false;
+        subs[n++] = nb;
+    }
+    const std::int32_t h = at.ImplicitHydrogens;
+    const bool hydrogen = n > 0 && m.AtomicNumber(subs[0]) == 1;
+    if (at.Element == 7 && at.Charge == 0) return n == 1 && h == 0 && !hydrogen;
+    if (!((at.Element == 6 && at.Charge == 0) || (at.Element == 7 && at.Charge == 1))) return false;
+    if (n + h != 2) return false;
+    if (n < 2) return true;
+    const auto kind = [&](std::int32_t a) {
+        const MolAtom& x = m.Atom(a);
+        return std::array<std::int32_t, 5>{m.Degree(a), x.Element, x.Charge, x.MassNumber,
+                                           x.ImplicitHydrogens};
+    };
+    return m.Degree(subs[0]) > 1 || kind(subs[0]) != kind(subs[1]);
+}
+
 }  // namespace
+
+bool StereoMayBeSpecified(const Molecule& Mol) {
+    const std::int32_t n = Mol.AtomCount();
+    // SMILES marks and parities on atoms, SMILES directions on bonds, and 3D coordinates need
+    // a closer look than this. "Either" marks (parity 3, wavy bonds, a double bond "cis or
+    // trans") specify nothing.
+    for (const MolAtom& a : Mol.Atoms())
+        if (a.Stereo != AtomStereo::None && a.Stereo != AtomStereo::Either) return true;
+    bool wedges = false;
+    for (const MolBond& b : Mol.Bonds()) {
+        if (b.Stereo == BondStereo::Up || b.Stereo == BondStereo::Down) return true;
+        wedges = wedges || b.Stereo == BondStereo::Wedge || b.Stereo == BondStereo::Hash;
+    }
+    if (Mol.Dimension == 3) return true;
+    if (Mol.Dimension != 2) return false;
+    // A drawing: a wedge or hash whose narrow end is at an atom that can be a centre, or a
+    // double bond that can be stereogenic and is not marked "either" (drawn, it has a
+    // geometry).
+    if (wedges)
+        for (const MolBond& b : Mol.Bonds())
+            if ((b.Stereo == BondStereo::Wedge || b.Stereo == BondStereo::Hash) &&
+                CentreShape(Mol, b.A).Centre)
+                return true;
+    for (const MolBond& b : Mol.Bonds()) {
+        if (b.Order != 2 || b.A == b.B || b.Stereo == BondStereo::EitherDouble ||
+            !MayBeStereoEnd(Mol, b.A, b.B) || !MayBeStereoEnd(Mol, b.B, b.A))
+            continue;
+        if (ThreadWalker(n).SmallRing(Mol, b.A, b.B, 8) == 0) return true;
+    }
+    return false;
+}
+
+namespace detail {
 
 void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, StereoPerception& Out) {
     Out.Centres.clear();
     Out.DoubleBonds.clear();
     const std::int32_t n = Mol.AtomCount();
     SymmetryClasses(Mol, Rank);
-    std::vector<char> unit(static_cast<std::size_t>(n), 0);
+    // Buffers of the thread, reused record after record.
+    thread_local std::vector<char> unit;
+    unit.assign(static_cast<std::size_t>(n), 0);
     // For each dependent centre, its two alike neighbours.
-    std::vector<std::array<std::int32_t, 2>> alikePair;
+    thread_local std::vector<std::array<std::int32_t, 2>> alikePair;
+    alikePair.clear();
 
     for (std::int32_t a = 0; a < n; ++a) {
         const Shape shape = CentreShape(Mol, a);
@@ -200,7 +272,7 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
         alikePair.push_back(pair);
     }
 
-    Walker walk(n);
+    Walker& walk = ThreadWalker(n);
     for (std::int32_t b = 0; b < Mol.BondCount(); ++b) {
         const MolBond& bond = Mol.Bond(b);
         if (bond.Order != 2 || bond.A == bond.B) continue;
@@ -225,7 +297,7 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
     // and counts only where both branches run into it (C4 of 1,4-dimethylcyclohexane), not
     // beyond it (a substituent of the far nitrogen of a piperazine). Dropping one dependent
     // centre can drop others, so this repeats until nothing changes.
-    std::vector<std::int32_t> fromP, fromQ;
+    thread_local std::vector<std::int32_t> fromP, fromQ;
     const auto distinguished = [&](std::int32_t centre, std::int32_t P, std::int32_t Q) {
         walk.Distances(Mol, P, centre, fromP);
         walk.Distances(Mol, Q, centre, fromQ);
@@ -259,4 +331,6 @@ void FindStereoUnits(const Molecule& Mol, std::vector<std::int32_t>& Rank, Stere
     std::erase_if(Out.Centres, [&](const TetrahedralStereo& c) { return !unit[c.Atom]; });
 }
 
-}  // namespace qel::detail
+}  // namespace detail
+
+}  // namespace qel

@@ -350,4 +350,57 @@ TEST(Stereo, SymmetryClasses) {
     EXPECT_NE(h[1], h[2]);
 }
 
+bool AnySpecified(const qel::StereoPerception& p) {
+    for (const auto& c : p.Centres)
+        if (c.State == qel::StereoState::Specified) return true;
+    for (const auto& d : p.DoubleBonds)
+        if (d.State == qel::StereoState::Specified) return true;
+    return false;
+}
+
+// The cheap test the writers run first never says "nothing specified" where the perception
+// finds a specified unit: random molecules with few marks, drawn, in space or not at all.
+TEST(Stereo, QuickTestNeverMissesAConfiguration) {
+    std::mt19937 rng(77);
+    const std::uint8_t elements[] = {6, 6, 6, 6, 6, 6, 7, 7, 8, 15, 16, 1, 9, 17};
+    const BondStereo marks[] = {BondStereo::Wedge, BondStereo::Hash, BondStereo::Either,
+                                BondStereo::Up, BondStereo::Down};
+    std::uniform_real_distribution<double> coord(-3.0, 3.0);
+    int found = 0, quickNo = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Molecule m;
+        const int n = std::uniform_int_distribution<int>(1, 20)(rng);
+        m.Dimension = static_cast<std::uint8_t>(round % 4 == 0 ? 0 : (round % 4 == 1 ? 3 : 2));
+        for (int i = 0; i < n; ++i) {
+            qel::MolAtom a;
+            a.Element = elements[rng() % std::size(elements)];
+            a.Charge = (a.Element == 7 && rng() % 4 == 0) ? 1 : 0;
+            if (rng() % 40 == 0) a.Stereo = static_cast<qel::AtomStereo>(1 + rng() % 5);
+            a.X = m.Dimension > 0 ? coord(rng) : 0.0;
+            a.Y = m.Dimension > 0 ? coord(rng) : 0.0;
+            a.Z = m.Dimension == 3 ? coord(rng) : 0.0;
+            m.AddAtom(a);
+        }
+        const int extra = n > 3 ? static_cast<int>(rng() % 4) : 0;
+        for (int i = 1; i < n + extra; ++i) {
+            const auto a = static_cast<std::int32_t>(i < n ? i : rng() % n);
+            const auto b = static_cast<std::int32_t>(i < n ? rng() % i : rng() % n);
+            if (a == b || m.FindBond(a, b) >= 0) continue;
+            const std::uint8_t order = rng() % 4 == 0 ? 2 : 1;
+            const BondStereo mark = order == 1 && rng() % 15 == 0 ? marks[rng() % std::size(marks)]
+                                    : order == 2 && rng() % 30 == 0 ? BondStereo::EitherDouble
+                                                                    : BondStereo::None;
+            m.AddBond(a, b, order, mark);
+        }
+        m.UpdateImplicitHydrogens();
+        const bool any = AnySpecified(qel::PerceiveStereo(m));
+        const bool quick = qel::StereoMayBeSpecified(m);
+        found += any;
+        quickNo += !quick;
+        if (any) EXPECT_TRUE(quick) << "round " << round;
+    }
+    EXPECT_GT(found, 300);
+    EXPECT_GT(quickNo, 300);
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 // and output by name or content, cut or damaged data reported; -j printing what one thread
 // prints; SMILES of any length converted into SD files.
 #include <gtest/gtest.h>
+#include <qel/molecule.h>
+#include <qel/molecule_io.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,27 +198,33 @@ TEST(Inputs, JobsPrintWhatOneThreadPrints) {
     std::filesystem::remove(big);
 }
 
-// SMILES are read as Molecules by convert: any length, laid out in 2D where the table's
-// layout reaches, else written with zero coordinates and a warning.
+// SMILES are read as Molecules by convert: any length, laid out in 2D.
 TEST(Inputs, SmilesOfAnyLengthConvertedToSD) {
     if (!test::ToolBuilt()) GTEST_SKIP() << "tool not built";
     const std::string smi = Temp("long.smi"), sdf = Temp("long.sdf");
     WriteFile(smi, std::string(70, 'C') + "O long\n[13CH3][N+](C)(C)C quat\n");
     const ToolResult r = RunTool("convert " + smi + " " + sdf);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("record 1: written without 2D coordinates: the layout needs the table, "
-                         "and the molecule has 71 atoms (a table holds 63)"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, "");
     const ToolResult info = RunTool("info --tsv " + sdf);
     EXPECT_EQ(info.code, 0) << info.err;
     EXPECT_NE(info.out.find("1\tlong\t71\t70\tC70H142O\t"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("2\tquat\t5\t4\tC3[13C]H12N+\t"), std::string::npos) << info.out;
-    // The small one is laid out (1.5 per bond) and its bracket hydrogens left to the valence
-    // model: no hydrogen-count query field that other programs would read as a query.
+    // Both laid out with bonds of 1.5, and the bracket hydrogens left to the valence model: no
+    // hydrogen-count query field that other programs would read as a query.
     const std::string out = ReadFile(sdf);
-    EXPECT_NE(out.find("    1.0607    1.0607    0.0000 N   0  3  0  0  0"), std::string::npos)
-        << out;
+    const std::string first = out.substr(0, out.find("$$$$"));
+    const std::string second = out.substr(out.find("$$$$") + 5);
+    for (const std::string& record : {first, second}) {
+        Molecule mol;
+        ASSERT_TRUE(ReadMolfile(record, mol)) << record;
+        for (const MolBond& b : mol.Bonds()) {
+            const double d = std::hypot(mol.Atom(b.A).X - mol.Atom(b.B).X,
+                                        mol.Atom(b.A).Y - mol.Atom(b.B).Y);
+            EXPECT_NEAR(d, 1.5, 0.2);
+        }
+    }
+    EXPECT_NE(second.find(" N   0  3  0  0  0"), std::string::npos) << second;
     EXPECT_NE(out.find(" C   0  0  0  0  0  0  0  0  0  0  0  0\n"), std::string::npos);
     std::filesystem::remove(smi);
     std::filesystem::remove(sdf);

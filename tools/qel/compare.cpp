@@ -1,6 +1,6 @@
 // qel compare A.mol B.mol: which kinds of stored data differ between two structures, compared
 // atom by atom in file order; with --same, whether they are the same molecule (the same
-// canonical SMILES, whatever the order of the atoms).
+// canonical isomeric SMILES of the molecule model, whatever the order of the atoms).
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
@@ -22,6 +22,7 @@ struct Options {
     std::string first;
     std::string second;
     bool same = false;
+    bool noStereo = false;  // --same: stereoisomers count as the same molecule
     qel::tool::OutputFlags output;
 };
 
@@ -29,16 +30,39 @@ struct Options {
 // other structure subcommands read records).
 bool Load(const std::string& name, qel::TCTab& t) { return qel::tool::ReadFirstStructure(name, t); }
 
+// Reads the first record of any structure file into a Molecule of any size, with the stereo
+// its input states. False (the reason on stderr) when there is none or it is bad.
+bool Load(const std::string& name, qel::Molecule& mol) {
+    using namespace qel::tool;
+    StructureReadOptions ro;
+    ro.Model = RecordModel::Molecule;
+    ro.Command = "compare";
+    ro.Quiet = true;
+    bool stop = false, got = false;
+    ro.Stop = &stop;
+    ro.OnBadRecord = [&stop](std::int64_t, const std::string&) { stop = true; };
+    const StructureReadResult read = ForEachStructure(name, ro, [&](const StructureRecord& r) {
+        if (stop) return;
+        mol = *r.Mol;
+        got = stop = true;
+    });
+    if (read.Opened && read.Records == 0)
+        Error(name + ": not a structure file (molfile, SD file, clear-text table or SMILES file)");
+    return got;
+}
+
 int Run(const Options& opts) {
     using namespace qel;
     if (opts.first == "-" && opts.second == "-") {
         tool::Error("only one of the two inputs can be standard input");
         return tool::ExitUsage;
     }
-    TCTab a, b;
-    if (!Load(opts.first, a) || !Load(opts.second, b)) return tool::ExitBadInput;
     if (opts.same) {
-        const SmilesWriteParams canonical{.Canonical = true};
+        // The molecule model's canonical SMILES: stereoisomers are different molecules unless
+        // --no-stereo.
+        Molecule a, b;
+        if (!Load(opts.first, a) || !Load(opts.second, b)) return tool::ExitBadInput;
+        const MolSmilesParams canonical{.Canonical = true, .Isomeric = !opts.noStereo};
         const std::string first = WriteSmiles(a, canonical);
         const std::string second = WriteSmiles(b, canonical);
         const bool same = first == second;
@@ -58,6 +82,8 @@ int Run(const Options& opts) {
         }
         return tool::ExitOk;
     }
+    TCTab a, b;
+    if (!Load(opts.first, a) || !Load(opts.second, b)) return tool::ExitBadInput;
     const std::uint16_t bits = a.CompareWith(b);
     const auto names = CompareDiffNames(bits);
     char hex[8];
@@ -93,7 +119,10 @@ qel::tool::Subcommand Setup(CLI::App& app) {
     cmd->add_option("second", opts->second, "Second molfile")->required();
     cmd->add_flag("--same", opts->same,
                   "Only tell whether the two are the same molecule: the same canonical SMILES "
-                  "(atom order, coordinates and names aside)");
+                  "(atom order, coordinates and names aside; stereoisomers differ)");
+    cmd->add_flag("--no-stereo", opts->noStereo,
+                  "With --same: compare without the configuration of stereocentres and double "
+                  "bonds, so that stereoisomers count as the same molecule");
     qel::tool::AddOutputFlags(*cmd, opts->output);
     qel::tool::AddStructureReadFlags(*cmd);
     return {cmd, [opts] { return Run(*opts); }};

@@ -6,13 +6,13 @@
 // Every input is read as Molecules of any size and written back by the Molecule's writers: the
 // coordinate fields, charges, isotopes, radicals, stereo marks and parities, and every data
 // item under its header line as read. A record without coordinates (a SMILES, say) or every
-// record with --layout is laid out in 2D first. --grid and SMILES output go through the table
-// where the record fits it. Several inputs are written one after another into one output; a
-// name ending in ".gz" gives a gzip-compressed file.
+// record with --layout is laid out in 2D first; --grid goes through the table where the record
+// fits it. SMILES are written by the Molecule's writer for every record (aromatic rings
+// perceived, stereo kept unless --no-stereo). Several inputs are written one after another
+// into one output; a name ending in ".gz" gives a gzip-compressed file.
 #include <qel/qel.h>
 
 #include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +36,8 @@ struct Options {
     // "sdf", "mol", "smi", "inchi", "inchikey" or "v3000"; empty: from the output's extension
     std::string format;
     bool canonical = false;  // canonical SMILES
+    bool noStereo = false;   // SMILES without "@", "@@", "/", "\\"
+    bool kekule = false;     // SMILES with the bonds as stored, no aromatic lower case
     bool layout = false;     // lay out every record again
     bool grid = false;       // write the reader's grid, not the input's units
     bool v3000 = false;      // molfiles and SD records in V3000
@@ -70,30 +72,6 @@ bool HasCoordinates(const Molecule& Mol) {
     for (const MolAtom& a : Mol.Atoms())
         if (a.X != 0.0 || a.Y != 0.0 || a.Z != 0.0) return true;
     return false;
-}
-
-// Lays Mol out in 2D; false when it cannot (Mol is then unchanged). For now the table's layout:
-// through the table where the molecule fits it, the grid coordinates copied back scaled to a
-// mean bond length of 1.5, as the table's writers scale a layout.
-bool LayOut2D(Molecule& Mol) {
-    TCTab tab;
-    if (!ToCTab(Mol, tab)) return false;
-    Compute2DCoords(tab);
-    Molecule laid;
-    FromCTab(tab, laid);
-    if (laid.AtomCount() != Mol.AtomCount()) return false;
-    double sum = 0.0;
-    for (const MolBond& b : laid.Bonds())
-        sum += std::hypot(laid.Atom(b.A).X - laid.Atom(b.B).X, laid.Atom(b.A).Y - laid.Atom(b.B).Y);
-    const double k = sum > 0.0 ? 1.5 * static_cast<double>(laid.BondCount()) / sum : 1.0;
-    for (std::int32_t i = 0; i < Mol.AtomCount(); ++i) {
-        MolAtom& a = Mol.Atom(i);
-        a.X = laid.Atom(i).X * k;
-        a.Y = laid.Atom(i).Y * k;
-        a.Z = 0.0;
-    }
-    Mol.Dimension = 2;
-    return true;
 }
 
 // A molfile holds a stated hydrogen count only as a query (its hhh field, which other programs
@@ -135,6 +113,8 @@ class Converter {
         FMolfile = FFormat == "mol";
         FWrite.Version =
             FOpts.v3000 || FFormat == "v3000" ? MolfileVersion::V3000 : MolfileVersion::Auto;
+        FSmiles = {
+            .Canonical = FOpts.canonical, .Isomeric = !FOpts.noStereo, .Kekule = FOpts.kekule};
     }
     Counts& Tally() { return FCounts; }
 
@@ -144,13 +124,7 @@ class Converter {
         TCTab tab;
         std::string why;
         if (FFormat == "smi") {
-            // The table's SMILES where the record fits the table, else the Molecule's own
-            // writer's (stereo kept).
-            if (ToCTab(mol, tab, &why)) {
-                Smiles(WriteSmiles(tab, {.Canonical = FOpts.canonical}), mol.Name);
-            } else {
-                Smiles(WriteSmiles(mol, MolSmilesParams{.Canonical = FOpts.canonical}), mol.Name);
-            }
+            Smiles(WriteSmiles(mol, FSmiles), mol.Name);
             return;
         }
         if (FInChI) {
@@ -175,12 +149,8 @@ class Converter {
         }
         Molecule copy = mol;
         if (r.FromSmiles) LeaveHydrogensToValence(copy);
-        if (layout && !LayOut2D(copy)) {
-            ToCTab(mol, tab, &why);
-            if (!ReadFlags().Quiet)
-                Warning(where + "written without 2D coordinates: the layout needs the table, and " +
-                        why);
-        }
+        if (layout && !Compute2DCoords(copy) && !ReadFlags().Quiet)
+            Warning(where + "written without 2D coordinates: the record holds no atoms");
         Write(copy);
     }
 
@@ -231,7 +201,11 @@ class Converter {
     // (V3000 through the Molecule).
     void Table(TCTab& Tab, const StructureRecord& r, const std::string& where) {
         if (FFormat == "smi") {
-            Smiles(WriteSmiles(Tab, {.Canonical = FOpts.canonical}), Tab.StrucName);
+            // The Molecule's writer for every record: what the table holds (its wedges
+            // among it) turned into a Molecule.
+            Molecule mol;
+            FromCTab(Tab, mol);
+            Smiles(WriteSmiles(mol, FSmiles), Tab.StrucName);
             return;
         }
         if (FInChI) {
@@ -261,6 +235,7 @@ class Converter {
     bool FInChI = false;
     bool FMolfile = false;
     MolfileWriteParams FWrite;
+    MolSmilesParams FSmiles;
     Counts FCounts;
     std::atomic<bool> FClaimed{false};
 };
@@ -338,6 +313,12 @@ Subcommand Setup(CLI::App& app) {
                   "are)");
     cmd->add_flag("--canonical", opts->canonical,
                   "SMILES output: canonical SMILES (the same string for the same molecule)");
+    cmd->add_flag("--no-stereo", opts->noStereo,
+                  "SMILES output: leave out the configuration of stereocentres and double bonds "
+                  "('@', '@@', '/', '\\'; written by default)");
+    cmd->add_flag("--kekule", opts->kekule,
+                  "SMILES output: the bonds as the input gives them, no aromatic lower-case "
+                  "atoms (aromatic rings are perceived and written in lower case by default)");
     cmd->add_flag("--layout", opts->layout,
                   "Lay every structure out in 2D anew (records without coordinates always are)");
     cmd->add_flag("--grid", opts->grid,
