@@ -22,13 +22,11 @@ namespace {
 // and its line. A strict reader takes a record that ends early, or a value that does not fit
 // its field, as bad; the TCTab methods read leniently (values stored modulo 256, a record cut
 // short kept as far as it goes) and note nothing.
-struct TableIssue {
+struct TableIssue : Diagnostic {
     bool Strict = false;
-    std::string Reason;
-    std::int64_t Line = 0;
     void Note(std::int64_t line, std::string reason) {
-        if (Strict && Reason.empty()) {
-            Reason = std::move(reason);
+        if (Strict && Message.empty()) {
+            Message = std::move(reason);
             Line = line;
         }
     }
@@ -184,7 +182,7 @@ bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
         Tab.Changed();
         return false;
     }
-    bool result = issue.Reason.empty();
+    bool result = issue.Message.empty();
     for (std::int32_t r = 0; r < n; ++r) {
         CTElem e;
         std::int32_t num = 0, atNum = 0, atWeight = 0, attrib = 0, charge = 0, m = 0;
@@ -212,7 +210,7 @@ bool ReadContabBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
         e.Coords[3] = Coord(z);
         if (!ReadSlots(cur, e.ConnTo, m, issue, "neighbour") ||
             !ReadSlots(cur, e.TypConn, m, issue, "bond type")) {
-            if (issue.Reason.empty()) CutShort(cur, issue, r, n);
+            if (issue.Message.empty()) CutShort(cur, issue, r, n);
             if (issue.Strict) result = false;
             break;
         }
@@ -229,7 +227,7 @@ bool ReadCtabgBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
         Tab.Changed();
         return false;
     }
-    bool result = issue.Reason.empty();
+    bool result = issue.Message.empty();
     CTElem e;
     for (std::int32_t r = 0; r < n; ++r) {
         std::int32_t atNum = 0, atWeight = 0, attrib = 0, charge = 0;
@@ -255,7 +253,7 @@ bool ReadCtabgBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue) {
         e.Coords[2] = Coord(y);
         if (!ReadSlots(cur, e.ConnTo, 8, issue, "neighbour") ||
             !ReadSlots(cur, e.TypConn, 8, issue, "bond type")) {
-            if (issue.Reason.empty()) CutShort(cur, issue, r, n);
+            if (issue.Message.empty()) CutShort(cur, issue, r, n);
             if (issue.Strict) result = false;
             break;
         }
@@ -288,7 +286,7 @@ bool ReadClearTextRecord(TCTab& Tab, std::string_view Text, std::int64_t LinesBe
         ok = false;
     }
     if (!ok) {
-        Problem = issue.Reason.empty() ? std::string("table could not be read") : issue.Reason;
+        Problem = issue.Message.empty() ? std::string("table could not be read") : issue.Message;
         ProblemLine = issue.Line;
     }
     return ok;

@@ -24,8 +24,8 @@ int Run(const RecordTableOptions& opts) {
             row["rings"] = n;
             row["sizes"] = sizes;
             if (rings.Overflow) {
-                Warning(opts.input + ": record " + row["record"].dump() +
-                        ": more than 100 rings; the first 100 are listed");
+                Warning(RecordMessage(opts.input, row["record"].get<std::int64_t>(), 0,
+                                      "more than 100 rings; the first 100 are listed"));
                 row["overflow"] = true;
             }
         });

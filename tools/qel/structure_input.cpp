@@ -50,9 +50,7 @@ void ReportBad(const std::string& name, const SDRecord& rec, const StructureRead
     // A row of the output already shows the reason; on a terminal once is enough.
     const bool rows = options.Rows != nullptr || options.BadRecordRows;
     if (!(rows && StdoutIsTerminal() && StderrIsTerminal())) {
-        std::string msg = name + ": record " + std::to_string(rec.Index);
-        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
-        Error(msg + ": " + rec.Problem);
+        Error(RecordMessage(name, rec));
     }
     if (options.Rows != nullptr) options.Rows->Bad(rec.Index, rec.Name, rec.Problem);
     if (options.OnBadRecord) options.OnBadRecord(rec.Index, rec.Problem);
@@ -69,10 +67,7 @@ void ReportNoFormat(const std::string& Name, const StructureReader& Reader) {
 // Reports the reader's warnings about the named input on stderr, unless -q was given.
 std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name) {
     if (ReadFlags().Quiet) return {};
-    return [Name](const ReadIssue& w) {
-        Warning(Name + ": record " + std::to_string(w.Record) + " (line " +
-                std::to_string(w.Line) + "): " + w.Message);
-    };
+    return [Name](const ReadIssue& w) { Warning(RecordMessage(Name, w)); };
 }
 
 }  // namespace
@@ -320,9 +315,7 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
         return false;
     }
     if (!rec.Good) {
-        std::string msg = Name + ": record 1";
-        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
-        Error(msg + ": " + rec.Problem);
+        Error(RecordMessage(Name, 1, rec.ProblemLine, rec.Problem));
         return false;
     }
     return true;
