@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (std::size_t from : {std::size_t{0}, Size / 3, Size / 2, Size}) {
         const std::size_t q = qel::FindSDRecordBoundary(text, from);
         if (q != std::string_view::npos) {
-            if (q > Size || q < from || q < 5) std::abort();
+            if (q > Size || q < from || q < 4) std::abort();
             std::size_t e = q;
             while (e > 0 && (text[e - 1] == '\n' || text[e - 1] == '\r') && q - e < 2) --e;
             if (e < 4 || text.substr(e - 4, 4) != "$$$$") std::abort();
