@@ -1,6 +1,7 @@
 // The molecule model: reading + formula of the NCI set through the Molecule and through the
-// 63-atom table, from memory; and single records of 1,000, 10,000 and 100,000 atoms read
-// and written (V3000 above 999 atoms), to show that the time grows linearly.
+// 63-atom table, from memory; and single records of 1,000, 10,000 and 100,000 atoms read,
+// ring-perceived and written (SD records, V3000 above 999 atoms, and V3000 molfiles), to show
+// that the time grows linearly.
 #include <benchmark/benchmark.h>
 #include <qel/molecule.h>
 #include <qel/molecule_io.h>
@@ -118,5 +119,65 @@ void BM_LargeWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.range(0) * state.iterations());
 }
 BENCHMARK(BM_LargeWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeWriteV3000Molfile(benchmark::State& state) {
+    qel::Molecule mol;
+    std::string error;
+    if (!qel::ReadMolfile(LargeRecord(state.range(0)), mol, &error))
+        return state.SkipWithError(error.c_str());
+    qel::MolfileWriteParams params;
+    params.Version = qel::MolfileVersion::V3000;
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        qel::AppendMolfile(mol, out, params);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+BENCHMARK(BM_LargeWriteV3000Molfile)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LargeRings(benchmark::State& state) {
+    qel::Molecule mol;
+    std::string error;
+    if (!qel::ReadMolfile(LargeRecord(state.range(0)), mol, &error))
+        return state.SkipWithError(error.c_str());
+    qel::MolRings rings;
+    for (auto _ : state) {
+        qel::FindRings(mol, rings);
+        benchmark::DoNotOptimize(rings.Atoms.data());
+    }
+    state.counters["rings"] = rings.Count();
+    state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+BENCHMARK(BM_LargeRings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole way of a large record: read from its SD text, rings perceived, written back.
+void BM_LargeReadRingsWrite(benchmark::State& state) {
+    const std::string& text = LargeRecord(state.range(0));
+    qel::Molecule mol;
+    qel::MolRings rings;
+    std::string out;
+    for (auto _ : state) {
+        qel::MoleculeReader reader(text);
+        qel::SDRecord rec;
+        reader.ReadNext(mol, rec);
+        if (!rec.Good) return state.SkipWithError(rec.Problem.c_str());
+        qel::FindRings(mol, rings);
+        out.clear();
+        qel::AppendSDRecord(mol, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.range(0) * state.iterations());
+}
+BENCHMARK(BM_LargeReadRingsWrite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

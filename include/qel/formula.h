@@ -16,6 +16,7 @@
 #pragma once
 
 #include <qel/array1.h>
+#include <qel/diagnostic.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -143,10 +144,7 @@ std::string HillFormula(const TFormulaRec& Formula);
 // ---- formulas as chemists write them ------------------------------------------------------
 
 // Where and why ParseFormula stopped: Position is the 0-based byte offset in the text.
-struct FormulaParseError {
-    std::size_t Position = 0;
-    std::string Message;
-};
+using FormulaParseError = Diagnostic;
 
 // Parses a formula as chemists write it: case-sensitive symbols with optional counts
 // ("C17H24ClNO3"), nested groups with counts ("Ca(OH)2", "(CH3)3N", "[Cu(NH3)4]SO4"),

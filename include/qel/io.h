@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <qel/ctab.h>
+#include <qel/diagnostic.h>
 #include <qel/textfile.h>
 
 namespace qel {
@@ -42,11 +43,7 @@ struct SDDataItem {
 
 // A problem met while reading a structure file: the record (1-based), the line of the file
 // (1-based) and a message.
-struct ReadIssue {
-    std::int64_t Record = 0;
-    std::int64_t Line = 0;
-    std::string Message;
-};
+using ReadIssue = Diagnostic;
 using ReadIssueHandler = std::function<void(const ReadIssue&)>;
 
 struct SDReaderParams {
@@ -234,6 +231,30 @@ StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noex
 // The format a file name tells: Smiles for ".smi" and ".smiles" (any case), otherwise Unknown
 // (the other formats are told by their content).
 StructureFormat StructureFormatFromName(std::string_view Path) noexcept;
+
+// ---- records: where they end, how a problem in one is told -------------------------------
+
+// True for the line that ends an SD record: exactly "$$$$" (its line end removed).
+inline bool IsSDRecordEnd(std::string_view Line) noexcept { return Line == "$$$$"; }
+
+// The first record boundary of an SD file at or after offset From of Text: the offset just
+// after a line that IsSDRecordEnd (ended by LF, CR LF or CR). Text[0] starts a line when
+// StartsLine (the start of a file); otherwise only a byte after a line end does. With
+// Complete, Text runs to the end of the input, whose end also ends a line. npos when Text
+// holds no such boundary or cannot tell it yet (the line end after "$$$$" not in Text, or a
+// CR that an LF may follow), so that a caller scanning a file in blocks reads on, keeping the
+// last 6 bytes. For splitting a file into parts that each hold whole records.
+std::size_t FindSDRecordBoundary(std::string_view Text, std::size_t From = 0,
+                                 bool StartsLine = true, bool Complete = true) noexcept;
+
+// The message of a problem in a record of an input: "Source: record N (line L): reason", the
+// line part left out when Line is 0 and "Source: " when Source is empty. The one form that the
+// tool, the Python module and the viewer print.
+std::string RecordMessage(std::string_view Source, std::int64_t Record, std::int64_t Line,
+                          std::string_view Reason);
+// The same for a warning, and for a bad record (its Problem at its ProblemLine).
+std::string RecordMessage(std::string_view Source, const ReadIssue& Issue);
+std::string RecordMessage(std::string_view Source, const SDRecord& Rec);
 
 // Writes Tab as one SD record: the molfile (as WriteToMDLMolFile writes it), the CAS number as a
 // "CAS_RN" data item when one is set, the named entries of Props (if given), the items of

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <qel/ctab.h>
+#include <qel/diagnostic.h>
 
 namespace qel {
 
@@ -22,10 +23,8 @@ class Molecule;
 
 // Why a SMILES string could not be read: the 0-based byte offset in the text given to the
 // reader and a message.
-struct SmilesError {
-    std::size_t Position = 0;
-    std::string Message;
-};
+// Why a SMILES could not be read: Message, at Position (0-based) of the string.
+using SmilesError = Diagnostic;
 
 struct SmilesReadParams {
     // Told about what the table could not keep (stereo marks, atom classes, an aromatic system

@@ -58,6 +58,7 @@ from ._qel import (
     mass_search,
     read,
     read_string,
+    sd_record_boundary,
     similarity,
 )
 
@@ -79,6 +80,7 @@ __all__ = [
     "read",
     "read_frame",
     "read_string",
+    "sd_record_boundary",
     "similarity",
     "write",
 ]

@@ -31,15 +31,17 @@ BadRecord.__doc__ = """A record that could not be read (read_sdf with errors="re
 the byte offset of its partition's first record, the record's number within that partition,
 its line within the partition (None when unknown) and the reason."""
 
-_TERMINATOR = b"$$$$"
 _SCAN = 1 << 16
+# Bytes kept between blocks: the longest line a boundary is not yet told in ("\n$$$$\r").
+_KEEP = 6
 
 
 def record_boundary(f, pos, size):
     """The first record boundary at or after byte pos of the open binary file f of size bytes.
 
     A boundary is the start of the file, the position just after a line that is exactly
-    "$$$$" (lines end with LF, CR LF or CR), or the end of the file.
+    "$$$$" (lines end with LF, CR LF or CR), or the end of the file. The lines are judged by
+    qel.sd_record_boundary, as the SD reader judges them.
     """
     if pos <= 0:
         return 0
@@ -47,49 +49,22 @@ def record_boundary(f, pos, size):
         return size
     # Start a little before pos: the "$$$$" line that ends just before pos must be seen whole,
     # with the line end before it.
-    start = max(0, pos - len(_TERMINATOR) - 3)
-    f.seek(start)
+    base = max(0, pos - _KEEP - 1)
+    f.seek(base)
     buf = b""
-    base = start
     while True:
         chunk = f.read(_SCAN)
         buf += chunk
         at_eof = not chunk or base + len(buf) >= size
-        i = buf.find(_TERMINATOR)
-        while i >= 0:
-            q = _boundary_after(buf, i, base, at_eof)
-            if q is None:
-                break  # the line end is not in the buffer yet
-            if q >= pos:
-                return q
-            i = buf.find(_TERMINATOR, i + 1)
+        q = _qel.sd_record_boundary(buf, max(0, pos - base), base == 0, at_eof)
+        if q is not None:
+            return base + q
         if at_eof:
             return size
         # Keep the tail that may hold the start of a terminator line.
-        keep = len(_TERMINATOR) + 2
-        base += len(buf) - keep
-        buf = buf[-keep:]
-
-
-def _boundary_after(buf, i, base, at_eof):
-    """The boundary after a "$$$$" found at buf[i], -1 when it is no terminator line, None when
-    more bytes are needed to tell."""
-    if base + i > 0:
-        if i == 0:
-            return -1  # the byte before is not in the buffer; such a match was seen before
-        if buf[i - 1] not in b"\r\n":
-            return -1
-    j = i + len(_TERMINATOR)
-    if j == len(buf):
-        return base + j if at_eof else None
-    c = buf[j]
-    if c == 0x0A:
-        return base + j + 1
-    if c == 0x0D:
-        if j + 1 == len(buf):
-            return base + j + 1 if at_eof else None
-        return base + j + (2 if buf[j + 1] == 0x0A else 1)
-    return -1
+        if len(buf) > _KEEP:
+            base += len(buf) - _KEEP
+            buf = buf[-_KEEP:]
 
 
 def _read_part(fs, path, start, end, size, func, errors, fold_hydrogens=False):

@@ -90,9 +90,8 @@ Molecule FromMolBlock(const py::object& text, bool fold_hydrogens) {
     if (records == 0)
         RaiseReadError("from_molblock: the text holds no molfile", 0, 0, "no molfile");
     if (!rec.Good) {
-        std::string where = "from_molblock: record 1";
-        if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
-        RaiseReadError(where + ": " + rec.Problem, 1, rec.ProblemLine, rec.Problem);
+        RaiseReadError(RecordMessage("from_molblock", 1, rec.ProblemLine, rec.Problem), 1,
+                       rec.ProblemLine, rec.Problem);
     }
     if (records > 1)
         RaiseReadError("from_molblock: the text holds more than one record", 2, 0,

@@ -33,11 +33,9 @@ public:
     // True when the bytes handed out so far end with a "$$$$" line: a read that failed there
     // cut no record.
     bool EndsAtRecordEnd() const {
-        std::string_view t = FTail;
-        for (std::string_view end : {"\n$$$$\n", "\n$$$$\r\n", "\r$$$$\r"}) {
-            if (t.size() >= end.size() && t.substr(t.size() - end.size()) == end) return true;
-        }
-        return false;
+        // The line end must be there: "$$$$" at the very end may go on as a longer line.
+        return (FTail.back() == '\n' || FTail.back() == '\r') &&
+               FindSDRecordBoundary(FTail, FTail.size(), false, true) == FTail.size();
     }
 
 protected:
@@ -124,19 +122,18 @@ public:
             Pending p = std::move(FPending.front());
             FPending.pop_front();
             for (const ReadIssue& w : p.Warnings) {
-                Warn(FName + ": record " + std::to_string(w.Record) + " (line " +
-                     std::to_string(w.Line) + "): " + w.Message);
+                Warn(RecordMessage(FName, w));
             }
             RecordRead& rec = p.Rec;
             if (rec.Good) {
                 return py::cast(Molecule(std::move(rec.Mol), rec.Index, rec.Offset));
             }
-            std::string where = FName + ": record " + std::to_string(rec.Index);
-            if (rec.ProblemLine > 0) where += " (line " + std::to_string(rec.ProblemLine) + ")";
+            const std::string message =
+                RecordMessage(FName, rec.Index, rec.ProblemLine, rec.Problem);
             if (FErrors == ErrorMode::Raise) {
-                RaiseReadError(where + ": " + rec.Problem, rec.Index, rec.ProblemLine, rec.Problem);
+                RaiseReadError(message, rec.Index, rec.ProblemLine, rec.Problem);
             }
-            Warn(where + ": " + rec.Problem + "; record skipped");
+            Warn(message + "; record skipped");
         }
     }
 
@@ -349,6 +346,28 @@ Iterate over the molecules of a text (str or bytes) as qel.read reads a file: fo
 a qel.ReadWarning or raise qel.ReadError ("record N (line L): reason") as errors= says.
 
     [m.formula for m in qel.read_string("CCO ethanol\nc1ccccc1 benzene\n")])doc");
+
+    m.def(
+        "sd_record_boundary",
+        [](const py::bytes& data, std::size_t start, bool starts_line,
+           bool complete) -> py::object {
+            char* p = nullptr;
+            Py_ssize_t n = 0;
+            if (PyBytes_AsStringAndSize(data.ptr(), &p, &n) != 0) throw py::error_already_set();
+            const std::string_view text(p, static_cast<std::size_t>(n));
+            const std::size_t q = FindSDRecordBoundary(text, start, starts_line, complete);
+            if (q == std::string_view::npos) return py::none();
+            return py::int_(q);
+        },
+        py::arg("data"), py::arg("start") = 0, py::arg("starts_line") = true,
+        py::arg("complete") = true, R"doc(
+The first SD record boundary at or after byte start of data: the offset just after a line
+that is exactly "$$$$" (ended by LF, CR LF or CR). data[0] starts a line when starts_line
+(the start of a file); with complete, data runs to the end of the input. None when data holds
+none, or cannot tell yet (a caller scanning a file in blocks then reads on, keeping the last
+6 bytes). qel.dask cuts files into parts with it.
+
+    qel.sd_record_boundary(b"x\n$$$$\nnext")   # 7)doc");
 
     m.def("_read_sd_part", &ReadSDPart, py::arg("data"), py::arg("offset"), py::arg("name"),
           py::arg("errors") = "skip", py::arg("fold_hydrogens") = false,

@@ -1,9 +1,7 @@
-// Reading structure records for the Python module into molecules of any size: molfiles and SD
-// files (V2000 and V3000) through qel::MoleculeReader, SMILES files line by line through the
-// molecule's SMILES reader, clear-text tables through the table's reader. The format is
-// detected from the content as the qel tool detects it (DetectStructureFormat) unless given.
-// This adds the byte offset of each SD record and tells an empty input from one that is no
-// structure file.
+// Reading structure records for the Python module into molecules of any size, through the
+// library's StructureReader (every format it knows, detected from the content unless given).
+// This adds the byte offset of each SD record, hydrogen folding for every format and the
+// warnings of each record kept for the caller.
 #pragma once
 
 #include <qel/io.h>
@@ -37,10 +35,6 @@ struct SourceParams {
     bool FoldHydrogens = false;
 };
 
-namespace detail {
-class Records;
-}
-
 class RecordSource {
   public:
     // Reads In, which must outlive the source.
@@ -63,16 +57,13 @@ class RecordSource {
     std::vector<ReadIssue> TakeWarnings();
 
   private:
-    void Start(std::string_view Text, const SourceParams& Params);
+    void Start(StructureReader Reader, const SourceParams& Params);
 
+    std::unique_ptr<StructureReader> FReader;
     StructureFormat FFormat = StructureFormat::Unknown;
     bool FRecognised = false;
     bool FFold = false;
     std::int64_t FBase = 0;
-    std::unique_ptr<std::streambuf> FChain;  // the head read for detection, then the stream
-    std::unique_ptr<std::istream> FChained;
-    std::string FText;  // a clear-text input, held whole
-    std::unique_ptr<detail::Records> FRecords;
     std::vector<ReadIssue> FWarnings;
 };
 

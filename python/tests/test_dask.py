@@ -83,6 +83,20 @@ def test_cut_exactly_at_record_boundaries(mixed_files):
     assert bag_rows(path, first_record_lengths) == expected
 
 
+@pytest.mark.parametrize("data, start, starts_line, complete, expected", [
+    (b"x\n$$$$\nnext", 0, True, True, 7),
+    (b"x\n$$$$\r\nnext", 0, True, True, 8),
+    (b"$$$$\rnext", 0, True, True, 5),
+    (b"$$$$\nx", 0, False, True, None),    # cut inside a line: no line start at 0
+    (b"x\n$$$$", 0, True, False, None),    # its line end may be "x" still
+    (b"x\n$$$$\r", 0, True, False, None),  # an LF may follow
+    (b"x\n$$$$\n$$$$\n", 8, True, True, 12),
+    (b"$$$$$\n $$$$\n", 0, True, True, None),
+])
+def test_sd_record_boundary_is_the_readers(data, start, starts_line, complete, expected):
+    assert qel.sd_record_boundary(data, start, starts_line, complete) == expected
+
+
 def test_errors_raise_fails_the_part_and_report_lists_the_bad_record():
     with pytest.raises(qel.ReadError, match="not a number"):
         bag_rows(BAD_BETWEEN_GOOD, 10_000, errors="raise")

@@ -64,8 +64,7 @@ public:
         }
         if (role == Qt::ForegroundRole && !r.good) return QColor(180, 0, 0);
         if (role == Qt::BackgroundRole && r.match == 1) return QColor(215, 235, 255);
-        if (role == Qt::ToolTipRole && !r.good)
-            return tr("Record %1 (line %2) could not be read: %3").arg(r.index).arg(r.line).arg(r.problem);
+        if (role == Qt::ToolTipRole && !r.good) return tr("Could not be read: %1").arg(r.message);
         if (role == Qt::TextAlignmentRole && (index.column() == ColNumber || index.column() == ColWeight))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};

@@ -28,6 +28,7 @@ struct RecordInfo {
     double weight = 0;
     bool good = false;
     QString problem;          // why a bad record is bad, with its line
+    QString message;          // a bad record: "record N (line L): reason"
     int match = -1;           // query: -1 none loaded, 0 no, 1 contains it
 };
 

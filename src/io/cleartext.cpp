@@ -22,13 +22,11 @@ namespace {
 // and its line. A strict reader takes a record that ends early, or a value that does not fit
 // its field, as bad; the TCTab methods read leniently (values stored modulo 256, a record cut
 // short kept as far as it goes) and note nothing.
-struct TableIssue {
+struct TableIssue : Diagnostic {
     bool Strict = false;
-    std::string Reason;
-    std::int64_t Line = 0;
     void Note(std::int64_t line, std::string reason) {
-        if (Strict && Reason.empty()) {
-            Reason = std::move(reason);
+        if (Strict && Message.empty()) {
+            Message = std::move(reason);
             Line = line;
         }
     }
@@ -187,7 +185,7 @@ bool ReadBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue, bool Ctabg) {
         Tab.Changed();
         return false;
     }
-    bool result = issue.Reason.empty();
+    bool result = issue.Message.empty();
     for (std::int32_t r = 0; r < n; ++r) {
         CTElem e;
         std::int32_t num = 0, atNum = 0, atWeight = 0, attrib = 0, charge = 0, m = 8;
@@ -217,7 +215,7 @@ bool ReadBody(TCTab& Tab, Cursor<Source>& cur, TableIssue& issue, bool Ctabg) {
         e.Coords[3] = Coord(z);
         if (!ReadSlots(cur, e.ConnTo, m, issue, "neighbour") ||
             !ReadSlots(cur, e.TypConn, m, issue, "bond type")) {
-            if (issue.Reason.empty()) CutShort(cur, issue, r, n);
+            if (issue.Message.empty()) CutShort(cur, issue, r, n);
             if (issue.Strict) result = false;
             break;
         }
@@ -250,7 +248,7 @@ bool ReadClearTextRecord(TCTab& Tab, std::string_view Text, std::int64_t LinesBe
         ok = false;
     }
     if (!ok) {
-        Problem = issue.Reason.empty() ? std::string("table could not be read") : issue.Reason;
+        Problem = issue.Message.empty() ? std::string("table could not be read") : issue.Message;
         ProblemLine = issue.Line;
     }
     return ok;

@@ -81,7 +81,7 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
     const std::size_t propStart = bondStart + static_cast<std::size_t>(b);
     if (Lines.size() < propStart) return false;
     for (std::size_t i = 0; i < propStart; ++i) {
-        if (Lines[i] == "$$$$") return false;
+        if (IsSDRecordEnd(Lines[i])) return false;
     }
 
     const std::size_t n = static_cast<std::size_t>(a) + 1;
@@ -119,7 +119,7 @@ bool FoldHydrogens(const std::vector<std::string_view>& Lines, std::int64_t Firs
     std::size_t end = propStart;
     for (; end < Lines.size(); ++end) {
         const std::string_view line = Lines[end];
-        if (line == "$$$$" || line.rfind("M  END", 0) == 0) break;
+        if (IsSDRecordEnd(line) || line.rfind("M  END", 0) == 0) break;
         if (line.rfind("M  CHG", 0) != 0 && line.rfind("M  ISO", 0) != 0 &&
             line.rfind("M  RAD", 0) != 0)
             continue;

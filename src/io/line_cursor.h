@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include <qel/io.h>
 #include <qel/platform.h>
 #include <qel/textfile.h>
 
@@ -29,14 +30,13 @@ class ParseError : public EInOutError {
 public:
     ParseError(std::int64_t Line, std::string Reason)
         : EInOutError("line " + std::to_string(Line) + ": " + Reason),
-          FLine(Line),
-          FReason(std::move(Reason)) {}
-    std::int64_t Line() const noexcept { return FLine; }
-    const std::string& Reason() const noexcept { return FReason; }
+          FIssue{0, Line, std::move(Reason), 0} {}
+    std::int64_t Line() const noexcept { return FIssue.Line; }
+    const std::string& Reason() const noexcept { return FIssue.Message; }
+    const Diagnostic& Issue() const noexcept { return FIssue; }
 
 private:
-    std::int64_t FLine;
-    std::string FReason;
+    Diagnostic FIssue;
 };
 
 // Lines of a caller's TextFile, read in place.
@@ -202,7 +202,7 @@ private:
             return false;
         }
         ++FLineNo;
-        FLastWasEnd = Line == "$$$$";
+        FLastWasEnd = IsSDRecordEnd(Line);
         if (FKeep != nullptr) [[unlikely]]
             Keep(Line);
         if (FObserver != nullptr) FObserver(FObserverCtx, Line);

@@ -1,12 +1,13 @@
 #include "mdl_common.h"
 
+#include <qel/elements.h>
+
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include <qel/elements.h>
-
+#include "support/ascii.h"
 #include "support/fastpath.h"
 
 namespace qel::detail {
@@ -234,6 +235,49 @@ PropLine ApplyPropertyLine(TAtomTable& Atoms, std::int32_t NAtoms, std::string_v
         }
     }
     return PropLine::Applied;
+}
+
+namespace {
+
+// Recognised numeric data items, in table order.
+constexpr std::array<std::string_view, 20> kPropTags = {
+    "MELTP", "BOILP", "DENSI", "REFRX", "LGKOC", "ACCOF", "WAALA", "WAALB", "WSOLU", "DHF0",
+    "DFF0",  "LOGKF", "ENTR0", "LOGHY", "DIPOL", "HEATV", "MOLVL", "RETIX", "CRITT", "POLAR"};
+
+}  // namespace
+
+int DataHeaderKind(std::string_view Line) noexcept {
+    const std::string_view s = StripBlanks(Line);
+    if (s.size() < 5 || s[0] != '>' || s[1] != ' ' || s[2] != '<' || s.back() != '>') return -1;
+    const std::string_view tag = s.substr(3, s.size() - 4);
+    if (AsciiEqualNoCase(tag, "CAS_RN") || AsciiEqualNoCase(tag, "CASREGNR")) return 0;
+    for (std::size_t i = 0; i < kPropTags.size(); ++i) {
+        if (AsciiEqualNoCase(tag, kPropTags[i])) return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+std::string_view NumericItemName(int Kind) noexcept {
+    return Kind >= 1 && Kind <= 20 ? kPropTags[static_cast<std::size_t>(Kind - 1)]
+                                   : std::string_view();
+}
+
+bool IsNumericItemName(std::string_view Name) noexcept {
+    for (std::string_view tag : kPropTags) {
+        if (AsciiEqualNoCase(Name, tag)) return true;
+    }
+    return false;
+}
+
+void ProblemOf(const EInOutError& Error, std::int64_t ReaderLine, std::string& Problem,
+               std::int64_t& Line) {
+    if (const auto* p = dynamic_cast<const ParseError*>(&Error)) {
+        Problem = p->Reason();
+        Line = p->Line();
+    } else {
+        Problem = Error.what();
+        Line = ReaderLine;
+    }
 }
 
 void ClearRecordVerdict(SDRecord& Rec) noexcept {

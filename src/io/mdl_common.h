@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "ctab/grid.h"
@@ -72,9 +73,91 @@ std::int32_t CodeFromCharge(std::int8_t Charge) noexcept;
 // reads the next one; Index and FirstLine are the reader's to set.
 void ClearRecordVerdict(SDRecord& Rec) noexcept;
 
+// Passes over the rest of a record after a read error, up to and including its "$$$$" (unless
+// the failing read was that line). A further line the reader refuses (too long) is passed over
+// too; an error that makes no progress (the stream fails) ends the reading.
+template <typename Source>
+void SkipToRecordEnd(LineReader& Reader, Cursor<Source>& Cur) {
+    if (Cur.LastWasRecordEnd()) return;
+    Cur.SkipLine();
+    std::string_view line;
+    for (bool done = false; !done;) {
+        const std::int64_t before = Reader.Consumed();
+        try {
+            while (Cur.ReadLine(line) && !IsSDRecordEnd(line)) {
+            }
+            done = true;
+        } catch (const EInOutError&) {
+            if (Reader.Consumed() == before) throw;
+        }
+    }
+}
+
+// The reason and line of a read error, for the record's verdict: a ParseError carries them;
+// the line reader's own errors (a line too long) stand at ReaderLine, the line it refused.
+void ProblemOf(const EInOutError& Error, std::int64_t ReaderLine, std::string& Problem,
+               std::int64_t& Line);
+
 // True when the SD reader takes a data item of this name (any case) as a numeric item of
 // TPropRec, reading a number after its "> <Name>" header.
 bool IsNumericItemName(std::string_view Name) noexcept;
+
+// The kind of a data-part line, judged on the line without surrounding blanks and in any case:
+// -1 for no CAS or numeric header, 0 for a CAS header ("> <CAS_RN>", "> <CASREGNR>"), 1..20
+// for the numeric item of that number in TPropRec's table.
+int DataHeaderKind(std::string_view Line) noexcept;
+// The name of numeric item Kind (1..20).
+std::string_view NumericItemName(int Kind) noexcept;
+
+// The data items of an SD record, line by line, as every reader takes them. A line that starts
+// with ">" begins an item (within an item only when it holds "<", since a value may start with
+// ">"); a CAS or numeric header counts with blanks around it too. The name is the text
+// between "<" and ">", or the rest of the line without blanks when there is no "<". The value
+// lines that follow are joined by "\n"; an empty line ends the item (also a line of blanks
+// when Sink::kBlanksEndItem), "$$$$" the record. Sink receives each item: std::string&
+// Begin(std::string_view Header, std::string_view Name) returns the value to fill (Header is
+// the line as read).
+template <typename Sink>
+class DataItemLines {
+  public:
+    explicit DataItemLines(Sink& S) noexcept : FSink(S) {}
+
+    void Line(std::string_view line) {
+        if (IsSDRecordEnd(line)) {
+            FValue = nullptr;
+            return;
+        }
+        const std::string_view header = line;
+        // Never a value of the item before it.
+        if (!line.empty() && line[0] != '>' && DataHeaderKind(line) >= 0) line = StripBlanks(line);
+        if (!line.empty() && line[0] == '>' && (FValue == nullptr || line.find('<') != line.npos)) {
+            std::string_view name = line.substr(1);
+            const auto lt = name.find('<');
+            if (lt != name.npos) {
+                name.remove_prefix(lt + 1);
+                name = name.substr(0, name.find('>'));
+            } else {
+                name = StripBlanks(name);
+            }
+            FValue = &FSink.Begin(header, name);
+            FFirst = true;
+            return;
+        }
+        if (FValue == nullptr) return;
+        if (Sink::kBlanksEndItem ? StripBlanks(line).empty() : line.empty()) {
+            FValue = nullptr;
+            return;
+        }
+        if (!FFirst) FValue->push_back('\n');
+        FValue->append(line);
+        FFirst = false;
+    }
+
+  private:
+    Sink& FSink;
+    std::string* FValue = nullptr;  // the value of the open item
+    bool FFirst = true;
+};
 
 // The fields of one atom line cut from their fixed columns.
 struct AtomFields {

@@ -126,7 +126,7 @@ void ApplyAtomList(Molecule& Mol, std::string_view Line, std::int64_t LineNo) {
 }
 
 bool IsBlockEnd(std::string_view line) noexcept {
-    return line == "$$$$" || line.substr(0, 6) == "M  END";
+    return IsSDRecordEnd(line) || line.substr(0, 6) == "M  END";
 }
 
 template <typename Source>
@@ -134,7 +134,7 @@ void ReadV2000Atoms(Molecule& Mol, Cursor<Source>& cur, std::int32_t n) {
     std::string_view line;
     for (std::int32_t k = 0; k < n; ++k) {
         if (!cur.ReadLine(line) || IsBlockEnd(line)) {
-            if (line == "$$$$" || line.substr(0, 6) == "M  END") cur.PutBack(line);
+            if (IsSDRecordEnd(line) || line.substr(0, 6) == "M  END") cur.PutBack(line);
             Bad(cur.LineNumber(), "record ends after " + std::to_string(k) + " of " +
                                       std::to_string(n) + " atom lines");
         }
@@ -182,7 +182,7 @@ void ReadV2000Bonds(Molecule& Mol, Cursor<Source>& cur, std::int32_t nb) {
     const std::int32_t n = Mol.AtomCount();
     for (std::int32_t j = 0; j < nb; ++j) {
         if (!cur.ReadLine(line) || IsBlockEnd(line)) {
-            if (line == "$$$$" || line.substr(0, 6) == "M  END") cur.PutBack(line);
+            if (IsSDRecordEnd(line) || line.substr(0, 6) == "M  END") cur.PutBack(line);
             Bad(cur.LineNumber(), "record ends after " + std::to_string(j) + " of " +
                                       std::to_string(nb) + " bond lines");
         }
@@ -222,7 +222,7 @@ void ReadV2000Properties(Molecule& Mol, Cursor<Source>& cur, const ReadIssueHand
     while (cur.ReadLine(line)) {
         const std::int64_t no = cur.LineNumber();
         if (line.substr(0, 6) == "M  END") return;
-        if (line == "$$$$" || (!line.empty() && line[0] == '>')) {
+        if (IsSDRecordEnd(line) || (!line.empty() && line[0] == '>')) {
             cur.PutBack(line);  // no "M  END": the data part begins
             return;
         }
@@ -252,33 +252,26 @@ void ReadV2000Properties(Molecule& Mol, Cursor<Source>& cur, const ReadIssueHand
     }
 }
 
-// The data part: every item with its header line as written, up to and including "$$$$".
+// The data items of a record into the Molecule, each with its header line as written.
+// A line of blanks is a value line here: the writer writes an empty value line so.
+struct MolItemSink {
+    static constexpr bool kBlanksEndItem = false;
+    Molecule& Mol;
+    std::string& Begin(std::string_view Header, std::string_view Name) {
+        MolDataItem& item = Mol.AddDataItem();
+        item.Header.assign(Header);
+        item.Name.assign(Name);
+        return item.Value;
+    }
+};
+
+// The data part, up to and including "$$$$".
 template <typename Source>
 void ReadDataItems(Molecule& Mol, Cursor<Source>& cur) {
+    MolItemSink sink{Mol};
+    DataItemLines<MolItemSink> items(sink);
     std::string_view line;
-    MolDataItem* item = nullptr;
-    bool first = true;
-    while (cur.ReadLine(line) && line != "$$$$") {
-        if (!line.empty() && line[0] == '>' && (item == nullptr || line.find('<') != line.npos)) {
-            item = &Mol.AddDataItem();
-            item->Header.assign(line);
-            const std::size_t lt = line.find('<');
-            if (lt != line.npos) {
-                const std::size_t gt = line.find('>', lt + 1);
-                item->Name.assign(line.substr(lt + 1, gt == line.npos ? line.npos : gt - lt - 1));
-            }
-            first = true;
-            continue;
-        }
-        if (item == nullptr) continue;
-        if (line.empty()) {
-            item = nullptr;  // the blank line that ends the item
-            continue;
-        }
-        if (!first) item->Value.push_back('\n');
-        item->Value.append(line);
-        first = false;
-    }
+    while (cur.ReadLine(line) && !IsSDRecordEnd(line)) items.Line(line);
 }
 
 }  // namespace
@@ -292,7 +285,7 @@ void ReadMoleculeRecord(Molecule& Mol, Cursor<LineReaderSource>& cur, MolRecordS
             if (State.SawText) Bad(cur.LineNumber(), "record ends in its header");
             return;
         }
-        if (line == "$$$$") {
+        if (IsSDRecordEnd(line)) {
             State.SawText = true;
             Bad(cur.LineNumber(), "record ends at \"$$$$\" before its counts line");
         }
@@ -350,27 +343,6 @@ void ReadMoleculeRecord(Molecule& Mol, Cursor<LineReaderSource>& cur, MolRecordS
 
 }  // namespace detail
 
-namespace {
-
-// Passes over the rest of a record after a read error, up to and including its "$$$$".
-void SkipToRecordEnd(LineReader& Reader, detail::Cursor<detail::LineReaderSource>& cur) {
-    if (cur.LastWasRecordEnd()) return;
-    cur.SkipLine();
-    std::string_view line;
-    for (bool done = false; !done;) {
-        const std::int64_t before = Reader.Consumed();
-        try {
-            while (cur.ReadLine(line) && line != "$$$$") {
-            }
-            done = true;
-        } catch (const EInOutError&) {
-            if (Reader.Consumed() == before) throw;
-        }
-    }
-}
-
-}  // namespace
-
 MoleculeReader::MoleculeReader(std::istream& In, MoleculeReaderParams Params)
     : FReader(
           std::make_unique<LineReader>(In, LineReader::DefaultBufferSize, Params.MaxLineLength)),
@@ -398,15 +370,9 @@ bool MoleculeReader::ReadNext(Molecule& Mol, SDRecord& Rec) {
         detail::ReadMoleculeRecord(Mol, cur, state);
         Rec.Good = true;
     } catch (const EInOutError& e) {
-        if (const auto* p = dynamic_cast<const detail::ParseError*>(&e)) {
-            Rec.Problem = p->Reason();
-            Rec.ProblemLine = p->Line();
-        } else {
-            Rec.Problem = e.what();
-            Rec.ProblemLine = FReader->LineNumber();
-        }
+        detail::ProblemOf(e, FReader->LineNumber(), Rec.Problem, Rec.ProblemLine);
         state.SawText = true;
-        SkipToRecordEnd(*FReader, cur);
+        detail::SkipToRecordEnd(*FReader, cur);
     }
     if (!state.SawText) return false;  // only blank lines were left
     ++FRecords;

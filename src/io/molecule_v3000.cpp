@@ -25,7 +25,7 @@ bool NextV30(Cursor<LineReaderSource>& cur, std::string& Text, std::int64_t& Lin
         if (!cur.ReadLine(line)) Bad(cur.LineNumber(), "record ends inside its V3000 block");
         LineNo = cur.LineNumber();
         if (Text.empty() && line.substr(0, 6) == "M  END") return false;
-        if (line == "$$$$") {
+        if (IsSDRecordEnd(line)) {
             cur.PutBack(line);
             Bad(LineNo, "record ends at \"$$$$\" inside its V3000 block");
         }

@@ -129,7 +129,7 @@ bool ReadMDLPropertyLines(TCTab& Tab, TextFile& F) {
             break;
         }
         if (kind == detail::PropLine::Applied) applied = true;
-        if (line == "$$$$") break;
+        if (IsSDRecordEnd(line)) break;
     }
     if (applied) Tab.Changed();
     return ended;

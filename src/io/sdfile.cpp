@@ -21,75 +21,21 @@ namespace detail {
 
 namespace {
 
-// Recognised numeric data items, in table order.
-constexpr std::array<std::string_view, 20> kPropTags = {
-    "MELTP", "BOILP", "DENSI", "REFRX", "LGKOC", "ACCOF", "WAALA", "WAALB", "WSOLU", "DHF0",
-    "DFF0",  "LOGKF", "ENTR0", "LOGHY", "DIPOL", "HEATV", "MOLVL", "RETIX", "CRITT", "POLAR"};
-
-// Kind of a data-part line, judged on the line without surrounding blanks and in upper case.
-// Returns -1 for no header, 0 for a CAS header, 1..20 for the numeric tag of that number.
-int HeaderKind(std::string_view line) noexcept {
-    const std::string_view s = StripBlanks(line);
-    if (s.size() < 5 || s[0] != '>' || s[1] != ' ' || s[2] != '<' || s.back() != '>') return -1;
-    const std::string_view tag = s.substr(3, s.size() - 4);
-    if (detail::AsciiEqualNoCase(tag, "CAS_RN") || detail::AsciiEqualNoCase(tag, "CASREGNR")) return 0;
-    for (std::size_t i = 0; i < kPropTags.size(); ++i) {
-        if (detail::AsciiEqualNoCase(tag, kPropTags[i])) return static_cast<int>(i) + 1;
-    }
-    return -1;
-}
-
-}  // namespace
-
-bool IsNumericItemName(std::string_view Name) noexcept {
-    for (std::string_view tag : kPropTags) {
-        if (detail::AsciiEqualNoCase(Name, tag)) return true;
-    }
-    return false;
-}
-
-namespace {
-
-// Gathers every data item of a record from the lines of its data part.
-struct ItemCollector {
+// The data items of a record into SDRecord::DataItems, from the lines the cursor reads.
+struct ItemSink {
+    static constexpr bool kBlanksEndItem = true;
     std::vector<SDDataItem>* Items = nullptr;
-    bool InItem = false;
-    bool FirstValue = true;
+    std::string& Begin(std::string_view, std::string_view Name) {
+        Items->push_back(SDDataItem{std::string(Name), std::string()});
+        return Items->back().Value;
+    }
+};
+struct ItemCollector {
+    ItemSink Sink;
+    DataItemLines<ItemSink> Lines{Sink};
 
     static void OnLine(void* ctx, std::string_view line) {
-        static_cast<ItemCollector*>(ctx)->Line(line);
-    }
-    void Line(std::string_view line) {
-        if (line == "$$$$") {
-            InItem = false;
-            return;
-        }
-        // A CAS or numeric header counts with blanks around it, here as for the record's CAS
-        // number and properties, so the line is never a value of the item before it.
-        if (!line.empty() && line[0] != '>' && HeaderKind(line) >= 0) line = StripBlanks(line);
-        if (!line.empty() && line[0] == '>' && (!InItem || line.find('<') != line.npos)) {
-            std::string_view name = line.substr(1);
-            const auto lt = name.find('<');
-            if (lt != name.npos) {
-                name.remove_prefix(lt + 1);
-                name = name.substr(0, name.find('>'));
-            } else {
-                name = StripBlanks(name);
-            }
-            Items->push_back(SDDataItem{std::string(name), std::string()});
-            InItem = true;
-            FirstValue = true;
-            return;
-        }
-        if (!InItem) return;
-        if (StripBlanks(line).empty()) {
-            InItem = false;
-            return;
-        }
-        std::string& v = Items->back().Value;
-        if (!FirstValue) v.push_back('\n');
-        v.append(line);
-        FirstValue = false;
+        static_cast<ItemCollector*>(ctx)->Lines.Line(line);
     }
 };
 
@@ -220,7 +166,7 @@ bool ListFull(const TAtomTable& atoms, std::int32_t a, std::int32_t b) noexcept 
 // A line that ends the atom or bond block early: the record's "$$$$" or "M  END".
 inline bool IsBlockEnd(std::string_view line) noexcept {
     if (line.empty() || (line[0] != '$' && line[0] != 'M')) return false;
-    return line == "$$$$" || line.substr(0, 6) == "M  END";
+    return IsSDRecordEnd(line) || line.substr(0, 6) == "M  END";
 }
 
 bool HasControlCharacter(std::string_view s) noexcept {
@@ -237,7 +183,7 @@ template <typename Source>
     std::string_view line;
     for (int i = 0; i < 3; ++i) {
         if (!cur.ReadLine(line)) return true;
-        if (line == "$$$$") {
+        if (IsSDRecordEnd(line)) {
             x.SawText = true;
             x.Complete = false;
             Note(x, cur.LineNumber(), "record ends at \"$$$$\" before its counts line");
@@ -436,7 +382,7 @@ template <typename Source>
         ~ObserverGuard() { c.Observe(nullptr, nullptr); }
     } guard{cur};
     if (x.Items != nullptr) {
-        collector.Items = x.Items;
+        collector.Sink.Items = x.Items;
         cur.Observe(&ItemCollector::OnLine, &collector);
     }
     PropertyLineState propState;
@@ -445,7 +391,7 @@ template <typename Source>
     std::string_view line;
     while (!lastWasEnd && !cur.AtEnd()) {
         cur.ReadLine(line);
-        if (line == "$$$$") break;
+        if (IsSDRecordEnd(line)) break;
         if (!StripBlanks(line).empty()) x.SawText = true;
         if (inBlock) {
             if (line.substr(0, 6) == "M  END" || (!line.empty() && line[0] == '>')) {
@@ -461,13 +407,13 @@ template <typename Source>
             if (kind != PropLine::Other) continue;
         }
         if (line.empty() || (line[0] != '>' && !IsBlank(line[0]))) continue;
-        const int kind = HeaderKind(line);
+        const int kind = DataHeaderKind(line);
         if (kind < 0) continue;
         if (kind == 0) {
             std::string_view value;
             cur.ReadLine(value);
             Tab.SetCASNr(std::string(value));
-            lastWasEnd = value == "$$$$";
+            lastWasEnd = IsSDRecordEnd(value);
             continue;
         }
         double value = 0.0;
@@ -478,7 +424,7 @@ template <typename Source>
         bool stored = false;
         for (auto& entry : props) {
             if (entry.PropName.empty()) {
-                entry.PropName = kPropTags[static_cast<std::size_t>(kind - 1)];
+                entry.PropName = NumericItemName(kind);
                 entry.PropValue = value;
                 stored = true;
                 break;
@@ -486,7 +432,7 @@ template <typename Source>
         }
         if (!stored) {
             Warn(x, cur.LineNumber(),
-                 "data item " + std::string(kPropTags[static_cast<std::size_t>(kind - 1)]) +
+                 "data item " + std::string(NumericItemName(kind)) +
                      " dropped: twenty numeric items are kept");
         }
     }
@@ -566,36 +512,9 @@ std::int64_t SDFileReader::BytesConsumed() const noexcept { return FReader->Cons
 
 namespace {
 
-// Passes over the rest of a record after a read error, up to and including its "$$$$" (unless
-// the failing read was that line). A further line the reader refuses (too long) is passed over
-// too; an error that makes no progress (the stream fails) ends the reading.
-template <typename Source>
-void SkipToRecordEnd(LineReader& Reader, detail::Cursor<Source>& cur) {
-    if (cur.LastWasRecordEnd()) return;
-    cur.SkipLine();
-    std::string_view line;
-    for (bool done = false; !done;) {
-        const std::int64_t before = Reader.Consumed();
-        try {
-            while (cur.ReadLine(line) && line != "$$$$") {
-            }
-            done = true;
-        } catch (const EInOutError&) {
-            if (Reader.Consumed() == before) throw;
-        }
-    }
-}
-
-// The reason and line of a read error: a ParseError carries them; the line reader's own
-// errors (a line too long) stand at the line it refused.
+// The verdict of a read error.
 void Failed(const EInOutError& e, std::int64_t readerLine, detail::SDExtras& x) {
-    if (const auto* p = dynamic_cast<const detail::ParseError*>(&e)) {
-        x.Problem = p->Reason();
-        x.ProblemLine = p->Line();
-    } else {
-        x.Problem = e.what();
-        x.ProblemLine = readerLine;
-    }
+    detail::ProblemOf(e, readerLine, x.Problem, x.ProblemLine);
     x.SawText = true;
 }
 
@@ -637,7 +556,7 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
             threw = true;
             Rec.Result = false;
             Failed(e, FReader->LineNumber(), x);
-            SkipToRecordEnd(*FReader, cur);
+            detail::SkipToRecordEnd(*FReader, cur);
         }
     } else {
         // The record's lines first, then the record rewritten without its foldable hydrogens.
@@ -645,12 +564,12 @@ bool SDFileReader::ReadNext(TCTab& Tab, SDRecord& Rec) {
         cur.KeepText(&raw);
         try {
             std::string_view line;
-            while (cur.ReadLine(line) && line != "$$$$") {
+            while (cur.ReadLine(line) && !IsSDRecordEnd(line)) {
             }
         } catch (const EInOutError& e) {
             threw = true;
             Failed(e, FReader->LineNumber(), x);
-            SkipToRecordEnd(*FReader, cur);
+            detail::SkipToRecordEnd(*FReader, cur);
         }
         if (FParams.KeepRecordText) Rec.Text = raw;
         if (!threw) {

@@ -405,12 +405,7 @@ StructureFormat DetectStructureFormat(std::string_view Head, bool Complete) noex
     if (Head.find("/CONTAB ") != Head.npos) return StructureFormat::ClearText;
     if (Head.find("/CTABG ") != Head.npos) return StructureFormat::ClearTextCTABG;
     // "$$$$" on a line of its own, or a data item header, makes an SD file.
-    for (std::size_t p = Head.find("$$$$"); p != Head.npos; p = Head.find("$$$$", p + 1)) {
-        const bool atStart = p == 0 || Head[p - 1] == '\n' || Head[p - 1] == '\r';
-        const std::size_t e = p + 4;
-        const bool atEnd = e == Head.size() || Head[e] == '\n' || Head[e] == '\r';
-        if (atStart && atEnd) return StructureFormat::SDFile;
-    }
+    if (FindSDRecordBoundary(Head) != Head.npos) return StructureFormat::SDFile;
     // An MDL header: the fourth line is a counts line (two numbers of three columns).
     std::size_t pos = 0;
     for (int i = 0; i < 3; ++i) {

@@ -62,8 +62,8 @@ int Run(const InfoOptions& opts) {
             const TInChIResult id = ToCTab(mol, tab) ? ComputeInChI(tab) : ComputeInChI(mol);
             row["inchikey"] = id.Made() ? nlohmann::ordered_json(id.Key) : nullptr;
             if (!id.Made()) {
-                Error(*r.File + ": record " + row["record"].dump() +
-                      ": no InChIKey: " + id.Message);
+                Error(RecordMessage(*r.File, row["record"].get<std::int64_t>(), 0,
+                                    "no InChIKey: " + id.Message));
                 ++noKey;
             }
         });

@@ -25,8 +25,9 @@ int Run(const RecordTableOptions& opts) {
                             row["rings"] = n;
                             row["sizes"] = sizes;
                             if (rings.Overflow) {
-                                Warning(*r.File + ": record " + row["record"].dump() +
-                                        ": more than 100 rings; the first 100 are listed");
+                                Warning(RecordMessage(*r.File, row["record"].get<std::int64_t>(), 0,
+                                                      "more than 100 rings; the first 100 are "
+                                                      "listed"));
                                 row["overflow"] = true;
                             }
                         });

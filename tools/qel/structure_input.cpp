@@ -54,9 +54,7 @@ void ReportBad(const std::string& name, const SDRecord& rec, const StructureRead
     // A row of the output already shows the reason; on a terminal once is enough.
     const bool rows = options.Rows != nullptr || options.BadRecordRows;
     if (!(rows && StdoutIsTerminal() && StderrIsTerminal())) {
-        std::string msg = name + ": record " + std::to_string(rec.Index);
-        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
-        Error(msg + ": " + rec.Problem);
+        Error(RecordMessage(name, rec));
     }
     if (options.Rows != nullptr)
         options.Rows->Bad(
@@ -78,8 +76,7 @@ std::function<void(const ReadIssue&)> WarningReporter(const std::string& Name,
                                                       std::int64_t Offset = 0) {
     if (ReadFlags().Quiet) return {};
     return [Name, Offset](const ReadIssue& w) {
-        Warning(Name + ": record " + std::to_string(Offset + w.Record) + " (line " +
-                std::to_string(w.Line) + "): " + w.Message);
+        Warning(RecordMessage(Name, Offset + w.Record, w.Line, w.Message));
     };
 }
 
@@ -329,9 +326,7 @@ bool ReadFirstStructure(const std::string& Name, TCTab& Tab) {
         return false;
     }
     if (!rec.Good) {
-        std::string msg = Name + ": record 1";
-        if (rec.ProblemLine > 0) msg += " (line " + std::to_string(rec.ProblemLine) + ")";
-        Error(msg + ": " + rec.Problem);
+        Error(RecordMessage(Name, 1, rec.ProblemLine, rec.Problem));
         return false;
     }
     return true;
