@@ -397,7 +397,9 @@ TEST(Stereo, QuickTestNeverMissesAConfiguration) {
         const bool quick = qel::StereoMayBeSpecified(m);
         found += any;
         quickNo += !quick;
-        if (any) EXPECT_TRUE(quick) << "round " << round;
+        if (any) {
+            EXPECT_TRUE(quick) << "round " << round;
+        }
     }
     EXPECT_GT(found, 300);
     EXPECT_GT(quickNo, 300);

@@ -151,7 +151,7 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
         {"info --tsv", Shows::TsvRow, true},
         {"props --json", Shows::PropsJson, true},
         {"rings", Shows::TsvRow, false},
-        {"search " + query, Shows::TsvRow, false},
+        {"search " + query, Shows::TsvRow, true},
         {"fragments", Shows::TsvRow, false},
         {"geometry", Shows::TsvRow, false},
         {"depict --json --grid -o " + png, Shows::DrawnCount, false},
@@ -180,10 +180,14 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
                 EXPECT_NE(message.find(b.reason), std::string::npos)
                     << what << "\nwanted: " << at << b.reason;
             }
+            if (cmd.args.rfind("search", 0) == 0) {
+                // search lists matching records: every good one holds a carbon atom, except a
+                // record without atoms, which the Molecule reads as good.
+                std::erase_if(c.good, [](const Good& g) { return g.name == "n0"; });
+            }
             const int good = static_cast<int>(c.good.size());
             switch (cmd.shows) {
                 case Shows::TsvRow:
-                    // search lists matching records: every good one holds a carbon atom.
                     EXPECT_EQ(NamedRows(r.out), good) << what << r.out;
                     for (const Good& g : c.good) {
                         EXPECT_NE(r.out.find("\n" + std::to_string(g.index) + "\t" + g.name),
@@ -263,9 +267,10 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
     for (const std::string& cmd : commands) {
         const std::string tail = cmd.rfind("convert", 0) == 0 ? " -" : "";
         const ToolResult plain = RunTool(cmd + " " + file + tail);
-        // info, props and convert read the record as it is drawn; the others need the table.
+        // info, props, search and convert read the record as it is drawn; the others need
+        // the table.
         const bool molecule = cmd.rfind("info", 0) == 0 || cmd.rfind("props", 0) == 0 ||
-                              cmd.rfind("convert", 0) == 0;
+                              cmd.rfind("search", 0) == 0 || cmd.rfind("convert", 0) == 0;
         EXPECT_EQ(plain.code, molecule ? 0 : 1) << cmd << "\n" << plain.err;
         if (!molecule) {
             EXPECT_NE(plain.err.find("record 1 (line 1): the molecule has 77 atoms"),
