@@ -219,8 +219,8 @@ TEST(Inputs, SmilesOfAnyLengthConvertedToSD) {
         Molecule mol;
         ASSERT_TRUE(ReadMolfile(record, mol)) << record;
         for (const MolBond& b : mol.Bonds()) {
-            const double d = std::hypot(mol.Atom(b.A).X - mol.Atom(b.B).X,
-                                        mol.Atom(b.A).Y - mol.Atom(b.B).Y);
+            const double d =
+                std::hypot(mol.Atom(b.A).X - mol.Atom(b.B).X, mol.Atom(b.A).Y - mol.Atom(b.B).Y);
             EXPECT_NEAR(d, 1.5, 0.2);
         }
     }
