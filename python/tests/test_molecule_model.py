@@ -45,12 +45,10 @@ def test_big_molecules_agree_with_rdkit_from_smiles_and_sd(tmp_path, name, smile
     lambda m: m.fingerprint(),
     lambda m: m.has_substructure("CC"),
     lambda m: m.substructure_match(qel.Molecule.from_smiles("CC"), bonds=False),
-    lambda m: m.to_png(),
-    lambda m: m.to_svg(),
     lambda m: m.to_smiles(),
     lambda m: qel.similarity(m, m),
     lambda m: qel.Query.from_molecule(m),
-], ids=["rings", "fragments", "fingerprint", "has_substructure", "match", "png", "svg", "smiles",
+], ids=["rings", "fragments", "fingerprint", "has_substructure", "match", "smiles",
         "similarity", "query"])
 def test_table_calls_refuse_big_molecules_with_the_reason(call):
     m = qel.Molecule.from_smiles(CYCLOSPORIN)
@@ -61,6 +59,13 @@ def test_table_calls_refuse_big_molecules_with_the_reason(call):
     # What does not need the table works at any size.
     assert (m.num_atoms, m.num_bonds, len(m.atoms), len(m.bonds)) == (85, 85, 85, 85)
     assert m.inchikey.startswith("PMATZTZNYRCHOR-")
+
+
+def test_pictures_at_any_size():
+    m = next(m for m in qel.read(need(EGFR)) if m.num_atoms > 63)
+    svg = m.to_svg(style="classic")   # the classic look draws the explicit hydrogens too
+    assert svg.count('class="atom ') == m.num_atoms and svg.count('class="bond ') == m.num_bonds
+    assert m.to_png()[:8] == b"\x89PNG\r\n\x1a\n"
 
 
 def test_explicit_hydrogens_are_kept_unless_folded():
