@@ -34,7 +34,7 @@ std::string ParamsOf(const Options& o, DepictParams& p) {
     if (!DepictModeFromName(o.mode, p.Mode))
         return "unknown --mode '" + o.mode + "' (skeleton, hetero, all, numbers)";
     if (!DepictSizeFromText(o.size, p.Width, p.Height))
-        return "bad --size '" + o.size + "' (WIDTHxHEIGHT, 1 to 8192 each)";
+        return "bad --size '" + o.size + "': WIDTHxHEIGHT up to " + std::to_string(MaxDepictSide);
     if (!ColorFromHex(o.background, p.Background)) return "bad --background (RRGGBB)";
     if (!ColorFromHex(o.color, p.Foreground)) return "bad --color (RRGGBB)";
     if (!FrameStyleFromName(o.frame, p.Frame)) return "unknown --frame '" + o.frame + "'";
