@@ -1,6 +1,7 @@
 // Analysis options beyond the TCTab operations (substructure trace output).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
@@ -148,5 +149,8 @@ bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]);
 // CalcPrincComp: its last result on the thread (GetEigenResult, GetEigenValue) is theirs.
 bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
                        double (&Centre)[3]);
+// The same for any number of positions (x, y, z), z taken as 0 unless WithZ.
+bool CalcPrincipalAxes(std::span<const std::array<double, 3>> Points, bool WithZ,
+                       double (&Axes)[3][3], double (&Centre)[3]);
 
 }  // namespace qel

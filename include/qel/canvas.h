@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <qel/colors.h>
@@ -157,6 +158,9 @@ public:
     void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
     // Fills the pixels of R with the brush, no outline.
     virtual void FillRect(const TRect& R);
+    // The closed polygon through Points (pixel centres), filled with the brush when it is
+    // solid; no outline. Fewer than three points draw nothing.
+    virtual void Polygon(std::span<const TPoint> Points);
     virtual void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text);
     virtual std::int32_t TextWidth(const std::string& Text);
     virtual std::int32_t TextHeight(const std::string& Text);
@@ -235,6 +239,7 @@ public:
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
     using TCanvas::Rectangle;
     void FillRect(const TRect& R) override;
+    void Polygon(std::span<const TPoint> Points) override;
     void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
     void CopyRect(const TRect& Dest, TCanvas& Canvas, const TRect& Source) override;
     TColor Pixel(std::int32_t X, std::int32_t Y) override;
@@ -317,6 +322,7 @@ public:
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
     using TCanvas::Rectangle;
     void FillRect(const TRect& R) override;
+    void Polygon(std::span<const TPoint> Points) override;
     void TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) override;
     bool KeepsGroups() const override { return true; }
     void BeginGroup(const std::string& Id, const std::string& Class) override;

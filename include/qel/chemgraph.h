@@ -21,6 +21,11 @@
 
 namespace qel {
 
+namespace detail {
+class DrawModel;
+struct ChemGraphAccess;
+}  // namespace detail
+
 // How atoms are labelled.
 enum class TCGDispMode : std::uint8_t { dmSkeleton, dmHeteroOnly, dmAllAtoms, dmNumbers };
 using enum TCGDispMode;
@@ -79,9 +84,16 @@ struct TDepictOptions {
     // of MaxBondLeng, so that a structure fills the picture while a small one stays in
     // proportion.
     double BondLengthFraction = 0.0;
+    // Single bonds with a wedge mark drawn as filled wedges, hash marks as hashed wedges (both
+    // widening away from the atom the mark starts at), "either" marks as wavy lines; a
+    // hydrogen atom with such a bond stays in the picture when explicit hydrogens are hidden.
+    bool StereoBonds = false;
+    // On a canvas that keeps groups: every drawn atom is a group with its id, unlabelled
+    // carbons included (as an empty group), so that a document names each atom.
+    bool EveryAtomId = false;
 
     // The tool's look: y up, element colours, lines of 1/25 of a bond, rich labels, hidden
-    // explicit hydrogens and bonds of at most 1/5 of the picture.
+    // explicit hydrogens, stereo bonds and bonds of at most 1/5 of the picture.
     static TDepictOptions Publication() noexcept {
         TDepictOptions o;
         o.YAxisUp = true;
@@ -90,9 +102,29 @@ struct TDepictOptions {
         o.RichLabels = true;
         o.HideExplicitHydrogens = true;
         o.BondLengthFraction = 0.2;
+        o.StereoBonds = true;
         return o;
     }
     friend bool operator==(const TDepictOptions&, const TDepictOptions&) = default;
+};
+
+// How the pixels of the last drawing relate to the structure's coordinates: every transform
+// the drawing applies (the principal-axes turn, the y flip, scale and offsets). The drawn
+// plane is the turned x-y plane through Centre (the plain x-y plane without a turn).
+struct DepictMapping {
+    double Scale = 1.0;
+    double OffsetX = 0.0, OffsetY = 0.0;
+    bool YAxisUp = false;
+    bool Turned = false;
+    // Rows: the drawn x and y axes in structure coordinates; Centre is subtracted first.
+    double Turn[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    double Centre[3] = {0, 0, 0};
+
+    // The pixel at which the point (X, Y, Z) is drawn.
+    void ModelToPixel(double X, double Y, double Z, double& PX, double& PY) const noexcept;
+    // The point of the drawn plane under pixel (PX, PY); false for a degenerate transform
+    // (scale 0 or not finite), which leaves X, Y, Z at the pixel one to one.
+    bool PixelToModel(double PX, double PY, double& X, double& Y, double& Z) const noexcept;
 };
 
 // The colour of an element in the element colour scheme (0x00BBGGRR); Fallback for carbon,
@@ -133,6 +165,14 @@ public:
     void SetDepictOptions(const TDepictOptions& Value);
     // True when atom Atom is left out of the drawing (HideExplicitHydrogens).
     bool AtomHidden(std::int32_t Atom) const noexcept;
+    // The mapping of the last drawing (scale, offsets, y flip and principal-axes turn).
+    DepictMapping Mapping() const noexcept;
+    // The drawn atom whose picture lies nearest pixel (PX, PY) in the last drawing, within
+    // Radius pixels; 0 when none does.
+    std::int32_t AtomAtPixel(double PX, double PY, double Radius) const noexcept;
+    // The pixel at which atom Atom was drawn in the last drawing; false when it was not drawn
+    // (hidden, out of range, or no drawing yet).
+    bool AtomPixel(std::int32_t Atom, double& PX, double& PY) const noexcept;
 
     // ---- read-only state
     TColor ColorFrameDark() const noexcept { return FColorFrameDark; }
@@ -193,16 +233,37 @@ public:
     void OptimizeMolShape(std::int32_t L);
 
 private:
+    friend struct detail::ChemGraphAccess;
+    struct ModelScope;
+    // What the drawing reads: the external model of ChemGraphAccess, or the table.
+    const detail::DrawModel& Drawn() const noexcept { return *FDraw; }
+    // Atom A (of the drawn model) is left out of the picture.
+    bool Hidden(std::int32_t A) const noexcept;
+    // The classic label of atom A of the drawn model (symbol and hydrogen/charge suffix).
+    std::int32_t ClassicLabel(std::int32_t A, std::string& Label) const;
+    void DrawBonds(std::int32_t Atom, bool OnceOnly, TCGDispMode Mode, double Scale,
+                   double OffsetX, double OffsetY, bool Clip, TCanvas& Canvas);
+    void DrawLabel(std::int32_t Atom, TCGDispMode Mode, double Scale, double OffsetX,
+                   double OffsetY, bool Clip, TCanvas& Canvas);
+    void DrawRaw(TCGDispMode Mode, double Scale, double OffsetX, double OffsetY, bool Clip,
+                 TCanvas& Canvas);
     // One bond's drawing: end points, bond type, label boxes at both ends, colours of the two
     // halves and the side (+1, -1; 0 for both) of an inner second line of a double bond.
     struct BondLook {
         TColor ColorA = 0;
         TColor ColorB = 0;
         std::int32_t Side = 0;
+        // Stereo mark drawn (bsWedge, bsHash, bsEither; 0 none) and whether it starts at the
+        // first end point.
+        std::uint8_t Stereo = 0;
+        bool StereoAtFirst = true;
     };
     void DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
                       std::uint8_t BondType, std::int32_t WA, std::int32_t HA, std::int32_t WB,
                       std::int32_t HB, bool Clip, TCanvas& Canvas, const BondLook& Look);
+    // A single bond with a stereo mark: wedge, hashed wedge or wavy line.
+    void DrawStereoBond(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                        TCanvas& Canvas, const BondLook& Look);
     // Structure (x, y) of an atom as drawn: after the principal-axes turn and the y flip of
     // the depiction options.
     void DrawXY(std::int32_t Atom, double& X, double& Y) const noexcept;
@@ -247,6 +308,11 @@ private:
     std::int32_t FLineWidth = 1;
     double FBondPx = 0.0;
     std::unique_ptr<TCTab> FStructure;
+    // The table as the drawing reads it, refreshed at the start of each drawing.
+    std::unique_ptr<detail::DrawModel> FTableModel;
+    const detail::DrawModel* FDraw = nullptr;
+    const detail::DrawModel* FExternal = nullptr;
+    std::int32_t FDrawDepth = 0;
     // Off-screen picture of Paint, kept between paints so that a paint allocates nothing.
     std::unique_ptr<TBitmap> FPaintBitmap;
 };

@@ -22,5 +22,6 @@
 #include <qel/search.h>
 #include <qel/graphics.h>
 #include <qel/chemgraph.h>
+#include <qel/depict.h>
 #include <qel/molform.h>
 #include <qel/version.h>

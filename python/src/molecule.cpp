@@ -60,33 +60,6 @@ class ImageReader {
     const char* FEnd;
 };
 
-bool AllAtOrigin(const TCTab& tab) {
-    for (std::int32_t i = 1, n = tab.AtomsInTable(); i <= n; ++i) {
-        const CTElem& a = tab.AtomRef(i);
-        if (a.Coords[1] != 0 || a.Coords[2] != 0 || a.Coords[3] != 0) return false;
-    }
-    return true;
-}
-
-// The settings of the qel tool's pictures: hetero atoms labelled on white, and with the
-// publication look its depiction options.
-void Configure(TChemGraph& g, const TCTab& tab, std::int32_t w, std::int32_t h, Look style) {
-    g.SetSuppressPaint(true);
-    g.SetWidth(w);
-    g.SetHeight(h);
-    g.SetDispMode(dmHeteroOnly);
-    g.SetColorBakG(0x00FFFFFFu);
-    g.SetMolColor(0x00000000u);
-    g.SetFrameStyle(TFrameStyle::frNone);
-    g.SetMaxbondleng(30);
-    g.SetOptions(TChemGraphOptions{8});
-    g.SetDepictOptions(style == Look::Publication ? TDepictOptions::Publication()
-                                                  : TDepictOptions{});
-    g.Structure().CopyFrom(tab);
-    // Several atoms at one point draw as a dot: a structure without coordinates gets a layout.
-    if (tab.AtomsInTable() > 1 && AllAtOrigin(tab)) Compute2DCoords(g.Structure());
-}
-
 }  // namespace
 
 Molecule::Molecule()
@@ -185,26 +158,6 @@ std::vector<std::pair<std::string, std::int32_t>> TableFragments(const TCTab& Ta
         out.emplace_back(std::string(FrgTypeName(kind)), Tab.FragmentCount(kind));
     }
     return out;
-}
-
-std::vector<std::uint8_t> TablePng(const TCTab& Tab, std::int32_t Width, std::int32_t Height,
-                                   Look Style) {
-    TChemGraph g;
-    Configure(g, Tab, Width, Height, Style);
-    g.SetSuppressPaint(false);  // paints once
-    return g.Bitmap().ToPngBytes();
-}
-
-std::string TableSvg(const TCTab& Tab, std::int32_t Width, std::int32_t Height, Look Style) {
-    TChemGraph g;
-    Configure(g, Tab, Width, Height, Style);
-    std::ostringstream out;
-    {
-        TVectorCanvas canvas(out, Width, Height, vfSvg);
-        g.PaintTo(canvas, Width, Height);
-        canvas.Finish();
-    }
-    return out.str();
 }
 
 bool LayOut2D(qel::Molecule& Mol) {

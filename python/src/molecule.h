@@ -25,9 +25,6 @@ struct AtomView {
     std::string Cip;  // CIP descriptor: "R", "S", "r", "s" or ""
 };
 
-// The look of a picture: the publication options of the display control, or its own.
-enum class Look { Publication, Classic };
-
 // Bond (i, j, type) with 0-based atom indices, i < j.
 using BondView = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
 
@@ -84,9 +81,6 @@ std::optional<std::vector<std::int32_t>> TableMatch(const TCTab& Structure, cons
 std::vector<std::pair<std::string, std::int32_t>> TableFragments(const TCTab& Tab);
 // PNG bytes and SVG text of a Width x Height picture. A structure whose atoms all sit at the
 // origin is laid out in 2D for the picture (the molecule keeps its coordinates).
-std::vector<std::uint8_t> TablePng(const TCTab& Tab, std::int32_t Width, std::int32_t Height,
-                                   Look Style);
-std::string TableSvg(const TCTab& Tab, std::int32_t Width, std::int32_t Height, Look Style);
 // Gives Mol a 2D layout made on its table (a molecule the table holds): the table's layout
 // scaled to bonds of 1.5 on average. False when Mol has fewer than two atoms or no table.
 bool LayOut2D(qel::Molecule& Mol);

@@ -6,6 +6,7 @@
 
 #include <pybind11/stl.h>
 
+#include <qel/depict.h>
 #include <qel/inchi.h>
 #include <qel/molecule_io.h>
 #include <qel/io.h>
@@ -19,17 +20,24 @@
 namespace qel::python {
 namespace {
 
-constexpr std::int32_t kMaxSide = 8192;
-
-void CheckSize(std::int32_t w, std::int32_t h) {
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
-        throw py::value_error("width and height must lie in 1..8192");
-}
-
-Look ParseLook(const std::string& style) {
-    if (style == "publication") return Look::Publication;
-    if (style == "classic") return Look::Classic;
-    throw py::value_error("style must be 'publication' or 'classic', not '" + style + "'");
+// A picture of the molecule through the library's depiction, as the file's bytes.
+std::string Picture(const Molecule& mol, std::int32_t width, std::int32_t height,
+                    const std::string& style, DepictFormat format) {
+    DepictParams p;
+    if (!p.SetLook(style))
+        throw py::value_error("style must be 'publication' or 'classic', not '" + style + "'");
+    p.Width = width;
+    p.Height = height;
+    p.Format = format;
+    if (std::string why = CheckDepictParams(p); !why.empty()) throw py::value_error(why);
+    std::string bytes, error;
+    bool ok = false;
+    {
+        py::gil_scoped_release nogil;
+        ok = Depict(mol.Mol(), p, bytes, &error);
+    }
+    if (!ok) throw py::value_error("cannot draw the molecule: " + error);
+    return bytes;
 }
 
 // ---- the table route ---------------------------------------------------------------------
@@ -55,7 +63,6 @@ const TCTab& TableFor(const Molecule& mol, const std::string& call) {
 const TCTab& RingsTable(const Molecule& m) { return TableFor(m, "rings()"); }
 const TCTab& SearchTable(const Molecule& m) { return TableFor(m, "the table's search (bonds=False or aromatic=False)"); }
 const TCTab& FragmentsTable(const Molecule& m) { return TableFor(m, "fragments()"); }
-const TCTab& PictureTable(const Molecule& m) { return TableFor(m, "drawing"); }
 
 // The SMILES of a molecule of any size: the molecule model's writer, aromatic rings perceived,
 // stereo kept unless isomeric is false.
@@ -469,39 +476,25 @@ useChirality=True).)doc")
             return out;
         }, "Counts of the 29 functional-group fragment kinds: dict name -> count (all kinds).")
         .def("to_png", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
-            CheckSize(width, height);
-            const Look look = ParseLook(style);
-            std::vector<std::uint8_t> png;
-            const TCTab& tab = PictureTable(mol);
-            {
-                py::gil_scoped_release nogil;
-                png = TablePng(tab, width, height, look);
-            }
-            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+            return py::bytes(Picture(mol, width, height, style, DepictFormat::Png));
         }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
            R"doc(
-The structure drawn as PNG bytes. style="publication" (default): y axis up as in the
-file, element colours, charges and hydrogen counts as raised and lowered text, explicit
-hydrogens folded into their atoms' labels, bonds scaled to the picture. style="classic":
-the display control's own look (y axis down, black, hetero atoms labelled). A structure
-whose atoms all sit at the origin (no coordinates) is laid out in 2D first.)doc")
+The structure drawn as PNG bytes, at any size of molecule. style="publication" (default):
+y axis up as in the file, element colours, charges and hydrogen counts as raised and lowered
+text, wedge, hash and wavy stereo bonds as the file marks them, explicit hydrogens folded
+into their atoms' labels, bonds scaled to the picture. style="classic": the display
+control's own look (y axis down, black, hetero atoms labelled). A structure without
+coordinates is laid out in 2D first.)doc")
         .def("to_svg", [](const Molecule& mol, std::int32_t width, std::int32_t height, const std::string& style) {
-            CheckSize(width, height);
-            const Look look = ParseLook(style);
-            std::string svg;
-            const TCTab& tab = PictureTable(mol);
-            {
-                py::gil_scoped_release nogil;
-                svg = TableSvg(tab, width, height, look);
-            }
-            return Text(svg);
+            return Text(Picture(mol, width, height, style, DepictFormat::Svg));
         }, py::arg("width") = 300, py::arg("height") = 300, py::kw_only(), py::arg("style") = "publication",
-           "The structure drawn as SVG text; style as for to_png.")
+           "The structure drawn as SVG text; style as for to_png. Every atom is a group "
+           "id=\"atom-N\" and every bond a group id=\"bond-A-B\" (atoms numbered from 1), with "
+           "classes naming the element, the bond order and a stereo mark (wedge, hash, wavy).")
         .def("_repr_png_", [](const Molecule& mol) {
-            const auto png = TablePng(PictureTable(mol), 300, 300, Look::Publication);
-            return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+            return py::bytes(Picture(mol, 300, 300, "publication", DepictFormat::Png));
         })
-        .def("_repr_svg_", [](const Molecule& mol) { return Text(TableSvg(PictureTable(mol), 300, 300, Look::Publication)); })
+        .def("_repr_svg_", [](const Molecule& mol) { return Text(Picture(mol, 300, 300, "publication", DepictFormat::Svg)); })
         .def("to_molblock", [](const Molecule& mol, bool v3000) { return Text(mol.MolBlock(v3000)); },
              py::kw_only(), py::arg("v3000") = false,
              "The molecule as molfile text: V2000 (coordinates with four decimals), V3000 with "

@@ -117,7 +117,7 @@ def test_pictures(caffeine):
 
 def test_picture_styles():
     m = mol(ACETIC_ACID)
-    red = "stroke:rgb(87.843137%,6.27451%,6.27451%)"   # oxygen in the element colours
+    red = 'stroke="#e01010"'   # oxygen in the element colours
     assert red in m.to_svg() and red in m._repr_svg_()
     assert red not in m.to_svg(style="classic")
     assert m.to_png(style="classic") != m.to_png()
@@ -133,9 +133,10 @@ def test_structure_without_coordinates_is_laid_out_for_pictures():
     for style in ("publication", "classic"):
         svg = m.to_svg(style=style)
         # Every bond is drawn with some length (all at one point, they would be dots).
-        for x1, y1, x2, y2 in re.findall(r"M ([\d.]+) ([\d.]+) L ([\d.]+) ([\d.]+)", svg.split("</defs>")[1]):
-            if (x1, y1) != ("0.5", "0.5"):   # the frame
-                assert abs(float(x1) - float(x2)) + abs(float(y1) - float(y2)) > 5
+        lines = re.findall(r'<line x1="([\d.]+)" y1="([\d.]+)" x2="([\d.]+)" y2="([\d.]+)"', svg)
+        assert lines
+        for x1, y1, x2, y2 in lines:
+            assert abs(float(x1) - float(x2)) + abs(float(y1) - float(y2)) > 5
     assert {(a.x, a.y, a.z) for a in m.atoms} == {(0.0, 0.0, 0.0)}   # the molecule keeps its own
 
 

@@ -43,9 +43,7 @@ def test_big_molecules_agree_with_rdkit_from_smiles_and_sd(tmp_path, name, smile
     lambda m: m.rings(),
     lambda m: m.fragments(),
     lambda m: m.substructure_match(qel.Molecule.from_smiles("CC"), bonds=False),
-    lambda m: m.to_png(),
-    lambda m: m.to_svg(),
-], ids=["rings", "fragments", "match", "png", "svg"])
+], ids=["rings", "fragments", "match"])
 def test_table_calls_refuse_big_molecules_with_the_reason(call):
     m = qel.Molecule.from_smiles(CYCLOSPORIN)
     with pytest.raises(ValueError, match=r"up to 63 atoms .* for now; the molecule has 85 atoms"):
@@ -63,6 +61,13 @@ def test_to_smiles_of_a_big_molecule_keeps_its_stereo():
     assert len(re.findall("@+", s)) == len(re.findall("@+", CYCLOSPORIN)) == 12
     assert "/C=C/" in s and qel.Molecule.from_smiles(s).to_smiles() == s
     assert "@" not in m.to_smiles(isomeric=False)
+
+
+def test_pictures_at_any_size():
+    m = next(m for m in qel.read(need(EGFR)) if m.num_atoms > 63)
+    svg = m.to_svg(style="classic")   # the classic look draws the explicit hydrogens too
+    assert svg.count('class="atom ') == m.num_atoms and svg.count('class="bond ') == m.num_bonds
+    assert m.to_png()[:8] == b"\x89PNG\r\n\x1a\n"
 
 
 def test_explicit_hydrogens_are_kept_unless_folded():

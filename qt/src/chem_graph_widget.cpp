@@ -110,12 +110,9 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     }
     p.drawImage(QPointF(0, 0), FImage);
 
-    // Highlights, in the control's drawing transform (device pixels) mapped to widget units.
-    const TCTab& tab = FGraph->Structure();
-    const double scale = FGraph->DrawScale() / FAppliedRatio;
-    const double ox = FGraph->DrawOffsetX() / FAppliedRatio;
-    const double oy = FGraph->DrawOffsetY() / FAppliedRatio;
-    if (!std::isfinite(scale) || scale <= 0) return;
+    // Highlights where the control drew the atoms (device pixels), in widget units.
+    const double scale = FGraph->DrawScale();
+    if (!std::isfinite(scale) || scale == 0) return;
     const double radius = std::clamp(0.3 * drawnBondLength() / FAppliedRatio, 5.0, 14.0);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -124,9 +121,8 @@ void ChemGraphWidget::paintEvent(QPaintEvent* /*event*/) {
     const auto discs = [&](const QList<int>& atoms, const QColor& color) {
         p.setBrush(color);
         for (const int a : atoms) {
-            if (a < 1 || a > tab.AtomsInTable() || FGraph->AtomHidden(a)) continue;
-            const QPointF xy = drawnXY(a);
-            p.drawEllipse(QPointF(xy.x() * scale + ox, xy.y() * scale + oy), radius, radius);
+            QPointF at;
+            if (atomPixel(a, at)) p.drawEllipse(at / FAppliedRatio, radius, radius);
         }
     };
     discs(FMatch, FMatchColor);
@@ -150,29 +146,28 @@ void ChemGraphWidget::changeEvent(QEvent* event) {
         syncSize();
 }
 
-QPointF ChemGraphWidget::drawnXY(int atom) const {
-    const CTElem& e = FGraph->Structure().AtomRef(atom);
-    return {e.Coords[1], FGraph->DepictOptions().YAxisUp ? -e.Coords[2] : e.Coords[2]};
+bool ChemGraphWidget::atomPixel(int atom, QPointF& at) const {
+    double x = 0, y = 0;
+    if (!FGraph->AtomPixel(atom, x, y)) return false;
+    at = QPointF(x, y);
+    return true;
 }
 
 double ChemGraphWidget::drawnBondLength() const {
     // The mean length of the drawn bonds in device pixels; the bond length limit without bonds.
     const TCTab& tab = FGraph->Structure();
-    const double s = std::abs(FGraph->DrawScale());
     double sum = 0;
     int bonds = 0;
     for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
-        if (FGraph->AtomHidden(a)) continue;
-        const CTElem& e = tab.AtomRef(a);
-        for (const CTConn c : e.Connections()) {
-            const std::int32_t b = c.Atom;
-            if (b <= a || b > tab.AtomsInTable() || FGraph->AtomHidden(b)) continue;
-            const CTElem& f = tab.AtomRef(b);
-            sum += std::hypot(e.Coords[1] - f.Coords[1], e.Coords[2] - f.Coords[2]);
+        QPointF pa, pb;
+        if (!atomPixel(a, pa)) continue;
+        for (const CTConn c : tab.AtomRef(a).Connections()) {
+            if (c.Atom <= a || !atomPixel(c.Atom, pb)) continue;
+            sum += std::hypot(pa.x() - pb.x(), pa.y() - pb.y());
             ++bonds;
         }
     }
-    const double length = bonds > 0 ? sum / bonds * s : 0.0;
+    const double length = bonds > 0 ? sum / bonds : 0.0;
     return std::isfinite(length) && length > 0 ? length : std::max(FGraph->MaxBondLeng(), 10);
 }
 
@@ -182,24 +177,8 @@ double ChemGraphWidget::reach() const {
 }
 
 int ChemGraphWidget::atomAt(const QPointF& pos) const {
-    const double s = FGraph->DrawScale();
-    if (!std::isfinite(s) || s == 0) return 0;
-    const double dx = (pos.x() * FAppliedRatio - FGraph->DrawOffsetX()) / s;
-    const double dy = (pos.y() * FAppliedRatio - FGraph->DrawOffsetY()) / s;
-    // Nearest in the drawing's plane: the z of a 3D structure does not show on the screen.
-    const TCTab& tab = FGraph->Structure();
-    int atom = 0;
-    double best = 0;
-    for (std::int32_t a = 1; a <= tab.AtomsInTable(); ++a) {
-        if (FGraph->AtomHidden(a)) continue;
-        const QPointF xy = drawnXY(a);
-        const double d = std::hypot(xy.x() - dx, xy.y() - dy);
-        if (atom == 0 || d < best) {
-            atom = a;
-            best = d;
-        }
-    }
-    return atom > 0 && best * std::abs(s) <= reach() ? atom : 0;
+    // Nearest as drawn, through the library's mapping of the last drawing (its turn included).
+    return FGraph->AtomAtPixel(pos.x() * FAppliedRatio, pos.y() * FAppliedRatio, reach());
 }
 
 void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -223,25 +202,26 @@ void ChemGraphWidget::mouseMoveEvent(QMouseEvent* event) {
     const int atom = atomAt(pos);
     QList<int> ring;
     QList<int> chain;
-    const double s = FGraph->DrawScale();
-    if (std::isfinite(s) && s != 0 && FGraph->Structure().AtomsInTable() > 0) {
-        // The cursor in structure coordinates, as the control reports it.
-        const double dy = (msg.YPos - FGraph->DrawOffsetY()) / s;
-        const auto rx = static_cast<float>((msg.XPos - FGraph->DrawOffsetX()) / s);
-        const auto ry = static_cast<float>(FGraph->DepictOptions().YAxisUp ? -dy : dy);
+    double x = 0, y = 0, z = 0;
+    const QPointF cursor(msg.XPos, msg.YPos);
+    if (FGraph->Mapping().PixelToModel(cursor.x(), cursor.y(), x, y, z) &&
+        FGraph->Structure().AtomsInTable() > 0) {
+        // The cursor in structure coordinates: the point of the drawn plane under it.
+        const auto rx = static_cast<float>(x);
+        const auto ry = static_cast<float>(y);
         RingType r;
         FGraph->FindRingNextToCursor(rx, ry, r);
         // A ring counts when the cursor is on one of its atoms or inside its outline.
         if (r.NAtoms > 0) {
-            QPolygonF outline;
+            QPolygonF outline;  // as drawn, in device pixels
             for (int i = 1; i <= r.NAtoms; ++i) {
-                const CTElem& e = FGraph->Structure().AtomRef(r.Atoms[i]);
-                outline << QPointF(e.Coords[1], e.Coords[2]);
+                QPointF at;
+                if (atomPixel(r.Atoms[i], at)) outline << at;
             }
             const std::uint8_t* first = &r.Atoms[1];
             const std::uint8_t* last = first + r.NAtoms;
             if ((atom != 0 && std::find(first, last, atom) != last) ||
-                outline.containsPoint(QPointF(rx, ry), Qt::OddEvenFill))
+                outline.containsPoint(cursor, Qt::OddEvenFill))
                 ring = AtomList(&r.Atoms[1], r.NAtoms);
         }
         if (ring.isEmpty() && atom != 0) {

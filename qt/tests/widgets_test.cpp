@@ -158,6 +158,29 @@ private slots:
         QCOMPARE(atoms.last().at(0).toInt(), 0);
     }
 
+    // With the principal-axes turn the hover finds each atom where it is drawn: the bonds meet
+    // at the place the library's mapping gives, and the cursor there names the atom.
+    void hoverFollowsThePrincipalAxesTurn() {
+        ChemGraphWidget w;
+        TDepictOptions options = w.chemGraph().DepictOptions();
+        options.PrincipalAxes = true;
+        w.chemGraph().SetDepictOptions(options);
+        w.chemGraph().SetColorBakG(clWhite);
+        w.resize(320, 240);
+        w.show();
+        Toluene(w.chemGraph().Structure());
+        const QImage img = w.grab().toImage();
+        QSignalSpy atoms(&w, &ChemGraphWidget::atomHovered);
+        for (int atom = 1; atom <= 7; ++atom) {
+            double x = 0, y = 0;
+            QVERIFY(w.chemGraph().AtomPixel(atom, x, y));
+            const QPointF at = QPointF(x, y) / w.devicePixelRatioF();
+            QVERIFY(InkNear(img, at, qRgb(255, 255, 255)));
+            MoveMouse(w, at + QPointF(1, 0));
+            QCOMPARE(atoms.last().at(0).toInt(), atom);
+        }
+    }
+
     void emptyStructureAndDegenerateSizesAreSafe() {
         ChemGraphWidget w;
         for (const QSize s : {QSize(0, 0), QSize(1, 1), QSize(16, 16), QSize(5000, 3)}) {

@@ -1,10 +1,12 @@
 // Geometry of a structure: centre, extents and mean bond length, atoms near a point, and the
 // rotation onto the principal axes of the atom positions.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include <qel/analysis.h>
 #include <qel/ctab.h>
@@ -29,28 +31,45 @@ std::uint64_t AllAtoms(const TCTab& tab) noexcept {
     return n >= MaxAtoms ? ~std::uint64_t{1} : ((std::uint64_t{1} << (n + 1)) - 2);
 }
 
-// Loads x, y and z (or 0) of the atoms of the set that the table holds into a 3 x n matrix,
-// one row per atom in order, and computes its principal components. Centre receives the mean
-// of the loaded positions. False when no atom is loaded or the analysis fails.
-bool AnalysePositions(const TCTab& tab, std::uint64_t atoms, bool withZ, TMatrix& matrix,
-                      double (&centre)[3]) {
-    atoms &= AllAtoms(tab);
-    const std::int32_t n = std::popcount(atoms);
+// Loads the positions (z as 0 unless withZ) into a 3 x n matrix, one column per point in
+// order, and computes its principal components. Centre receives the mean of the loaded
+// positions. False when there is no point or the analysis fails.
+bool AnalysePoints(std::span<const std::array<double, 3>> points, bool withZ, TMatrix& matrix,
+                   double (&centre)[3]) {
+    const auto n = static_cast<std::int32_t>(points.size());
     if (n == 0) return false;
     matrix.Resize(3, n);
     double sum[3] = {0.0, 0.0, 0.0};
-    std::int32_t i = 0;
-    for (std::uint64_t m = atoms; m != 0; m &= m - 1) {
-        const std::int32_t a = std::countr_zero(m);
-        ++i;
+    for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t k = 1; k <= 3; ++k) {
-            const double v = k < 3 || withZ ? tab.GetCoords(a, k) : 0.0;
+            const double v = k < 3 || withZ ? points[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)] : 0.0;
             matrix.SetVal(k, i, v);
             sum[k - 1] += v;
         }
     }
     for (int k = 0; k < 3; ++k) centre[k] = sum[k] / n;
     return CalcPrincComp(matrix, 1, 3, 1, n, 1);
+}
+
+// The positions of the atoms of the set that the table holds, in atom order.
+std::int32_t TablePoints(const TCTab& tab, std::uint64_t atoms,
+                         std::array<std::array<double, 3>, MaxAtoms>& points) noexcept {
+    atoms &= AllAtoms(tab);
+    std::int32_t n = 0;
+    for (std::uint64_t m = atoms; m != 0; m &= m - 1) {
+        const std::int32_t a = std::countr_zero(m);
+        for (std::int32_t k = 1; k <= 3; ++k)
+            points[static_cast<std::size_t>(n)][static_cast<std::size_t>(k - 1)] = tab.GetCoords(a, k);
+        ++n;
+    }
+    return n;
+}
+
+bool AnalysePositions(const TCTab& tab, std::uint64_t atoms, bool withZ, TMatrix& matrix,
+                      double (&centre)[3]) {
+    std::array<std::array<double, 3>, MaxAtoms> points;
+    const std::int32_t n = TablePoints(tab, atoms, points);
+    return AnalysePoints(std::span(points.data(), static_cast<std::size_t>(n)), withZ, matrix, centre);
 }
 
 }  // namespace
@@ -170,16 +189,24 @@ void TCTab::RotateWithPCA() {
     }
 }
 
-bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
-                       double (&Centre)[3]) {
+bool CalcPrincipalAxes(std::span<const std::array<double, 3>> Points, bool WithZ,
+                       double (&Axes)[3][3], double (&Centre)[3]) {
     TMatrix matrix(nullptr);
     double centre[3];
-    if (!AnalysePositions(Tab, Atoms, WithZ, matrix, centre)) return false;
+    if (!AnalysePoints(Points, WithZ, matrix, centre)) return false;
     for (std::int32_t k = 1; k <= 3; ++k) {
         for (std::int32_t m = 1; m <= 3; ++m) Axes[k - 1][m - 1] = GetEigenResult(k, m);
         Centre[k - 1] = centre[k - 1];
     }
     return true;
+}
+
+bool CalcPrincipalAxes(const TCTab& Tab, std::uint64_t Atoms, bool WithZ, double (&Axes)[3][3],
+                       double (&Centre)[3]) {
+    std::array<std::array<double, 3>, MaxAtoms> points;
+    const std::int32_t n = TablePoints(Tab, Atoms, points);
+    return CalcPrincipalAxes(std::span<const std::array<double, 3>>(points.data(), static_cast<std::size_t>(n)),
+                             WithZ, Axes, Centre);
 }
 
 bool CalcPrincipalAxes(const TCTab& Tab, double (&Axes)[3][3]) {

@@ -127,6 +127,17 @@ void TCairoCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, 
     });
 }
 
+void TCairoCanvas::Polygon(std::span<const TPoint> Points) {
+    auto& d = *FImpl;
+    if (Points.size() < 3 || Brush().Style != bsSolid || !d.Drawable()) return;
+    PaintWithMode(d, Pen().Mode, Brush().Color, [&](cairo_t* cr) {
+        cairo_new_path(cr);
+        for (const TPoint& p : Points) cairo_line_to(cr, p.X + 0.5, p.Y + 0.5);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    });
+}
+
 void TCairoCanvas::FillRect(const TRect& R) {
     auto& d = *FImpl;
     if (!d.Drawable() || Brush().Style == bsClear) return;

@@ -307,6 +307,8 @@ void TCanvas::Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) 
 
 void TCanvas::FillRect(const TRect&) {}
 
+void TCanvas::Polygon(std::span<const TPoint>) {}
+
 void TCanvas::TextOut(std::int32_t X, std::int32_t Y, const std::string& Text) {
     FPenPos = TPoint{Saturate(std::int64_t{X} + TextWidth(Text)), Y};
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "draw/draw_model.h"
+
 namespace qel {
 
 TChemGraph::TChemGraph(TComponent* AOwner) : TGraphicControl(AOwner) {

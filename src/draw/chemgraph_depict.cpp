@@ -1,15 +1,19 @@
 // TChemGraph depiction options: the drawn coordinates (principal-axes turn, y axis up), hidden
 // hydrogens, element colours and labels with raised and lowered parts.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <qel/analysis.h>
 #include <qel/chemgraph.h>
 #include <qel/elements.h>
 
 #include "draw/chemgraph_internal.h"
+#include "draw/draw_model.h"
 
 namespace qel {
 
@@ -43,30 +47,109 @@ bool TChemGraph::AtomHidden(std::int32_t Atom) const noexcept {
     const TCTab& mol = *FStructure;
     if (Atom < 1 || Atom > mol.NAtoms || Atom > MaxAtoms) return false;
     const CTElem& e = mol.AtomRef(Atom);
-    if (e.AtNum != 1 || e.Charge != 0) return false;
-    if (e.AtWeight != 0 && e.AtWeight != 1) return false;
-    std::int32_t neighbour = 0;
+    std::int32_t count = 0, neighbour = 0;
     for (const CTConn c : e.Connections()) {
-        const std::int32_t b = c.Atom;
-        if (b > mol.NAtoms) continue;
-        if (neighbour != 0) return false;
-        neighbour = b;
+        if (c.Atom > mol.NAtoms) continue;
+        ++count;
+        neighbour = c.Atom;
     }
-    return neighbour != 0 && mol.AtomRef(neighbour).AtNum != 1;
+    if (count != 1 || !detail::HideableHydrogen(e.AtNum, e.Charge, e.AtWeight, count,
+                                                 mol.AtomRef(neighbour).AtNum))
+        return false;
+    return !FDepict.StereoBonds ||
+           (mol.GetBondStereo(Atom, neighbour) == 0 && mol.GetBondStereo(neighbour, Atom) == 0);
+}
+
+bool TChemGraph::Hidden(std::int32_t A) const noexcept {
+    if (!FDepict.HideExplicitHydrogens) return false;
+    const std::uint8_t h = Drawn().Hideable(A);
+    return h == 1 || (h == 2 && !FDepict.StereoBonds);
 }
 
 void TChemGraph::DrawXY(std::int32_t Atom, double& X, double& Y) const noexcept {
-    const CTElem& e = FStructure->AtomRef(Atom);
+    const detail::DrawAtom& e = Drawn().Atom(Atom);
     if (FDepict.PrincipalAxes) {
-        const double p[3] = {e.Coords[1] - FTurnCentre[0], e.Coords[2] - FTurnCentre[1],
-                             e.Coords[3] - FTurnCentre[2]};
+        const double p[3] = {e.X - FTurnCentre[0], e.Y - FTurnCentre[1], e.Z - FTurnCentre[2]};
         X = FTurn[0][0] * p[0] + FTurn[0][1] * p[1] + FTurn[0][2] * p[2];
         Y = FTurn[1][0] * p[0] + FTurn[1][1] * p[1] + FTurn[1][2] * p[2];
     } else {
-        X = e.Coords[1];
-        Y = e.Coords[2];
+        X = e.X;
+        Y = e.Y;
     }
     if (FDepict.YAxisUp) Y = -Y;
+}
+
+DepictMapping TChemGraph::Mapping() const noexcept {
+    DepictMapping m;
+    m.Scale = FDrawScale;
+    m.OffsetX = FDrawOffsetX;
+    m.OffsetY = FDrawOffsetY;
+    m.YAxisUp = FDepict.YAxisUp;
+    m.Turned = FDepict.PrincipalAxes;
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k) m.Turn[r][k] = FTurn[r][k];
+    for (int k = 0; k < 3; ++k) m.Centre[k] = FTurnCentre[k];
+    return m;
+}
+
+bool TChemGraph::AtomPixel(std::int32_t Atom, double& PX, double& PY) const noexcept {
+    if (FDraw == nullptr || Atom < 1 || Atom > Drawn().Count() || Hidden(Atom)) return false;
+    const detail::DrawAtom& e = Drawn().Atom(Atom);
+    Mapping().ModelToPixel(e.X, e.Y, e.Z, PX, PY);
+    return true;
+}
+
+std::int32_t TChemGraph::AtomAtPixel(double PX, double PY, double Radius) const noexcept {
+    if (FDraw == nullptr) return 0;
+    std::int32_t best = 0;
+    double bestD = Radius * Radius;
+    for (std::int32_t a = 1; a <= Drawn().Count(); ++a) {
+        double x = 0, y = 0;
+        if (!AtomPixel(a, x, y)) continue;
+        const double d = (x - PX) * (x - PX) + (y - PY) * (y - PY);
+        if (d <= bestD) {
+            bestD = d;
+            best = a;
+        }
+    }
+    return best;
+}
+
+void DepictMapping::ModelToPixel(double X, double Y, double Z, double& PX,
+                                 double& PY) const noexcept {
+    double x = X, y = Y;
+    if (Turned) {
+        const double p[3] = {X - Centre[0], Y - Centre[1], Z - Centre[2]};
+        x = Turn[0][0] * p[0] + Turn[0][1] * p[1] + Turn[0][2] * p[2];
+        y = Turn[1][0] * p[0] + Turn[1][1] * p[1] + Turn[1][2] * p[2];
+    }
+    if (YAxisUp) y = -y;
+    PX = x * Scale + OffsetX;
+    PY = y * Scale + OffsetY;
+}
+
+bool DepictMapping::PixelToModel(double PX, double PY, double& X, double& Y,
+                                 double& Z) const noexcept {
+    if (Scale == 0.0 || !std::isfinite(Scale) || !std::isfinite(OffsetX) || !std::isfinite(OffsetY)) {
+        X = PX;
+        Y = PY;
+        Z = 0.0;
+        return false;
+    }
+    const double u = (PX - OffsetX) / Scale;
+    double v = (PY - OffsetY) / Scale;
+    if (YAxisUp) v = -v;
+    if (!Turned) {
+        X = u;
+        Y = v;
+        Z = 0.0;
+        return true;
+    }
+    // The turn's rows are orthonormal: the point of the drawn plane is Centre + u r0 + v r1.
+    X = Centre[0] + u * Turn[0][0] + v * Turn[1][0];
+    Y = Centre[1] + u * Turn[0][1] + v * Turn[1][1];
+    Z = Centre[2] + u * Turn[0][2] + v * Turn[1][2];
+    return true;
 }
 
 void TChemGraph::UpdateProjection() {
@@ -74,12 +157,16 @@ void TChemGraph::UpdateProjection() {
     FTurn[1][0] = 0, FTurn[1][1] = 1, FTurn[1][2] = 0;
     FTurnCentre[0] = FTurnCentre[1] = FTurnCentre[2] = 0;
     if (!FDepict.PrincipalAxes) return;
-    const std::int32_t n = std::min(FStructure->NAtoms, MaxAtoms);
-    std::uint64_t shown = 0;
-    for (std::int32_t a = 1; a <= n; ++a)
-        if (!AtomHidden(a)) shown |= std::uint64_t{1} << a;
+    const detail::DrawModel& mol = Drawn();
+    std::vector<std::array<double, 3>> shown;
+    shown.reserve(static_cast<std::size_t>(mol.Count()));
+    for (std::int32_t a = 1; a <= mol.Count(); ++a) {
+        if (Hidden(a)) continue;
+        const detail::DrawAtom& e = mol.Atom(a);
+        shown.push_back({e.X, e.Y, e.Z});
+    }
     double axes[3][3], centre[3];
-    if (!CalcPrincipalAxes(*FStructure, shown, true, axes, centre)) return;
+    if (!CalcPrincipalAxes(std::span<const std::array<double, 3>>(shown), true, axes, centre)) return;
     // The widest axis across, the next one down. Axis 3 is axis 1 x axis 2: where it points
     // away from +z, the second axis is reversed, so that a flat structure is turned, never
     // mirrored.
@@ -93,14 +180,14 @@ void TChemGraph::UpdateProjection() {
 
 double TChemGraph::DrawnExtents(double& XMin, double& YMin, double& XMax,
                                 double& YMax) const noexcept {
-    const TCTab& mol = *FStructure;
-    const std::int32_t n = std::min(mol.NAtoms, MaxAtoms);
+    const detail::DrawModel& mol = Drawn();
+    const std::int32_t n = mol.Count();
     XMin = YMin = XMax = YMax = 0;
     bool first = true;
     double bondSum = 0;
     std::int32_t bonds = 0;
     for (std::int32_t a = 1; a <= n; ++a) {
-        if (AtomHidden(a)) continue;
+        if (Hidden(a)) continue;
         double x = 0, y = 0;
         DrawXY(a, x, y);
         if (first) {
@@ -112,10 +199,9 @@ double TChemGraph::DrawnExtents(double& XMin, double& YMin, double& XMax,
         XMax = std::max(XMax, x);
         YMin = std::min(YMin, y);
         YMax = std::max(YMax, y);
-        const CTElem& e = mol.AtomRef(a);
-        for (const CTConn c : e.Connections()) {
+        for (const detail::DrawNbr& c : mol.Neighbours(a)) {
             const std::int32_t b = c.Atom;
-            if (b <= a || b > n || AtomHidden(b)) continue;
+            if (b <= a || b > n || Hidden(b)) continue;
             double xb = 0, yb = 0;
             DrawXY(b, xb, yb);
             bondSum += std::hypot(xb - x, yb - y);
@@ -126,7 +212,7 @@ double TChemGraph::DrawnExtents(double& XMin, double& YMin, double& XMax,
 }
 
 TColor TChemGraph::AtomColor(std::int32_t Atom) const noexcept {
-    const CTElem& e = FStructure->AtomRef(Atom);
+    const detail::DrawAtom& e = Drawn().Atom(Atom);
     if ((e.DispWord & dwNoColor) == 0) return e.DispWord & dwColorMask;
     if (!FDepict.ElementColors) return FColorStructure;
     return ElementColor(e.AtNum, FColorStructure);
@@ -144,8 +230,8 @@ std::string ChargeText(std::int32_t Charge) {
 }  // namespace
 
 void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y, TCanvas& C) {
-    const TCTab& mol = *FStructure;
-    const CTElem& e = mol.AtomRef(Atom);
+    const detail::DrawModel& mol = Drawn();
+    const detail::DrawAtom& e = mol.Atom(Atom);
     // Bond orders without the hidden hydrogens, which the label counts instead.
     std::int32_t v = 10 * static_cast<std::int32_t>(e.Charge);
     // How far the atom's bonds reach towards each side: right, left, down, up (pixel
@@ -154,9 +240,14 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     std::int32_t shown = 0;
     double ax = 0, ay = 0;
     DrawXY(Atom, ax, ay);
-    for (const CTConn c : e.Connections()) {
+    std::int32_t hiddenH = 0;
+    for (const detail::DrawNbr& c : mol.Neighbours(Atom)) {
         const std::int32_t b = c.Atom;
-        if (b > mol.NAtoms || AtomHidden(b)) continue;
+        if (b > mol.Count()) continue;
+        if (Hidden(b)) {
+            ++hiddenH;
+            continue;
+        }
         v += c.Type;
         double bx = 0, by = 0;
         DrawXY(b, bx, by);
@@ -171,12 +262,15 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
         ++shown;
     }
     std::int32_t hCount = 0;
-    if (const char* suffix = ClassicSuffix(e.AtNum, v, e.Charge); suffix[0] == 'H')
+    if (e.Hydrogens >= 0) {
+        // The record states its hydrogens: those not drawn as atoms and the hidden ones.
+        hCount = e.Hydrogens + hiddenH;
+    } else if (const char* suffix = ClassicSuffix(e.AtNum, v, e.Charge); suffix[0] == 'H')
         hCount = suffix[1] >= '2' && suffix[1] <= '9' ? suffix[1] - '0' : 1;
     // Where the classic labels have no rule (carbon, silicon, boron, the halogens, a lone
     // chalcogen), an uncharged atom takes hydrogens up to its usual valence: an isolated Cl
     // is HCl, an isolated O is H2O.
-    if (hCount == 0 && e.Charge == 0) {
+    if (e.Hydrogens < 0 && hCount == 0 && e.Charge == 0) {
         std::int32_t valence = 0;
         switch (e.AtNum) {
             case 6: case 14: valence = 4; break;
@@ -189,8 +283,8 @@ void TChemGraph::DrawRichLabel(std::int32_t Atom, std::int32_t X, std::int32_t Y
     }
     const std::string symbol = CElemSymb(e.AtNum);
     const std::string charge = ChargeText(e.Charge);
-    const bool isotope = e.AtWeight != 0 && e.AtWeight != IntAtWeight(e.AtNum);
-    const std::string mass = isotope ? std::to_string(e.AtWeight) : std::string();
+    const bool isotope = e.Mass != 0 && e.Mass != IntAtWeight(e.AtNum);
+    const std::string mass = isotope ? std::to_string(e.Mass) : std::string();
     const std::string hDigits = hCount > 1 ? std::to_string(hCount) : std::string();
 
     const TFont base = C.Font();

@@ -10,6 +10,7 @@
 #include <qel/elements.h>
 
 #include "draw/chemgraph_internal.h"
+#include "draw/draw_model.h"
 
 namespace qel {
 
@@ -29,6 +30,25 @@ std::int64_t LabelClearance(TCanvas& Canvas) noexcept {
 }
 
 }  // namespace
+
+// Brings the drawn model up to date at the start of the outermost drawing call: the external
+// model when one is set, else the control's table as it is now.
+struct TChemGraph::ModelScope {
+    TChemGraph& G;
+    explicit ModelScope(TChemGraph& g) : G(g) {
+        if (G.FDrawDepth++ != 0) return;
+        if (G.FExternal != nullptr) {
+            G.FDraw = G.FExternal;
+            return;
+        }
+        if (!G.FTableModel) G.FTableModel = std::make_unique<detail::DrawModel>();
+        G.FTableModel->FromTable(*G.FStructure);
+        G.FDraw = G.FTableModel.get();
+    }
+    ~ModelScope() { --G.FDrawDepth; }
+    ModelScope(const ModelScope&) = delete;
+    ModelScope& operator=(const ModelScope&) = delete;
+};
 
 // ---- Paint --------------------------------------------------------------------------------
 
@@ -54,6 +74,7 @@ void TChemGraph::Paint() {
 }
 
 void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
+    const ModelScope scope(*this);
     C.Font() = Font();
     // Background.
     C.Pen().Color = FColorBkg;
@@ -110,8 +131,7 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
     }
 
     // Contents.
-    const TCTab& mol = *FStructure;
-    if (mol.NAtoms <= 0) {
+    if (Drawn().Count() <= 0) {
         static const std::string text = "no structure loaded";
         const std::int32_t w = C.TextWidth(text);
         const std::int32_t h = C.TextHeight(text);
@@ -123,7 +143,7 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
         return;
     }
     if (FDrawAsIs) {
-        DrawMolRaw(FDisplayMode, 1.0, 0.0, 0.0, false, C);
+        DrawRaw(FDisplayMode, 1.0, 0.0, 0.0, false, C);
         return;
     }
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -147,13 +167,19 @@ void TChemGraph::PaintTo(TCanvas& C, std::int32_t W, std::int32_t H) {
     const double offX = (W / 2) - s * cx;
     const double offY = (H / 2) - s * cy;
     C.Font().Size = FitFontSize(B, s);
-    DrawMolRaw(FDisplayMode, s, offX, offY, false, C);
+    DrawRaw(FDisplayMode, s, offX, offY, false, C);
 }
 
 // ---- DrawMolRaw ---------------------------------------------------------------------------
 
 void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, double OffsetY,
                             bool Clip, TCanvas& C) {
+    const ModelScope scope(*this);
+    DrawRaw(Mode, Scale, OffsetX, OffsetY, Clip, C);
+}
+
+void TChemGraph::DrawRaw(TCGDispMode Mode, double Scale, double OffsetX, double OffsetY,
+                         bool Clip, TCanvas& C) {
     FDrawScale = Scale;
     FDrawOffsetX = OffsetX;
     FDrawOffsetY = OffsetY;
@@ -181,36 +207,37 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, doub
     C.Brush().Style = bsClear;
     C.Font().Color = FColorStructure;
 
-    const TCTab& mol = *FStructure;
-    const std::int32_t n = mol.NAtoms < MaxAtoms ? mol.NAtoms : MaxAtoms;
+    const detail::DrawModel& mol = Drawn();
+    const std::int32_t n = mol.Count();
     for (std::int32_t a = 1; a <= n; ++a) {
         TCGDispMode m = Mode;
         if (Mode == dmSkeleton) {
-            const CTElem& atom = mol.AtomRef(a);
-            m = (mol.GetNBonds(a) == 0 || atom.Charge != 0) ? dmHeteroOnly : dmSkeleton;
+            const detail::DrawAtom& atom = mol.Atom(a);
+            m = (atom.NBonds == 0 || atom.Charge != 0) ? dmHeteroOnly : dmSkeleton;
         }
-        DrawConnections(a, true, m, Scale, OffsetX, OffsetY, Clip, C);
+        DrawBonds(a, true, m, Scale, OffsetX, OffsetY, Clip, C);
     }
+    const bool everyId = FDepict.EveryAtomId && C.KeepsGroups();
     for (std::int32_t a = 1; a <= n; ++a) {
-        const CTElem& atom = mol.AtomRef(a);
-        if (AtomHidden(a)) continue;
+        const detail::DrawAtom& atom = mol.Atom(a);
+        if (Hidden(a)) continue;
+        bool label = false;
+        TCGDispMode m = dmAllAtoms;
         switch (Mode) {
-            case dmSkeleton:
-                if (mol.GetNBonds(a) == 0 || atom.Charge != 0)
-                    DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
-                break;
-            case dmHeteroOnly:
-                if (atom.AtNum != 6 || mol.GetNBonds(a) == 0 || atom.Charge != 0)
-                    DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
-                break;
-            case dmAllAtoms:
-                DispElemSymb(a, dmAllAtoms, Scale, OffsetX, OffsetY, Clip, C);
-                break;
+            case dmSkeleton: label = atom.NBonds == 0 || atom.Charge != 0; break;
+            case dmHeteroOnly: label = atom.AtNum != 6 || atom.NBonds == 0 || atom.Charge != 0; break;
+            case dmAllAtoms: label = true; break;
             case dmNumbers:
-                DispElemSymb(a, dmNumbers, Scale, OffsetX, OffsetY, Clip, C);
+                label = true;
+                m = dmNumbers;
                 break;
-            default:
-                break;
+            default: break;
+        }
+        if (label) {
+            DrawLabel(a, m, Scale, OffsetX, OffsetY, Clip, C);
+        } else if (everyId) {
+            C.BeginGroup("atom-" + std::to_string(a), "atom " + CElemSymb(atom.AtNum));
+            C.EndGroup();
         }
     }
 
@@ -227,24 +254,29 @@ void TChemGraph::DrawMolRaw(TCGDispMode Mode, double Scale, double OffsetX, doub
 
 void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode, double Scale,
                                  double OffsetX, double OffsetY, bool Clip, TCanvas& C) {
-    const TCTab& mol = *FStructure;
-    if (A < 1 || A > mol.NAtoms) return;
-    if (AtomHidden(A)) return;
+    const ModelScope scope(*this);
+    DrawBonds(A, OnceOnly, Mode, Scale, OffsetX, OffsetY, Clip, C);
+}
+
+void TChemGraph::DrawBonds(std::int32_t A, bool OnceOnly, TCGDispMode Mode, double Scale,
+                           double OffsetX, double OffsetY, bool Clip, TCanvas& C) {
+    const detail::DrawModel& mol = Drawn();
+    if (A < 1 || A > mol.Count()) return;
+    if (Hidden(A)) return;
     const std::int64_t c = LabelClearance(C);
-    const CTElem& atomA = mol.AtomRef(A);
     std::string label;
     auto labelLength = [&](std::int32_t atom) -> std::int64_t {
-        const CTElem& e = mol.AtomRef(atom);
+        const detail::DrawAtom& e = mol.Atom(atom);
         std::int64_t len = 0;
         switch (Mode) {
             case dmSkeleton:
-                len = e.Charge != 0 ? ConstructElemSymb(atom, label) : 0;
+                len = e.Charge != 0 ? ClassicLabel(atom, label) : 0;
                 break;
             case dmHeteroOnly:
-                len = (e.AtNum != 6 || e.Charge != 0) ? ConstructElemSymb(atom, label) : 0;
+                len = (e.AtNum != 6 || e.Charge != 0) ? ClassicLabel(atom, label) : 0;
                 break;
             case dmAllAtoms:
-                len = ConstructElemSymb(atom, label);
+                len = ClassicLabel(atom, label);
                 break;
             case dmNumbers:
                 return atom > 9 ? 2 : 1;
@@ -265,11 +297,11 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
     pixel(A, xA, yA);
     std::int64_t nA = -1;
     const TColor penColor = C.Pen().Color;
-    for (const CTConn conn : atomA.Connections()) {
+    for (const detail::DrawNbr& conn : mol.Neighbours(A)) {
         const std::int32_t B = conn.Atom;
-        if (B > mol.NAtoms) continue;  // not an atom of the structure
+        if (B > mol.Count()) continue;  // not an atom of the structure
         if (OnceOnly && A >= B) continue;
-        if (AtomHidden(B)) continue;
+        if (Hidden(B)) continue;
         if (nA < 0) nA = labelLength(A);
         const std::int64_t nB = labelLength(B);
         std::int32_t xB = 0, yB = 0;
@@ -283,10 +315,9 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
             // The side of the bond where the other neighbours of both ends lie.
             std::int32_t side = 0;
             auto count = [&](std::int32_t end, std::int32_t other) {
-                const CTElem& e = mol.AtomRef(end);
-                for (const CTConn c : e.Connections()) {
+                for (const detail::DrawNbr& c : mol.Neighbours(end)) {
                     const std::int32_t nb = c.Atom;
-                    if (nb == other || nb > mol.NAtoms || AtomHidden(nb)) continue;
+                    if (nb == other || nb > mol.Count() || Hidden(nb)) continue;
                     std::int32_t xn = 0, yn = 0;
                     pixel(nb, xn, yn);
                     const double cross =
@@ -300,12 +331,21 @@ void TChemGraph::DrawConnections(std::int32_t A, bool OnceOnly, TCGDispMode Mode
             look.Side = side > 0 ? 1 : (side < 0 ? -1 : 0);
         }
         const auto t = static_cast<std::uint8_t>(conn.Type);
+        if (FDepict.StereoBonds && t == 1 &&
+            (conn.Stereo == bsWedge || conn.Stereo == bsHash || conn.Stereo == bsEither)) {
+            look.Stereo = conn.Stereo;
+            look.StereoAtFirst = conn.StereoHere;
+        }
         const bool group = C.KeepsGroups();
         if (group) {
             static const char* const kinds[] = {"other", "single", "double", "triple", "aromatic"};
+            const char* stereo = look.Stereo == bsWedge  ? " wedge"
+                                 : look.Stereo == bsHash ? " hash"
+                                 : look.Stereo != 0      ? " wavy"
+                                                         : "";
             const std::int32_t lo = std::min(A, B), hi = std::max(A, B);
             C.BeginGroup("bond-" + std::to_string(lo) + "-" + std::to_string(hi),
-                         std::string("bond ") + kinds[t <= 4 ? t : 0]);
+                         std::string("bond ") + kinds[t <= 4 ? t : 0] + stereo);
         }
         DrawBondLine(xA, yA, xB, yB, t, Clamp32(c * nA), nA > 0 ? Clamp32(c) : 0,
                      Clamp32(c * nB), nB > 0 ? Clamp32(c) : 0, Clip, C, look);
@@ -380,6 +420,10 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
     std::int32_t oy = 0;
     switch (BondType) {
         case 1:
+            if (Look.Stereo != 0) {
+                DrawStereoBond(X1, Y1, X2, Y2, C, Look);
+                break;
+            }
             line(X1, Y1, X2, Y2);
             break;
         case 2:
@@ -421,6 +465,59 @@ void TChemGraph::DrawBondLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2,
             break;
         default:
             break;
+    }
+}
+
+void TChemGraph::DrawStereoBond(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                                TCanvas& C, const BondLook& Look) {
+    // From the atom the mark starts at (narrow) to the other end (wide).
+    const double xn = Look.StereoAtFirst ? X1 : X2, yn = Look.StereoAtFirst ? Y1 : Y2;
+    const double xw = Look.StereoAtFirst ? X2 : X1, yw = Look.StereoAtFirst ? Y2 : Y1;
+    const TColor colour = Look.StereoAtFirst ? Look.ColorA : Look.ColorB;
+    const double dx = xw - xn, dy = yw - yn;
+    const double len = std::hypot(dx, dy);
+    C.Pen().Color = colour;
+    if (!(len > 0)) return;
+    const double px = -dy / len, py = dx / len;
+    // Half the width at the wide end: grows with the bond, never thinner than the pen.
+    const double bond = FBondPx > 0 ? FBondPx : len;
+    const double half = std::max({2.5, 1.5 * FLineWidth, 0.11 * bond});
+    if (Look.Stereo == bsWedge) {
+        const TPoint points[3] = {TPoint{RoundPx(xn), RoundPx(yn)},
+                                  TPoint{RoundPx(xw + px * half), RoundPx(yw + py * half)},
+                                  TPoint{RoundPx(xw - px * half), RoundPx(yw - py * half)}};
+        const TBrush brush = C.Brush();
+        C.Brush().Color = colour;
+        C.Brush().Style = bsSolid;
+        C.Polygon(points);
+        C.Brush() = brush;
+        // The outline keeps a thin wedge visible at its narrow end.
+        C.MoveTo(RoundPx(xn), RoundPx(yn));
+        C.LineTo(RoundPx(xw), RoundPx(yw));
+        return;
+    }
+    if (Look.Stereo == bsHash) {
+        // Strokes across the bond, widening towards the far end.
+        const double gap = std::max(3.0, 2.5 * FLineWidth);
+        const std::int32_t n = std::clamp(static_cast<std::int32_t>(len / gap), 3, 12);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            const double w = std::max(1.0, half * t);
+            const double cx = xn + dx * t, cy = yn + dy * t;
+            C.MoveTo(RoundPx(cx + px * w), RoundPx(cy + py * w));
+            C.LineTo(RoundPx(cx - px * w), RoundPx(cy - py * w));
+        }
+        return;
+    }
+    // Wavy: half waves of about the wedge's width along the bond.
+    const double amp = 0.6 * half;
+    const std::int32_t waves = std::clamp(static_cast<std::int32_t>(std::lround(len / (1.6 * half))), 2, 40);
+    const std::int32_t steps = waves * 6;
+    C.MoveTo(RoundPx(xn), RoundPx(yn));
+    for (std::int32_t k = 1; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        const double off = amp * std::sin(3.14159265358979323846 * waves * t);
+        C.LineTo(RoundPx(xn + dx * t + px * off), RoundPx(yn + dy * t + py * off));
     }
 }
 
@@ -558,6 +655,13 @@ const char* TChemGraph::ClassicSuffix(std::uint8_t AtNum, std::int32_t V,
     }
 }
 
+std::int32_t TChemGraph::ClassicLabel(std::int32_t Atom, std::string& Label) const {
+    const detail::DrawAtom& e = Drawn().Atom(Atom);
+    Label = CElemSymb(e.AtNum);
+    Label += ClassicSuffix(e.AtNum, 10 * static_cast<std::int32_t>(e.Charge) + e.TypeSum, e.Charge);
+    return static_cast<std::int32_t>(Label.size());
+}
+
 std::int32_t TChemGraph::ConstructElemSymb(std::int32_t Atom, std::string& Label) const {
     const TCTab& mol = *FStructure;
     const CTElem& e = mol.AtomRef(Atom);
@@ -571,9 +675,15 @@ std::int32_t TChemGraph::ConstructElemSymb(std::int32_t Atom, std::string& Label
 
 void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale, double OffsetX,
                               double OffsetY, bool Clip, TCanvas& C) {
-    const TCTab& mol = *FStructure;
-    if (Atom < 1 || Atom > mol.NAtoms || AtomHidden(Atom)) return;
-    const CTElem& e = mol.AtomRef(Atom);
+    const ModelScope scope(*this);
+    DrawLabel(Atom, Mode, Scale, OffsetX, OffsetY, Clip, C);
+}
+
+void TChemGraph::DrawLabel(std::int32_t Atom, TCGDispMode Mode, double Scale, double OffsetX,
+                           double OffsetY, bool Clip, TCanvas& C) {
+    const detail::DrawModel& mol = Drawn();
+    if (Atom < 1 || Atom > mol.Count() || Hidden(Atom)) return;
+    const detail::DrawAtom& e = mol.Atom(Atom);
     double ax = 0, ay = 0;
     DrawXY(Atom, ax, ay);
     const std::int32_t X = RoundPx(ax * Scale + OffsetX);
@@ -591,7 +701,7 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
     } else if (Mode == dmNumbers) {
         text = std::to_string(Atom);
     } else {
-        ConstructElemSymb(Atom, text);
+        ClassicLabel(Atom, text);
     }
     const std::int32_t hh = rich ? 0 : C.TextHeight(text) / 2;
     const std::int32_t hw = rich ? 0 : C.TextWidth(text) / 2;
@@ -620,8 +730,14 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
         case dmNumbers: draw = true; break;
         default: break;
     }
-    if (!draw || (!rich && text.empty())) return;
     const bool group = C.KeepsGroups();
+    if (!draw || (!rich && text.empty())) {
+        if (group && FDepict.EveryAtomId) {
+            C.BeginGroup("atom-" + std::to_string(Atom), "atom " + CElemSymb(e.AtNum));
+            C.EndGroup();
+        }
+        return;
+    }
     if (group) C.BeginGroup("atom-" + std::to_string(Atom), "atom " + CElemSymb(e.AtNum));
     if (rich) {
         DrawRichLabel(Atom, X, Y, C);
@@ -634,7 +750,7 @@ void TChemGraph::DispElemSymb(std::int32_t Atom, TCGDispMode Mode, double Scale,
 // ---- ShowMoleculeInABox -------------------------------------------------------------------
 
 double TChemGraph::PictureExtents(double& XMin, double& YMin, double& XMax, double& YMax) {
-    if (FDepict == TDepictOptions{}) {
+    if (FDepict == TDepictOptions{} && FExternal == nullptr) {
         double xMean = 0, yMean = 0;
         return FStructure->CalcMolExtents(XMin, YMin, XMax, YMax, xMean, yMean);
     }
@@ -645,6 +761,7 @@ double TChemGraph::PictureExtents(double& XMin, double& YMin, double& XMax, doub
 void TChemGraph::ShowMoleculeInABox(TCanvas& C, TCGDispMode Mode, std::int32_t Left,
                                     std::int32_t Top, std::int32_t Right, std::int32_t Bottom,
                                     std::int32_t Limit) {
+    const ModelScope scope(*this);
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     const double B = PictureExtents(xMin, yMin, xMax, yMax);
     const double cx = (xMin + xMax) / 2.0;
@@ -664,7 +781,7 @@ void TChemGraph::ShowMoleculeInABox(TCanvas& C, TCGDispMode Mode, std::int32_t L
     const double offY = static_cast<double>((static_cast<std::int64_t>(Top) + Bottom) / 2) - s * cy;
     C.Font().Name = "Courier New";
     C.Font().Size = FitFontSize(B, s);
-    DrawMolRaw(Mode, s, offX, offY, false, C);
+    DrawRaw(Mode, s, offX, offY, false, C);
 }
 
 }  // namespace qel

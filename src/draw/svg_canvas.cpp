@@ -165,6 +165,15 @@ void TSvgCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, st
     *FOut << "/>\n";
 }
 
+void TSvgCanvas::Polygon(std::span<const TPoint> Points) {
+    if (FFinished || Points.size() < 3 || Brush().Style != bsSolid) return;
+    Start();
+    *FOut << "<polygon points=\"";
+    for (std::size_t k = 0; k < Points.size(); ++k)
+        *FOut << (k ? " " : "") << Num(Points[k].X + 0.5) << ',' << Num(Points[k].Y + 0.5);
+    *FOut << "\" fill=\"" << Hex(Brush().Color) << "\"/>\n";
+}
+
 void TSvgCanvas::FillRect(const TRect& R) {
     if (FFinished) return;
     const std::int64_t l = std::min(R.Left, R.Right), r = std::max(R.Left, R.Right);

@@ -154,7 +154,7 @@ TEST(HostileFiles, EverySubcommandGivesTheSameVerdictAndRecordNumbers) {
         {"search " + query, Shows::TsvRow, true},
         {"fragments", Shows::TsvRow, false},
         {"geometry", Shows::TsvRow, false},
-        {"depict --json --grid -o " + png, Shows::DrawnCount, false},
+        {"depict --json --grid -o " + png, Shows::DrawnCount, true},
         {"convert -q", Shows::SdRecord, true},
     };
     for (const Case& base : Cases()) {
@@ -267,10 +267,11 @@ TEST(HostileFiles, FoldHydrogensOnEveryStructureSubcommand) {
     for (const std::string& cmd : commands) {
         const std::string tail = cmd.rfind("convert", 0) == 0 ? " -" : "";
         const ToolResult plain = RunTool(cmd + " " + file + tail);
-        // info, props, search and convert read the record as it is drawn; the others need
-        // the table.
+        // info, props, search, depict and convert read the record as it is drawn; the others
+        // need the table.
         const bool molecule = cmd.rfind("info", 0) == 0 || cmd.rfind("props", 0) == 0 ||
-                              cmd.rfind("search", 0) == 0 || cmd.rfind("convert", 0) == 0;
+                              cmd.rfind("search", 0) == 0 || cmd.rfind("depict", 0) == 0 ||
+                              cmd.rfind("convert", 0) == 0;
         EXPECT_EQ(plain.code, molecule ? 0 : 1) << cmd << "\n" << plain.err;
         if (!molecule) {
             EXPECT_NE(plain.err.find("record 1 (line 1): the molecule has 77 atoms"),

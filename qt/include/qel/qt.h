@@ -69,8 +69,9 @@ private:
     void controlPainted(TBitmap& picture);
     void hover(int atom, const QList<int>& ring, const QList<int>& chain);
     double reach() const;
-    // An atom's position in the drawing's plane (structure units, y as drawn).
-    QPointF drawnXY(int atom) const;
+    // Where the control drew an atom, in device pixels (the library's mapping of its last
+    // drawing); false for an atom not drawn.
+    bool atomPixel(int atom, QPointF& at) const;
     double drawnBondLength() const;
 
     std::unique_ptr<TChemGraph> FGraph;
