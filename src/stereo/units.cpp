@@ -137,18 +137,29 @@ Walker& ThreadWalker(std::int32_t N) {
     return *walker;
 }
 
+// The substituents of the end E of double bond E=Other, into Subs (N of them): false when E has
+// a second multiple bond or more than two substituents.
+bool EndSubstituents(const Molecule& m, std::int32_t E, std::int32_t Other,
+                     std::array<std::int32_t, 2>& Subs, std::int32_t& N) {
+    N = 0;
+    for (std::int32_t k = 0; k < m.Degree(E); ++k) {
+        const std::int32_t nb = m.Neighbor(E, k);
+        if (nb == Other) continue;
+        if (m.BondOrder(E, k) != 1 || N == 2) return false;
+        Subs[N++] = nb;
+    }
+    return true;
+}
+
 // The end E of double bond E=Other: true when its substituents make the bond stereogenic.
 bool StereoEnd(const Molecule& m, const std::vector<std::int32_t>& rank, std::int32_t E,
                std::int32_t Other) {
     const MolAtom& at = m.Atom(E);
     std::array<std::int32_t, 2> subs{};
     std::int32_t n = 0;
-    for (std::int32_t k = 0; k < m.Degree(E); ++k) {
-        const std::int32_t nb = m.Neighbor(E, k);
-        if (nb == Other) continue;
-        if (m.BondOrder(E, k) != 1 || n == 2) return false;
-        subs[n++] = m.AtomicNumber(nb) == 1 ? kImplicitH : rank[nb];
-    }
+    if (!EndSubstituents(m, E, Other, subs, n)) return false;
+    for (std::int32_t i = 0; i < n; ++i)
+        subs[i] = m.AtomicNumber(subs[i]) == 1 ? kImplicitH : rank[subs[i]];
     const std::int32_t h = at.ImplicitHydrogens;
     if (n + h > 2 || m.FindBond(E, Other) < 0) return false;
     if (h == 1 && n == 1) subs[n++] = kImplicitH;
@@ -167,12 +178,7 @@ bool MayBeStereoEnd(const Molecule& m, std::int32_t E, std::int32_t Other) {
     const MolAtom& at = m.Atom(E);
     std::array<std::int32_t, 2> subs{};
     std::int32_t n = 0;
-    for (std::int32_t k = 0; k < m.Degree(E); ++k) {
-        const std::int32_t nb = m.Neighbor(E, k);
-        if (nb == Other) continue;
-        if (m.BondOrder(E, k) != 1 || n == 2) return false;
-        subs[n++] = nb;
-    }
+    if (!EndSubstituents(m, E, Other, subs, n)) return false;
     const std::int32_t h = at.ImplicitHydrogens;
     const bool hydrogen = n > 0 && m.AtomicNumber(subs[0]) == 1;
     if (at.Element == 7 && at.Charge == 0) return n == 1 && h == 0 && !hydrogen;
